@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test (and a short benchmark run as a smoke check).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$here/build"}
+"$here/scripts/setup.sh" "$build"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

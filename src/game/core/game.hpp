@@ -1,0 +1,46 @@
+// The game as a whole: its state and the registration of every subsystem's kinds and rooms.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "game/core/game_state.hpp"
+#include "runtime/engine/world.hpp"
+
+namespace game {
+
+// Settings of the build (share links, ad units), with placeholder values; see config.cpp.
+struct BuildSettings {
+    std::string store_page = "https://store.example.invalid/store/apps/details?id=com.tavlorin.game";
+    std::string share_site = "https://share.example.invalid";
+    std::string tweet_site = "https://tweet.example.invalid";
+    std::string banner_unit = "banner-unit-placeholder";
+    std::string interstitial_unit = "interstitial-unit-placeholder";
+};
+
+struct Options {
+    bool autoplay = false;
+    std::string chart_override;  // a chart file (path) to play instead of the room's own
+    std::string record_song;     // "MUSIC 3": start in that song's recording room
+};
+
+struct Game {
+    GameState state;
+    BuildSettings settings;
+    Options options;
+};
+
+// Registers the art, every kind, group and room of the game into the world.
+void install(rt::World& world, Game& game);
+
+// Each subsystem registers its own kinds (and rooms, where it owns them).
+void register_core(rt::World& w, Game& g);
+void register_highway(rt::World& w, Game& g);
+void register_scoring(rt::World& w, Game& g);
+void register_songflow(rt::World& w, Game& g);
+void register_charts(rt::World& w, Game& g);
+void register_menus(rt::World& w, Game& g);
+void register_settings(rt::World& w, Game& g);
+void register_ads(rt::World& w, Game& g);
+void register_art(rt::Assets& assets);
+
+}  // namespace game

@@ -1,0 +1,55 @@
+// The game state: every global the object kinds talk through, under its own name.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+class JsonWriter;
+}
+
+namespace game {
+
+struct GameState {
+    // Run counters and the pause flag.
+    double combo = 0;
+    double combo_ke20 = 0;
+    double dapat = 0;
+    double tinggal = 0;
+    double jalan = 0;
+
+    // Settings.
+    double suara = 0;
+    double getar = 0;
+    double ccm1 = 0, ccm2 = 0, ccm3 = 0, ccm4 = 0, ccm5 = 0;
+
+    // Score counters.
+    double scorepusaka = 0, scorebintang = 0, scorejalan = 0, scoremimpi = 0, scorecinta = 0,
+           scorepancasila = 0, scorejoss = 0, scorebackbone = 0, scorebagimu = 0, scoresatukeluarga = 0,
+           scoreflame = 0, scorekotak = 0;
+    // Best scores.
+    double tinggipusaka = 0, tinggibintang = 0, tinggijalan = 0, tinggimimpi = 0, tinggicinta = 0,
+           tinggipancasila = 0, tinggijoss = 0, tinggibagimu = 0, tinggisatukeluarga = 0, tinggiflame = 0,
+           tinggikotak = 0;
+    // Active-song flags.
+    double bisapusaka = 0, bisabintang = 0, bisajalan = 0, bisamimpi = 0, bisacinta = 0, bisapancasila = 0,
+           bisajoss = 0, bisabackbone = 0, bisabagimu = 0, bisasatunusa = 0, bisaflame = 0, bisakotak = 0;
+    // Unlock flags.
+    double laguhalvik = 1, lagumervon = 1, lagutirel = 1, lagubagimunegri = 1, lagusatunusa = 1,
+           lagupancasila = 1, lagubukadikit = 1;
+
+    // Advertising.
+    std::string banner_id2;
+    double interLoading = 0;
+
+    // Every number by its name, in a fixed order (dumps, tests).
+    struct Named {
+        const char* name;
+        double GameState::*member;
+    };
+    static const std::vector<Named>& numbers();
+    double* by_name(const std::string& name);
+    void write_json(rt::JsonWriter& w) const;
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+// Names of the per-instance values (Instance::value) that each family keeps across changes of kind.
+#pragma once
+
+namespace values {
+// Camera obj_player
+constexpr int z = 0;
+constexpr int zdirection = 1;
+// Fires obj_fire, obj_fire2: the wall's height
+constexpr int h = 0;
+// Sparks: their screen row
+constexpr int row_y = 0;
+// Music-sync objects: the start offset last set
+constexpr int seconds = 0;
+// Song list scroller scrool_obj
+constexpr int scroll = 0;
+constexpr int prevy = 1;
+// effec_room: its opacity
+constexpr int opacity = 0;
+}  // namespace values

@@ -1,0 +1,35 @@
+// Sounds by name: play once or looping, stop, pause and resume every copy, is-playing, gain at once,
+// the start offset of the next play. Backends: SDL2_mixer and a recording one for headless runs.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class Trace;
+class Assets;
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Starts a new copy of the sound from its start offset.
+    virtual void play(const std::string& sound, int priority, bool loop) = 0;
+    virtual void stop(const std::string& sound) = 0;    // every copy
+    virtual void pause(const std::string& sound) = 0;   // every copy keeps its place
+    virtual void resume(const std::string& sound) = 0;
+    virtual bool is_playing(const std::string& sound) = 0;
+    virtual void set_gain(const std::string& sound, double gain) = 0;  // at once, no fade
+    // Where the next play of the sound begins, in seconds; a playing copy is not moved.
+    virtual void set_offset(const std::string& sound, double seconds) = 0;
+    // Called once per frame by the loop with the time that frame stands for.
+    virtual void advance(double seconds) { (void)seconds; }
+};
+
+// Plays nothing; answers is-playing from what it was told (a looping sound plays until stopped,
+// one played once until its length has passed) and writes every command to the trace.
+std::unique_ptr<Audio> make_recording_audio(Trace& trace, const Assets& assets);
+// Real sound through SDL2_mixer; every command also goes to the trace when it is enabled.
+// Returns null (with a message in `error`) when no audio device can be opened.
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error);
+
+}  // namespace rt

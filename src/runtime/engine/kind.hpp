@@ -1,0 +1,63 @@
+// Object kinds: data (a name, a mask, groups, a depth) and a handler per event. A missing handler
+// is a no-op.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/platform.hpp"
+
+namespace rt {
+
+class World;
+using Frame = World;  // what a handler sees: the running game, for one frame
+struct Instance;
+
+using KindId = int;
+constexpr KindId no_kind = -1;
+
+// A collision box relative to the instance's position: [x + left, x + right] x [y + top, y + bottom].
+struct Box {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+using Handler = std::function<void(Frame&, Instance&)>;
+using TimerHandler = std::function<void(Frame&, Instance&, int timer)>;
+using KeyHandler = std::function<void(Frame&, Instance&, int key)>;
+using OverlapHandler = std::function<void(Frame&, Instance& self, Instance& other)>;
+using AsyncHandler = std::function<void(Frame&, Instance&, const AsyncEvent&)>;
+
+struct Overlap {
+    std::string with;  // a kind or a group
+    OverlapHandler handler;
+};
+
+struct KindDef {
+    std::string name;
+    // The collision box. Without one, a kind with a sprite takes the sprite's rectangle
+    // (origin-relative); a kind with neither has no mask and overlaps nothing.
+    std::optional<Box> mask;
+    std::vector<std::string> groups;
+    double depth = 0;  // higher depths draw first
+    bool visible = true;
+    std::string sprite;        // drawn when there is no draw handler; gives sub-images to animate
+    double image_speed = 1;    // sub-images per frame, the instance's starting value
+
+    Handler on_create;
+    Handler on_destroy;
+    TimerHandler on_timer;      // frame timer n fired
+    Handler on_step;            // every frame
+    KeyHandler on_key_press;    // a key went down this frame
+    KeyHandler on_key_release;  // a key went up this frame
+    KeyHandler on_key_held;     // once per frame for every key that is down
+    Handler on_no_key;          // in a frame in which no key is down
+    Handler on_tap;             // a touch released over the instance's box, wherever it began
+    std::vector<Overlap> overlaps;
+    Handler on_animation_end;   // the sub-image passed the last one
+    Handler on_room_end;
+    AsyncHandler on_async;      // an asynchronous notification (the ads service)
+    Handler draw;
+};
+
+}  // namespace rt

@@ -1,0 +1,236 @@
+// The running game: kinds, rooms, instances and the frame loop with its stages.
+//
+// A frame runs: timers, input (held keys, presses, releases, taps, notifications), every-frame
+// handlers, movement (friction, then speed; then animation), overlap, drawing. Instances are
+// visited in creation order; an instance created during a stage takes part from the next stage.
+// A destroyed instance takes part in nothing from that moment. A room change asked for by a
+// handler takes effect when that handler returns: the old room's instances get their room-end
+// handler and go, the new room's are created, its start code runs, and the frame goes on with the
+// next stage in the new room.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/engine/instance.hpp"
+#include "runtime/engine/kind.hpp"
+#include "runtime/services.hpp"
+
+namespace rt {
+
+class JsonWriter;
+
+struct View {
+    double x = 0, y = 0, width = 640, height = 960;
+};
+
+struct Placement {
+    std::string kind;
+    double x = 0, y = 0;
+};
+
+struct RoomDef {
+    std::string name;
+    double width = 640, height = 960;
+    View view;
+    int background_colour = 0;
+    std::vector<Placement> instances;         // created in this order when the room starts
+    std::function<void(Frame&)> start_code;   // runs after the instances' creation
+};
+using RoomId = int;
+
+// A rectangle of the interface that holds a key down while a touch stays inside it.
+struct TouchRegion {
+    double left, top, width, height;
+    int key;
+};
+
+// One input event of a frame, in the order it arrived.
+struct InputEvent {
+    enum class Type { key_down, key_up, touch_down, touch_move, touch_up } type;
+    int key = 0;     // key events
+    int finger = 0;  // touch events, 0 to 9; finger 0 is also the mouse
+    double x = 0, y = 0;  // display pixels
+};
+
+// Seeded, portable, deterministic.
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) { reseed(seed); }
+    void reseed(uint64_t seed) { state_ = seed ^ 0x9E3779B97F4A7C15ull; }
+    uint64_t next();
+    // A whole number from 0 to n - 1.
+    int below(int n);
+
+private:
+    uint64_t state_;
+};
+
+class World {
+public:
+    explicit World(Services services, uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- set-up (before the first frame) ----
+    KindId define(KindDef def);
+    void define_group(const std::string& group, const std::vector<std::string>& kinds);
+    RoomId define_room(RoomDef def);
+    // Checks that every name a kind or room refers to exists; throws std::logic_error otherwise.
+    void finish_definitions();
+    void set_globals_dumper(std::function<void(JsonWriter&)> dumper) { globals_dumper_ = std::move(dumper); }
+    // The first room; it starts at frame 0.
+    void start(const std::string& room);
+
+    // ---- the loop ----
+    void run_frame(const std::vector<InputEvent>& events);
+    long frame_number() const { return frame_; }
+    bool ended() const { return ended_; }
+    // {"room", "view", "globals", "instances"} as the dump trace line carries them.
+    void write_dump(JsonWriter& w) const;
+
+    // ---- kinds ----
+    KindId kind(std::string_view name) const;  // throws std::logic_error when unknown
+    KindId find_kind(std::string_view name) const;  // no_kind when unknown
+    const std::string& kind_name(KindId k) const;
+    const KindDef& kind_def(KindId k) const;
+    bool kind_in(KindId k, std::string_view kind_or_group) const;
+
+    // ---- instances ----
+    Instance& create(KindId kind, double x, double y);
+    Instance& create(std::string_view kind, double x, double y) { return create(this->kind(kind), x, y); }
+    void destroy(Instance& inst);  // runs its destruction handler
+    enum class Change { quiet, perform };  // perform: destruction of the old kind, creation of the new
+    void change_kind(Instance& inst, KindId to, Change how);
+    void change_kind(Instance& inst, std::string_view to, Change how) { change_kind(inst, kind(to), how); }
+    Instance* find(InstanceId id);
+
+    // Every active, living instance of a kind or group, in creation order. The handler may create,
+    // destroy and change instances; those created during the walk are not visited.
+    void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
+    void each(KindId kind, const std::function<void(Instance&)>& fn);
+    int count(std::string_view kind_or_group);
+    Instance* first(std::string_view kind_or_group);
+    // Whether the instance's box overlaps that of any active instance of the kind or group.
+    bool overlaps_any(const Instance& self, std::string_view kind_or_group);
+    // Box distance to the nearest active instance of the kind; a large number when there is none.
+    double distance_to_nearest(const Instance& self, KindId kind);
+
+    // Deactivated instances take part in nothing until activated again, and cost nothing per frame.
+    void deactivate_kind(KindId kind);
+    void deactivate_kind(std::string_view kind) { deactivate_kind(this->kind(kind)); }
+    // Activates every deactivated instance whose box lies at least partly inside the rectangle.
+    void activate_region(double left, double top, double width, double height);
+    size_t active_count() const { return active_.size(); }
+    size_t sleeping_count() const;
+
+    // ---- rooms ----
+    void goto_room(std::string_view room);
+    RoomId room_id(std::string_view room) const;
+    const RoomDef& room() const { return rooms_.at(static_cast<size_t>(room_)); }
+    View& view() { return view_; }
+    const View& view() const { return view_; }
+    void end_game();
+
+    // ---- input ----
+    bool key_down(int key) const;
+    bool any_key_down() const;
+    // The interface: the coordinate space of touch regions (the display is 640 x 960).
+    void set_interface_size(double w, double h) { interface_w_ = w; interface_h_ = h; }
+    void add_touch_region(const TouchRegion& r);
+    const std::vector<TouchRegion>& touch_regions() const { return regions_; }
+    struct Touch {
+        bool held = false, pressed = false, released = false;
+        double x = 0, y = 0;  // display pixels
+    };
+    const Touch& touch(int finger) const { return touches_.at(static_cast<size_t>(finger)); }
+    // A display point in room coordinates through the view.
+    double room_x(double display_x) const;
+    double room_y(double display_y) const;
+
+    // ---- frame rate ----
+    double target_fps() const { return target_fps_; }
+    void set_target_fps(double fps);  // traced when it changes
+    double measured_fps() const { return measured_fps_; }
+    void set_measured_fps(double fps) { measured_fps_ = fps; }
+
+    // ---- services ----
+    Renderer& gfx() { return s_.gfx; }
+    Audio& audio() { return s_.audio; }
+    Storage& storage() { return s_.storage; }
+    DataFiles& data() { return s_.data; }
+    System& system() { return s_.system; }
+    Haptics& haptics() { return s_.haptics; }
+    Ads& ads() { return s_.ads; }
+    Trace& trace() { return s_.trace; }
+    Assets& assets() { return s_.assets; }
+    Random& random() { return random_; }
+    // Draws in this frame's drawing stage; false in runs that skip drawing (headless, no screenshot).
+    void set_drawing(bool on) { drawing_ = on; }
+
+private:
+    struct KindData;
+    struct Sleeping;
+    void run_handler(const std::function<void()>& call);
+    bool room_changed_since(uint64_t generation) const { return room_generation_ != generation; }
+    void apply_pending_room();
+    void enter_room(RoomId r);
+    void input_stage(const std::vector<InputEvent>& events);
+    void overlap_stage();
+    void draw_stage();
+    void movement_stage();
+    void timer_stage();
+    void step_stage();
+    void press_key(int key);
+    void release_key(int key);
+    void sweep();
+    void attach(Instance& inst);
+    void detach(Instance& inst);
+    void apply_kind(Instance& inst, KindId k);
+    const std::vector<KindId>& members(std::string_view kind_or_group) const;
+    std::vector<Instance*> snapshot_active() const;
+
+    Services s_;
+    Random random_;
+    std::vector<KindDef> kinds_;
+    std::vector<KindData> kind_data_;
+    std::unordered_map<std::string, KindId> kind_index_;
+    std::unordered_map<std::string, std::vector<KindId>> groups_;
+    std::vector<RoomDef> rooms_;
+    std::unordered_map<std::string, RoomId> room_index_;
+    std::function<void(JsonWriter&)> globals_dumper_;
+
+    std::vector<std::unique_ptr<Instance>> instances_;  // every living instance, creation order
+    std::vector<Instance*> active_;                     // active ones, creation order
+    std::unique_ptr<Sleeping> sleeping_;
+    bool needs_sweep_ = false;
+    InstanceId next_id_ = 100000;
+
+    RoomId room_ = -1;
+    RoomId pending_room_ = -1;
+    uint64_t room_generation_ = 0;
+    View view_;
+    long frame_ = 0;
+    bool ended_ = false;
+    bool drawing_ = true;
+
+    int key_holders_[key_max_]{};
+    static constexpr int key_max_ = 256;
+    std::vector<int> pressed_, released_;
+    std::vector<TouchRegion> regions_;
+    std::vector<Touch> touches_;
+    std::vector<std::vector<size_t>> finger_regions_;
+    std::vector<int> tapped_fingers_;
+    double interface_w_ = 640, interface_h_ = 960;
+
+    double target_fps_ = 30;
+    double measured_fps_ = 60;
+};
+
+}  // namespace rt
