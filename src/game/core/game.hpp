@@ -21,6 +21,7 @@ struct Options {
     bool autoplay = false;
     std::string chart_override;  // a chart file (path) to play instead of the room's own
     std::string record_song;     // "MUSIC 3": start in that song's recording room
+    std::string start_room;      // after the boot, go here instead of `menu` (state loaded first)
 };
 
 struct Game {
