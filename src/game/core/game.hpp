@@ -1,6 +1,8 @@
 // The game as a whole: its state and the registration of every subsystem's kinds and rooms.
 #pragma once
+#include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "game/core/game_state.hpp"
@@ -28,6 +30,9 @@ struct Game {
     GameState state;
     BuildSettings settings;
     Options options;
+    // What the readers of the settings, best-score and unlock files load, for a start straight
+    // into a room (the menu's readers are skipped then). Each subsystem adds its own.
+    std::vector<std::function<void(rt::World&)>> load_saved_state;
 };
 
 // Registers the art, every kind, group and room of the game into the world.

@@ -177,7 +177,7 @@ public:
 private:
     struct KindData;
     struct Sleeping;
-    void run_handler(const std::function<void()>& call);
+    template <class F> void call(F&& f);
     bool room_changed_since(uint64_t generation) const { return room_generation_ != generation; }
     void apply_pending_room();
     void enter_room(RoomId r);
@@ -206,8 +206,11 @@ private:
     std::unordered_map<std::string, RoomId> room_index_;
     std::function<void(JsonWriter&)> globals_dumper_;
 
-    std::vector<std::unique_ptr<Instance>> instances_;  // every living instance, creation order
-    std::vector<Instance*> active_;                     // active ones, creation order
+    std::unordered_map<InstanceId, std::unique_ptr<Instance>> owned_;  // every instance of the room
+    std::vector<Instance*> active_;                                    // active ones, creation order
+    std::vector<Instance*> dead_;                                      // destroyed, not yet swept
+    std::vector<std::unique_ptr<Instance>> graveyard_;                 // freed between stages
+    int handler_depth_ = 0;
     std::unique_ptr<Sleeping> sleeping_;
     bool needs_sweep_ = false;
     InstanceId next_id_ = 100000;
@@ -220,8 +223,9 @@ private:
     bool ended_ = false;
     bool drawing_ = true;
 
-    int key_holders_[key_max_]{};
     static constexpr int key_max_ = 256;
+    int key_holders_[key_max_]{};
+    bool keyboard_down_[key_max_]{};
     std::vector<int> pressed_, released_;
     std::vector<TouchRegion> regions_;
     std::vector<Touch> touches_;

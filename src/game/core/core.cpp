@@ -1,0 +1,116 @@
+// The boot object, the fade into the last song's room, and the code each room runs when it starts.
+#include <stdexcept>
+
+#include "game/core/game.hpp"
+#include "game/core/instance_values.hpp"
+#include "game/core/rooms.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game {
+
+namespace {
+
+void give_boot_values(GameState& s) {
+    s.suara = s.getar = 0;
+    s.ccm1 = s.ccm2 = s.ccm3 = s.ccm4 = s.ccm5 = 0;
+    s.jalan = 0;
+    for (const SongEntry& e : song_table) {
+        s.*(e.score_counter) = 0;
+        if (e.best_score) s.*(e.best_score) = 0;
+        s.*(e.active_flag) = 0;
+    }
+    s.combo = s.combo_ke20 = s.dapat = s.tinggal = 0;
+}
+
+void give_unlock_boot_values(GameState& s) {
+    for (const SongEntry& e : song_table)
+        if (e.unlock) s.*(e.unlock) = 1;
+    s.lagupancasila = s.lagubukadikit = s.lagubagimunegri = s.lagusatunusa = 1;
+}
+
+}  // namespace
+
+void reset_run_counters(GameState& s) {
+    for (const SongEntry& e : song_table) s.*(e.score_counter) = 0;
+    s.combo = s.tinggal = s.dapat = 0;
+}
+
+void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
+    GameState& s = g.state;
+    w.set_interface_size(640, 960);
+    for (const NamedRegion& r : play_regions)
+        if (r.lane_or_share) w.add_touch_region(r.region);
+    for (const SongEntry& e : song_table) s.*(e.active_flag) = (&e == &song) ? 1 : 0;
+    reset_run_counters(s);
+    s.jalan = 0;
+    set_song_gain(w, 1);
+    for (const NamedRegion& r : play_regions)
+        if (!r.lane_or_share) w.add_touch_region(r.region);
+}
+
+void register_core(rt::World& w, Game& g) {
+    GameState& s = g.state;
+
+    w.define({.name = "alarm_pengenalan",
+              .visible = false,
+              .on_create =
+                  [&s](rt::Frame&, rt::Instance& self) {
+                      give_boot_values(s);
+                      self.set_timer(0, 5);
+                      // Each frame is drawn straight to the display: there is no off-screen
+                      // application surface in this runtime to switch off.
+                      give_unlock_boot_values(s);
+                  },
+              .on_timer =
+                  [&g](rt::Frame& f, rt::Instance&, int n) {
+                      if (n != 0) return;
+                      if (g.options.start_room.empty()) {
+                          f.goto_room("menu");
+                          return;
+                      }
+                      // A room asked for on the command line: load what the way there would have.
+                      for (const auto& load : g.load_saved_state) load(f);
+                      f.goto_room(g.options.start_room);
+                  }});
+
+    // A fade: the room beneath shows through more and more, then the last song starts.
+    w.define({.name = "effec_room",
+              .depth = -10000,
+              .on_create = [](rt::Frame&, rt::Instance& self) { self.value[values::opacity] = 1; },
+              .on_step =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      double& a = self.value[values::opacity];
+                      if (a > 0)
+                          a -= 0.01;
+                      else
+                          f.goto_room("room_ini_cinta");
+                  },
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      rt::Renderer& d = f.gfx();
+                      d.set_alpha(self.value[values::opacity]);
+                      d.draw_rectangle(0, 0, f.room().width, f.room().height, false);
+                      d.set_alpha(1);
+                  }});
+}
+
+void install(rt::World& w, Game& g) {
+    register_art(w.assets());
+    register_core(w, g);
+    register_highway(w, g);
+    register_scoring(w, g);
+    register_songflow(w, g);
+    register_charts(w, g);
+    register_menus(w, g);
+    register_settings(w, g);
+    register_ads(w, g);
+    define_rooms(w, g);
+    w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });
+    w.finish_definitions();
+    if (!g.options.start_room.empty()) w.room_id(g.options.start_room);  // fails loudly if unknown
+    w.start("running_variabel");
+}
+
+}  // namespace game

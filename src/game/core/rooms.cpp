@@ -1,0 +1,80 @@
+// Every room: its size, view, the instances it starts with and the code it runs when it starts.
+//
+// Each subsystem's kinds are placed here, in the order in which they are created; creation order
+// is the order in which instances act within a frame.
+#include "game/core/rooms.hpp"
+
+#include "game/core/layout.hpp"
+#include "game/core/song_ops.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game {
+
+// clang-format off
+const std::array<NamedRegion, 10> play_regions = {{
+    {"hijau",     {30, 550, 140, 500, 65}, true},
+    {"merahhh",   {183, 550, 80, 500, 83}, true},
+    {"kuning",    {275, 550, 82, 500, 68}, true},
+    {"biru",      {380, 550, 90, 500, 70}, true},
+    {"oranye",    {475, 550, 130, 500, 71}, true},
+    {"fb",        {100, 640, 110, 200, 89}, true},
+    {"tw",        {440, 640, 110, 200, 84}, true},
+    {"rumah",     {110, 360, 90, 200, 90}, false},
+    {"ulang",     {280, 360, 90, 200, 88}, false},
+    {"mulailagi", {450, 360, 90, 200, 67}, false},
+}};
+// clang-format on
+
+namespace {
+
+std::vector<rt::Placement> song_room_instances(const SongEntry& song) {
+    std::vector<rt::Placement> p;
+    // highway (camera first: it sets the projection before any 3D object draws)
+    // p.push_back({"obj_player", layout::camera_x, layout::camera_y});
+    // p.push_back({"obj_lantai", layout::floor_x, layout::floor_y});
+    // for (const char* tab : {"obj_tab_green", "obj_tab_red", "obj_tab_yellow", "obj_tab_blue", "obj_tab_orange"}) ...
+    // p.push_back({"object46", layout::window_x, layout::lane_centre_y});
+    // scoring: p.push_back({"batas_akhir", layout::end_line_x, layout::lane_centre_y});
+    // charts: p.push_back({song.chart_loader, 0, 0});
+    // songflow: p.push_back({song.loading_controller, 0, 0}); p.push_back({song.music_sync, 0, 0});
+    // scoring: HUD and combo watcher
+    (void)song;
+    return p;
+}
+
+}  // namespace
+
+void define_rooms(rt::World& w, Game& g) {
+    w.define_room({.name = "running_variabel", .instances = {{"alarm_pengenalan", 0, 0}}});
+
+    w.define_room({.name = "menu", .width = 640, .height = 960, .view = {0, 0, 640, 960}});
+
+    w.define_room({.name = "room_setting",
+                   .width = 640,
+                   .height = 960,
+                   .view = {0, 0, 640, 960},
+                   .start_code = [](rt::Frame& f) { f.gfx().end_3d(); }});
+
+    w.define_room({.name = "list_lagu",
+                   .width = 640,
+                   .height = 1400,
+                   .view = {0, 0, 640, 960},
+                   .start_code =
+                       [&g](rt::Frame& f) {
+                           reset_run_counters(g.state);
+                           set_song_gain(f, 1);
+                       }});
+
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const SongEntry& song = song_table[i];
+        w.define_room({.name = song.song_room,
+                       .width = layout::song_room_width,
+                       .height = layout::song_room_height,
+                       .view = {0, 0, 640, 960},
+                       .instances = song_room_instances(song),
+                       .start_code = [&g, &song](rt::Frame& f) { song_room_setup(f, g, song); }});
+        w.define_room({.name = song.end_room, .width = 640, .height = 480, .view = {0, 0, 640, 480}});
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+// Operations over the whole catalogue that several subsystems share: the active song's score,
+// and the gain, pause, resume and stop of every song sound.
+#pragma once
+#include <string>
+
+#include "game/core/game_state.hpp"
+
+namespace rt {
+class World;
+}
+
+namespace game {
+
+constexpr int sound_priority = 10;
+
+// Adds the points to the score counter of every song whose active-song flag is 1.
+void add_active_score(GameState& s, double points);
+// The gain of every song sound, at once.
+void set_song_gain(rt::World& w, double gain);
+void pause_song_sounds(rt::World& w);
+void resume_song_sounds(rt::World& w);
+void stop_song_sounds(rt::World& w);
+// Every sound of the game plays at the same priority.
+void play_sound(rt::World& w, const std::string& sound);
+void loop_sound(rt::World& w, const std::string& sound);
+
+}  // namespace game
