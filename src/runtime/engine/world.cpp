@@ -377,7 +377,13 @@ void World::sweep() {
 
 // ---------------------------------------------------------------- rooms
 
-void World::goto_room(std::string_view room) { pending_room_ = room_id(room); }
+void World::goto_room(std::string_view room) {
+    pending_room_ = room_id(room);
+    // Asked for from outside every handler (a tool, a test): there is no handler to wait for.
+    if (handler_depth_ == 0) apply_pending_room();
+}
+
+void World::post_input(const InputEvent& e) { posted_.push_back(e); }
 
 void World::end_game() {
     if (ended_) return;
@@ -463,7 +469,10 @@ void World::release_key(int key) {
     if (--key_holders_[key] == 0) released_.push_back(key);
 }
 
-void World::input_stage(const std::vector<InputEvent>& events) {
+void World::input_stage(const std::vector<InputEvent>& outside) {
+    std::vector<InputEvent> events = std::move(posted_);
+    posted_.clear();
+    events.insert(events.end(), outside.begin(), outside.end());
     pressed_.clear();
     released_.clear();
     tapped_fingers_.clear();

@@ -131,6 +131,7 @@ public:
     size_t sleeping_count() const;
 
     // ---- rooms ----
+    // From a handler: takes effect when the outermost handler returns. From outside: at once.
     void goto_room(std::string_view room);
     RoomId room_id(std::string_view room) const;
     const RoomDef& room() const { return rooms_.at(static_cast<size_t>(room_)); }
@@ -139,6 +140,9 @@ public:
     void end_game();
 
     // ---- input ----
+    // An event that reaches the game in the next frame's input stage, before that frame's own
+    // (a built-in player, a tool).
+    void post_input(const InputEvent& e);
     bool key_down(int key) const;
     bool any_key_down() const;
     // The interface: the coordinate space of touch regions (the display is 640 x 960).
@@ -227,6 +231,7 @@ private:
     int key_holders_[key_max_]{};
     bool keyboard_down_[key_max_]{};
     std::vector<int> pressed_, released_;
+    std::vector<InputEvent> posted_;
     std::vector<TouchRegion> regions_;
     std::vector<Touch> touches_;
     std::vector<std::vector<size_t>> finger_regions_;
