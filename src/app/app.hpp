@@ -1,0 +1,36 @@
+// The two ways the binary runs (headless and windowed) and what they share.
+#pragma once
+#include <string>
+
+#include "app/command_line.hpp"
+#include "game/core/game.hpp"
+
+namespace app {
+
+constexpr int exit_done = 0;
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+
+// Folders resolved from the command line before either loop starts.
+struct Folders {
+    std::string data;
+    std::string storage;
+};
+
+// The data folder: --data, else the one the build made, else `data` next to the executable.
+// The storage folder: --storage, else the platform's per-user folder. Returns an exit code
+// other than exit_done (with a message on standard error) when a folder cannot be had.
+int resolve_folders(const CommandLine& c, Folders& out);
+
+game::Options game_options(const CommandLine& c);
+
+// Checks what only the built game can tell (the --room name); exit_done when sound.
+int check_against_world(const CommandLine& c, const rt::World& world);
+
+int run_headless(const CommandLine& c, const Folders& folders);
+int run_windowed(const CommandLine& c, const Folders& folders);
+
+// "tavlorin: " + message, on standard error.
+void report(const std::string& message);
+
+}  // namespace app

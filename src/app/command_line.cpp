@@ -1,0 +1,162 @@
+// Reading the command line: every option checked, every mistake named.
+#include "app/command_line.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "runtime/platform/sdl_platform.hpp"
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parse_whole(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parse_frame(std::string_view s, long& out) { return parse_whole(s, out) && out >= 0; }
+
+}  // namespace
+
+const char* usage_text() {
+    return "usage: tavlorin [--headless] [options]\n"
+           "\n"
+           "  --headless           run without a window, audio device or real clock\n"
+           "  --frames N           run frames 0 to N-1, then exit (default: until the game ends)\n"
+           "  --input FILE|-       scripted input (headless; '-' reads standard input)\n"
+           "  --trace FILE|-       write the trace as JSON lines ('-' writes standard output)\n"
+           "  --storage DIR        the application storage (default: the per-user data folder)\n"
+           "  --data DIR           the game's read-only data (default: the build's data folder)\n"
+           "  --seed N             seed of every random choice (default 1)\n"
+           "  --dump LIST          comma-separated frames; a dump trace line at the end of each\n"
+           "  --measured-fps X     the measured frame rate while headless (default 60)\n"
+           "  --os NAME            android, ios or desktop (default: desktop when headless)\n"
+           "  --screenshot F:FILE  write frame F as a 640x960 PNG (may be repeated)\n"
+           "  --room NAME          after the boot, go to room NAME instead of the menu\n"
+           "  --autoplay           a built-in player plays every note\n"
+           "  --record \"MUSIC N\"   start in song N's chart recording room\n"
+           "  --chart FILE         play this chart file instead of the song's own\n"
+           "  --help               show this text\n";
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
+    ParsedCommandLine out;
+    CommandLine& c = out.options;
+    auto fail = [&](std::string what) {
+        out.error = std::move(what);
+        return out;
+    };
+    bool saw_input = false, saw_measured = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string opt = args[i];
+        std::optional<std::string> inline_value;
+        if (opt.rfind("--", 0) == 0) {
+            if (size_t eq = opt.find('='); eq != std::string::npos) {
+                inline_value = opt.substr(eq + 1);
+                opt = opt.substr(0, eq);
+            }
+        }
+        auto flag = [&]() {
+            return !inline_value.has_value();
+        };
+        // The option's value: after '=' or the next argument.
+        auto value = [&](std::string& v) {
+            if (inline_value) {
+                v = *inline_value;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h") {
+            if (!flag()) return fail(opt + " takes no value");
+            if (opt == "--headless") c.headless = true;
+            else if (opt == "--autoplay") c.autoplay = true;
+            else c.help = true;
+            continue;
+        }
+        static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
+                                             "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
+                                             "--room",   "--record", "--chart"};
+        bool known = false;
+        for (const char* name : valued) known = known || opt == name;
+        if (!known) {
+            if (opt.rfind("-", 0) == 0) return fail("unknown option '" + opt + "'");
+            return fail("unexpected argument '" + opt + "'");
+        }
+        if (!value(v)) return fail(opt + " needs a value");
+        if (opt == "--frames") {
+            long n = 0;
+            if (!parse_frame(v, n)) return fail("--frames needs a whole number of frames, not '" + v + "'");
+            c.frames = n;
+        } else if (opt == "--input") {
+            if (v.empty()) return fail("--input needs a file name or '-'");
+            c.input = v;
+            saw_input = true;
+        } else if (opt == "--trace") {
+            if (v.empty()) return fail("--trace needs a file name or '-'");
+            c.trace = v;
+        } else if (opt == "--storage") {
+            if (v.empty()) return fail("--storage needs a folder");
+            c.storage = v;
+        } else if (opt == "--data") {
+            if (v.empty()) return fail("--data needs a folder");
+            c.data = v;
+        } else if (opt == "--seed") {
+            if (!parse_whole(v, c.seed)) return fail("--seed needs a whole number from 0 up, not '" + v + "'");
+        } else if (opt == "--dump") {
+            size_t start = 0;
+            while (true) {
+                size_t comma = v.find(',', start);
+                std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                long f = 0;
+                if (!parse_frame(item, f))
+                    return fail("--dump needs comma-separated frame numbers, not '" + v + "'");
+                c.dump_frames.insert(f);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (opt == "--measured-fps") {
+            double x = 0;
+            if (!parse_whole(v, x) || !std::isfinite(x) || x <= 0)
+                return fail("--measured-fps needs a frame rate above 0, not '" + v + "'");
+            c.measured_fps = x;
+            saw_measured = true;
+        } else if (opt == "--os") {
+            c.os = rt::os_from_option(v);
+            if (!c.os) return fail("--os takes android, ios or desktop, not '" + v + "'");
+        } else if (opt == "--screenshot") {
+            size_t colon = v.find(':');
+            Screenshot s;
+            if (colon == std::string::npos || !parse_frame(std::string_view(v).substr(0, colon), s.frame) ||
+                colon + 1 >= v.size())
+                return fail("--screenshot needs FRAME:FILE, not '" + v + "'");
+            s.path = v.substr(colon + 1);
+            c.screenshots.push_back(std::move(s));
+        } else if (opt == "--room") {
+            if (v.empty()) return fail("--room needs a room name");
+            c.room = v;
+        } else if (opt == "--record") {
+            if (v.size() != 7 || v.rfind("MUSIC ", 0) != 0 || v[6] < '1' || v[6] > '5')
+                return fail("--record takes a song as \"MUSIC 1\" to \"MUSIC 5\", not '" + v + "'");
+            c.record_song = v;
+        } else if (opt == "--chart") {
+            if (v.empty()) return fail("--chart needs a file name");
+            c.chart = v;
+        }
+    }
+    if (c.help) return out;
+    if (!c.headless && saw_input) return fail("--input works only with --headless");
+    if (!c.headless && saw_measured) return fail("--measured-fps works only with --headless");
+    if (!c.room.empty() && !c.record_song.empty()) return fail("--room and --record cannot be used together");
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// The command line of the tavlorin binary, read into one struct.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/platform.hpp"
+
+namespace app {
+
+struct Screenshot {
+    long frame = 0;
+    std::string path;
+};
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<long> frames;  // run frames 0 to N - 1; without it, until the game ends
+    std::string input;           // script file, "-" standard input, empty none
+    std::string trace;           // trace file, "-" standard output, empty none
+    std::string storage;         // empty: the platform's per-user folder
+    std::string data;            // empty: the data folder the build made
+    uint64_t seed = 1;
+    std::set<long> dump_frames;
+    double measured_fps = 60;
+    std::optional<rt::OsKind> os;  // unset: what the platform says (desktop when headless)
+    std::vector<Screenshot> screenshots;
+    std::string room;
+    bool autoplay = false;
+    std::string record_song;
+    std::string chart;
+};
+
+struct ParsedCommandLine {
+    CommandLine options;
+    std::string error;  // names the option; empty when the command line is sound
+    bool ok() const { return error.empty(); }
+};
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+const char* usage_text();
+
+}  // namespace app

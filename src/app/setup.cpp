@@ -1,0 +1,84 @@
+// What both loops share: the folders, the game's options, the checks against the built game.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/app.hpp"
+
+#ifndef TAVLORIN_DEFAULT_DATA_DIR
+#define TAVLORIN_DEFAULT_DATA_DIR ""
+#endif
+
+namespace app {
+
+void report(const std::string& message) { std::fprintf(stderr, "tavlorin: %s\n", message.c_str()); }
+
+int resolve_folders(const CommandLine& c, Folders& out) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!c.data.empty()) {
+        if (!fs::is_directory(c.data, ec)) {
+            report("--data: '" + c.data + "' is not a folder");
+            return exit_usage;
+        }
+        out.data = c.data;
+    } else {
+        std::string built = TAVLORIN_DEFAULT_DATA_DIR;
+        if (!built.empty() && fs::is_directory(built, ec)) {
+            out.data = built;
+        } else {
+            char* base = SDL_GetBasePath();
+            std::string beside = base ? std::string(base) + "data" : std::string("data");
+            SDL_free(base);
+            if (!fs::is_directory(beside, ec)) {
+                report("no game data: neither " + (built.empty() ? std::string("(none built)") : built) + " nor " +
+                       beside + " is a folder; give one with --data");
+                return exit_failure;
+            }
+            out.data = beside;
+        }
+    }
+
+    if (!c.storage.empty()) {
+        fs::create_directories(c.storage, ec);
+        if (!fs::is_directory(c.storage, ec)) {
+            report("--storage: cannot make the folder '" + c.storage + "'");
+            return exit_failure;
+        }
+        out.storage = c.storage;
+    } else {
+        char* pref = SDL_GetPrefPath("tavlorin", "tavlorin");
+        if (!pref) {
+            report(std::string("no per-user data folder (") + SDL_GetError() + "); give one with --storage");
+            return exit_failure;
+        }
+        out.storage = pref;
+        SDL_free(pref);
+    }
+    return exit_done;
+}
+
+game::Options game_options(const CommandLine& c) {
+    game::Options o;
+    o.autoplay = c.autoplay;
+    o.chart_override = c.chart;
+    o.record_song = c.record_song;
+    o.start_room = c.room;
+    return o;
+}
+
+int check_against_world(const CommandLine& c, const rt::World& world) {
+    if (!c.room.empty()) {
+        try {
+            (void)world.room_id(c.room);
+        } catch (const std::exception&) {
+            report("--room: there is no room named '" + c.room + "'");
+            return exit_usage;
+        }
+    }
+    return exit_done;
+}
+
+}  // namespace app

@@ -1,0 +1,186 @@
+// Reading and playing back the input script.
+#include "runtime/platform/input_script.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "runtime/keys.hpp"
+#include "runtime/platform/ads.hpp"
+#include "runtime/platform/platform.hpp"
+
+namespace rt {
+
+namespace {
+
+struct VerbInfo {
+    std::string_view name;
+    ScriptEvent::Verb verb;
+    int args;
+    std::string_view usage;
+};
+constexpr VerbInfo verbs[] = {
+    {"down", ScriptEvent::Verb::down, 1, "KEY"},
+    {"up", ScriptEvent::Verb::up, 1, "KEY"},
+    {"touch-down", ScriptEvent::Verb::touch_down, 3, "ID X Y"},
+    {"touch-move", ScriptEvent::Verb::touch_move, 3, "ID X Y"},
+    {"touch-up", ScriptEvent::Verb::touch_up, 3, "ID X Y"},
+    {"tap", ScriptEvent::Verb::tap, 2, "X Y"},
+    {"system-pause", ScriptEvent::Verb::system_pause, 0, ""},
+    {"system-resume", ScriptEvent::Verb::system_resume, 0, ""},
+    {"network", ScriptEvent::Verb::network, 1, "on or off"},
+    {"ads", ScriptEvent::Verb::ads, 1, "ok or fail"},
+};
+
+std::vector<std::string_view> split_words(std::string_view s) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f')) ++i;
+        size_t start = i;
+        while (i < s.size() && !(s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\v' || s[i] == '\f')) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool parse_whole(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+std::string quoted(std::string_view s) {
+    // Long or unprintable words are shortened so that a binary file gives a readable message.
+    std::string q = "'";
+    size_t n = 0;
+    for (char c : s) {
+        if (++n > 40) {
+            q += "...";
+            break;
+        }
+        q += (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) ? '?' : c;
+    }
+    return q + "'";
+}
+
+}  // namespace
+
+InputScript parse_input_script(std::string_view text) {
+    InputScript out;
+    int line_no = 0;
+    long last_frame = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++line_no;
+        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        std::vector<std::string_view> words = split_words(line);
+        if (words.empty()) continue;
+
+        auto fail = [&](const std::string& what) {
+            out.events.clear();
+            out.error = "input script line " + std::to_string(line_no) + ": " + what;
+            return out;
+        };
+
+        ScriptEvent ev;
+        ev.line = line_no;
+        if (!parse_whole(words[0], ev.frame) || ev.frame < 0) return fail("bad frame number " + quoted(words[0]));
+        if (ev.frame < last_frame)
+            return fail("frame " + std::to_string(ev.frame) + " is before frame " + std::to_string(last_frame) +
+                        " of an earlier line (lines must be in frame order)");
+        last_frame = ev.frame;
+        if (words.size() < 2) return fail("missing verb after the frame number");
+
+        const VerbInfo* info = nullptr;
+        for (const VerbInfo& v : verbs)
+            if (v.name == words[1]) info = &v;
+        if (!info) return fail("unknown verb " + quoted(words[1]));
+        ev.verb = info->verb;
+        const int given = static_cast<int>(words.size()) - 2;
+        if (given != info->args) {
+            std::string want = info->args == 0 ? "takes no arguments" : "takes " + std::string(info->usage);
+            return fail("'" + std::string(info->name) + "' " + want + ", got " + std::to_string(given) +
+                        (given == 1 ? " argument" : " arguments"));
+        }
+
+        auto coordinate = [&](std::string_view w, double& v) {
+            return parse_whole(w, v) && std::isfinite(v);
+        };
+        switch (ev.verb) {
+        case ScriptEvent::Verb::down:
+        case ScriptEvent::Verb::up: {
+            std::optional<int> k = key::from_name(words[2]);
+            if (!k) return fail("unknown key " + quoted(words[2]));
+            ev.key = *k;
+            break;
+        }
+        case ScriptEvent::Verb::touch_down:
+        case ScriptEvent::Verb::touch_move:
+        case ScriptEvent::Verb::touch_up:
+            if (!parse_whole(words[2], ev.finger)) return fail("bad finger " + quoted(words[2]));
+            if (ev.finger < 0 || ev.finger > 9) return fail("finger " + std::to_string(ev.finger) + " out of range 0 to 9");
+            if (!coordinate(words[3], ev.x)) return fail("bad x " + quoted(words[3]));
+            if (!coordinate(words[4], ev.y)) return fail("bad y " + quoted(words[4]));
+            break;
+        case ScriptEvent::Verb::tap:
+            if (!coordinate(words[2], ev.x)) return fail("bad x " + quoted(words[2]));
+            if (!coordinate(words[3], ev.y)) return fail("bad y " + quoted(words[3]));
+            break;
+        case ScriptEvent::Verb::network:
+            if (words[2] != "on" && words[2] != "off") return fail("'network' takes on or off, not " + quoted(words[2]));
+            ev.on = words[2] == "on";
+            break;
+        case ScriptEvent::Verb::ads:
+            if (words[2] != "ok" && words[2] != "fail") return fail("'ads' takes ok or fail, not " + quoted(words[2]));
+            ev.on = words[2] == "ok";
+            break;
+        case ScriptEvent::Verb::system_pause:
+        case ScriptEvent::Verb::system_resume:
+            break;
+        }
+        out.events.push_back(ev);
+    }
+    return out;
+}
+
+std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& system, HeadlessAds& ads) {
+    std::vector<InputEvent> out;
+    std::vector<Lift> later;
+    for (const Lift& l : lifts_) {
+        if (l.frame <= frame)
+            out.push_back({.type = InputEvent::Type::touch_up, .finger = 0, .x = l.x, .y = l.y});
+        else
+            later.push_back(l);
+    }
+    lifts_ = std::move(later);
+    // Lines for frames already run (a player asked for a later frame first) are dropped.
+    while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
+    for (; next_ < events_.size() && events_[next_].frame == frame; ++next_) {
+        const ScriptEvent& e = events_[next_];
+        using V = ScriptEvent::Verb;
+        using T = InputEvent::Type;
+        switch (e.verb) {
+        case V::down: out.push_back({.type = T::key_down, .key = e.key}); break;
+        case V::up: out.push_back({.type = T::key_up, .key = e.key}); break;
+        case V::touch_down: out.push_back({.type = T::touch_down, .finger = e.finger, .x = e.x, .y = e.y}); break;
+        case V::touch_move: out.push_back({.type = T::touch_move, .finger = e.finger, .x = e.x, .y = e.y}); break;
+        case V::touch_up: out.push_back({.type = T::touch_up, .finger = e.finger, .x = e.x, .y = e.y}); break;
+        case V::tap:
+            out.push_back({.type = T::touch_down, .finger = 0, .x = e.x, .y = e.y});
+            lifts_.push_back({frame + 1, e.x, e.y});
+            break;
+        case V::system_pause: system.set_paused(true); break;
+        case V::system_resume: system.set_paused(false); break;
+        case V::network: system.set_network(e.on); break;
+        case V::ads: ads.set_loads_succeed(e.on); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,56 @@
+// The input script of headless runs: one `FRAME VERB ARGS...` event per line, read into events,
+// and played back frame by frame as the engine's input events and the headless services' state.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/engine/world.hpp"
+
+namespace rt {
+
+class HeadlessSystem;
+class HeadlessAds;
+
+struct ScriptEvent {
+    enum class Verb {
+        down, up, touch_down, touch_move, touch_up, tap, system_pause, system_resume, network, ads
+    };
+    long frame = 0;
+    int line = 0;  // 1-based line of the script
+    Verb verb = Verb::down;
+    int key = 0;     // down, up
+    int finger = 0;  // touch-*
+    double x = 0, y = 0;
+    bool on = true;  // network on, ads ok
+};
+
+struct InputScript {
+    std::vector<ScriptEvent> events;
+    // Empty when the script is sound; otherwise "input script line N: what is wrong".
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+InputScript parse_input_script(std::string_view text);
+
+// Plays a parsed script back. Frames must be asked for in increasing order.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+    // The engine's input events of the frame, in script order (a tap's lift from the frame
+    // before comes first). The frame's system, network and ads verbs are applied at once.
+    std::vector<InputEvent> frame_events(long frame, HeadlessSystem& system, HeadlessAds& ads);
+    bool finished() const { return next_ >= events_.size() && lifts_.empty(); }
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+    struct Lift {
+        long frame;
+        double x, y;
+    };
+    std::vector<Lift> lifts_;  // taps' touch-ups still to come
+};
+
+}  // namespace rt
