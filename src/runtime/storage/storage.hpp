@@ -1,5 +1,9 @@
 // The application storage (read-write, every store atomic) and the game's data (read-only).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/storage/ini.hpp"
@@ -11,12 +15,25 @@ class Trace;
 // Writes `contents` to `path` through a temporary file in the same folder: write, flush, fsync,
 // rename over the old file. On any failure the old file is left whole and false is returned.
 bool write_file_atomically(const std::string& path, const std::string& contents, std::string* error = nullptr);
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string& path);
+// The whole file, or nullopt when it cannot be read (or is longer than max_bytes).
+std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes = SIZE_MAX);
+
+// For tests: called by write_file_atomically once the temporary file is written and synced, just
+// before the rename. Returning false (or throwing) stands for a store cut short at that moment; a
+// test may also end the process there. An empty function (the default) does nothing.
+using BeforeRenameHook = std::function<bool(const std::string& temp_path)>;
+void set_before_rename_hook(BeforeRenameHook hook);
+
+// Temporary files are named ".NAME.tmp-PID-N" next to their target.
+bool is_temporary_file_name(const std::string& file_name);
+
+// A larger file is not an INI file of the game; it opens as an empty one.
+constexpr size_t max_ini_file_bytes = 16u << 20;
 
 class Storage {
 public:
-    // `dir` is created when missing. The trace gets a file line for every store.
+    // `dir` is created when missing. The trace gets a file line for every store. Temporary files
+    // left by an earlier run that died in the middle of a store are removed.
     Storage(std::string dir, Trace* trace);
     const std::string& dir() const { return dir_; }
     bool exists(const std::string& name) const;
@@ -25,10 +42,13 @@ public:
     // Stores atomically. Names are bare file names: a name with a path separator or ".." is refused.
     bool store(const std::string& name, const IniFile& file);
     bool store_text(const std::string& name, const std::string& contents);
+    // Why the last store failed (empty after a store that succeeded).
+    const std::string& last_error() const { return last_error_; }
 
 private:
     std::string dir_;
     Trace* trace_;
+    std::string last_error_;
 };
 
 class DataFiles {
