@@ -31,7 +31,7 @@ void frame_with_sleepers(benchmark::State& state) {
     w.finish_definitions();
     w.start("r");
     // Sleepers stand far beyond anything the window reaches during the run.
-    for (int i = 0; i < sleepers; ++i) w.create("note", 1e6 + 16.0 * i, 480 + (i % 5) * 5.6);
+    for (int i = 0; i < sleepers; ++i) w.create("note", 1e7 + 16.0 * i, 480 + (i % 5) * 5.6);
     w.deactivate_kind("note");
     for (auto _ : state) w.run_frame({});
     state.counters["sleeping"] = static_cast<double>(w.sleeping_count());
@@ -41,4 +41,3 @@ void frame_with_sleepers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(frame_with_sleepers)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
