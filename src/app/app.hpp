@@ -24,8 +24,12 @@ int resolve_folders(const CommandLine& c, Folders& out);
 
 game::Options game_options(const CommandLine& c);
 
-// Checks what only the built game can tell (the --room name); exit_done when sound.
-int check_against_world(const CommandLine& c, const rt::World& world);
+// Registers the game into the world and starts it in its boot room. A --room that names no room
+// gives exit_usage with a message; a fault of the program itself throws.
+int install_game(const CommandLine& c, rt::World& world, game::Game& g);
+
+// A --chart file that cannot be opened gives exit_usage with a message.
+int check_files(const CommandLine& c);
 
 int run_headless(const CommandLine& c, const Folders& folders);
 int run_windowed(const CommandLine& c, const Folders& folders);

@@ -50,11 +50,7 @@ int run_headless(const CommandLine& c, const Folders& folders) {
         report(script.error);
         return exit_usage;
     }
-    if (!c.chart.empty() && !std::ifstream(c.chart, std::ios::binary)) {
-        // Only whether it opens: a damaged chart is the game's to read as best it can.
-        report("--chart: cannot read '" + c.chart + "'");
-        return exit_usage;
-    }
+    if (int rc = check_files(c); rc != exit_done) return rc;
 
     rt::Trace trace;
     if (!c.trace.empty() && !trace.open(c.trace)) {
@@ -87,9 +83,7 @@ int run_headless(const CommandLine& c, const Folders& folders) {
 
     rt::World world(services, c.seed);
     game::Game g;
-    g.options = game_options(c);
-    game::install(world, g);
-    if (int rc = check_against_world(c, world); rc != exit_done) return rc;
+    if (int rc = install_game(c, world, g); rc != exit_done) return rc;
 
     rt::ScriptPlayer player(std::move(script.events));
     rt::HeadlessRunOptions run;

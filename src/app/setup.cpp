@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "app/app.hpp"
@@ -69,14 +70,37 @@ game::Options game_options(const CommandLine& c) {
     return o;
 }
 
-int check_against_world(const CommandLine& c, const rt::World& world) {
-    if (!c.room.empty()) {
-        try {
-            (void)world.room_id(c.room);
-        } catch (const std::exception&) {
+namespace {
+bool has_room(const rt::World& world, const std::string& room) {
+    try {
+        (void)world.room_id(room);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
+    g.options = game_options(c);
+    try {
+        game::install(world, g);
+    } catch (const std::exception&) {
+        // The rooms are defined before the start room is looked up.
+        if (!c.room.empty() && !has_room(world, c.room)) {
             report("--room: there is no room named '" + c.room + "'");
             return exit_usage;
         }
+        throw;
+    }
+    return exit_done;
+}
+
+int check_files(const CommandLine& c) {
+    if (!c.chart.empty() && !std::ifstream(c.chart, std::ios::binary)) {
+        // Only whether it opens: a damaged chart is the game's to read as best it can.
+        report("--chart: cannot read '" + c.chart + "'");
+        return exit_usage;
     }
     return exit_done;
 }
