@@ -175,7 +175,7 @@ TEST(EngineDeactivation, SleepingInstancesTakePartInNothingUntilWoken) {
     int steps = 0, draws = 0, timers = 0, overlaps = 0;
     b.world.define({.name = "sleeper",
                     .mask = rt::Box{0, 0, 2, 2},
-                    .on_create = [](Frame&, Instance& self) { self.set_timer(0, 2); },
+                    .on_create = [](Frame&, Instance& self) { self.set_timer(0, 1); },
                     .on_timer = [&](Frame&, Instance&, int) { ++timers; },
                     .on_step = [&](Frame&, Instance&) { ++steps; },
                     .draw = [&](Frame&, Instance&) { ++draws; }});
@@ -188,7 +188,7 @@ TEST(EngineDeactivation, SleepingInstancesTakePartInNothingUntilWoken) {
     EXPECT_EQ(b.world.count("sleeper"), 0);
     EXPECT_EQ(b.world.sleeping_count(), 2u);
 
-    // A region that reaches only the first one's box wakes only it; its timer goes on from 1.
+    // A region that reaches only the first one's box wakes only it; its timer goes on where it stood.
     b.world.activate_region(-20, -5, 31, 10);  // up to x = 11, the first box spans 10..12
     EXPECT_EQ(b.world.count("sleeper"), 1);
     b.frame();

@@ -26,7 +26,7 @@ TempDir::~TempDir() {
 
 GameFixture::GameFixture(game::Options options, std::string data_dir, std::string storage) {
     storage_dir = storage.empty() ? own_storage.path : storage;
-    auto rec = std::make_unique<rt::RecordingRenderer>();
+    auto rec = std::make_unique<rt::gfx::RecordingRenderer>();
     renderer = rec.get();
     kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec));
     kit->trace.set_sink([this](const std::string& line) { trace_lines.push_back(line); });

@@ -54,7 +54,7 @@ struct GameFixture {
 
     TempDir own_storage;
     std::string storage_dir;
-    rt::RecordingRenderer* renderer = nullptr;  // owned by the kit
+    rt::gfx::RecordingRenderer* renderer = nullptr;  // owned by the kit
     std::unique_ptr<rt::HeadlessKit> kit;
     game::Game game;
     std::unique_ptr<rt::World> world;

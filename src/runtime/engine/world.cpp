@@ -135,6 +135,9 @@ void World::start(const std::string& room) {
     s_.trace.set_frame(0);
     pending_room_ = room_id(room);
     apply_pending_room();
+    // The first room starts within frame 0, before its timer stage: a timer set to n there fires
+    // in frame n, as one set anywhere in frame N fires in frame N + n.
+    skip_timer_stage_ = true;
 }
 
 // ---------------------------------------------------------------- lookups
@@ -615,6 +618,10 @@ void World::timer_stage() {
         int n;
     };
     std::vector<Due> due;
+    if (skip_timer_stage_) {
+        skip_timer_stage_ = false;
+        return;
+    }
     for (Instance* inst : active_) {
         if (!inst->alive) continue;
         for (int n = 0; n < timer_count; ++n) {

@@ -226,6 +226,7 @@ private:
     long frame_ = 0;
     bool ended_ = false;
     bool drawing_ = true;
+    bool skip_timer_stage_ = false;
 
     static constexpr int key_max_ = 256;
     int key_holders_[key_max_]{};
