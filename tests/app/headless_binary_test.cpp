@@ -8,7 +8,7 @@
 
 namespace {
 
-using scenario::Run;
+using scenario::Outcome;
 using scenario::Scenario;
 
 TEST(CommandLine, AMistakeNamesTheOptionAndExitsWithTwo) {
@@ -38,7 +38,7 @@ TEST(CommandLine, AMistakeNamesTheOptionAndExitsWithTwo) {
         {{"--input", "-"}, "--input works only with --headless"},
     };
     for (const Case& c : cases) {
-        Run r = scenario::run_binary_args(c.args);
+        Outcome r = scenario::run_binary_args(c.args);
         std::string cmd;
         for (const std::string& a : c.args) cmd += a + " ";
         EXPECT_EQ(r.exit_code, 2) << cmd << r.errors;
@@ -47,7 +47,7 @@ TEST(CommandLine, AMistakeNamesTheOptionAndExitsWithTwo) {
 }
 
 TEST(CommandLine, HelpListsTheOptions) {
-    Run r = scenario::run_binary_args({"--help"});
+    Outcome r = scenario::run_binary_args({"--help"});
     EXPECT_EQ(r.exit_code, 0);
     for (const char* opt : {"--headless", "--frames", "--input", "--trace", "--screenshot", "--room", "--autoplay"})
         EXPECT_NE(r.trace_text().find(opt), std::string::npos) << opt;
@@ -56,7 +56,7 @@ TEST(CommandLine, HelpListsTheOptions) {
 TEST(HeadlessRun, ABadScriptLineExitsWithTwoNamingTheLine) {
     Scenario s;
     s.script = "0 down A\n1 touch-down 12 0 0\n";
-    Run r = scenario::run_binary(s);
+    Outcome r = scenario::run_binary(s);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.errors.find("input script line 2: finger 12 out of range 0 to 9"), std::string::npos) << r.errors;
     EXPECT_TRUE(r.lines.empty()) << "no frame runs on a bad script";
@@ -64,7 +64,7 @@ TEST(HeadlessRun, ABadScriptLineExitsWithTwoNamingTheLine) {
 
 TEST(HeadlessRun, BootsIntoTheBootRoomAndReachesTheMenuAtFrameFive) {
     scenario::TempFolder storage;
-    Run r = scenario::run_binary_args(
+    Outcome r = scenario::run_binary_args(
         {"--headless", "--frames", "10", "--trace", "-", "--storage", storage.path(), "--data", TAVLORIN_DATA_DIR});
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     ASSERT_FALSE(r.lines.empty());
@@ -86,8 +86,8 @@ TEST(HeadlessRun, TheSameSeedAndScriptGiveTheSameTrace) {
     s.seed = 77;
     s.script = "6 tap 320 480\n8 down Space\n9 up Space\n12 system-pause\n14 system-resume\n";
     s.dumps = {0, 20, 39};
-    Run a = scenario::run_binary(s);
-    Run b = scenario::run_binary(s);
+    Outcome a = scenario::run_binary(s);
+    Outcome b = scenario::run_binary(s);
     ASSERT_EQ(a.exit_code, 0) << a.errors;
     ASSERT_EQ(b.exit_code, 0) << b.errors;
     EXPECT_EQ(a.trace_text(), b.trace_text());
@@ -98,7 +98,7 @@ TEST(HeadlessRun, DumpLinesComeAtTheEndOfTheNamedFrames) {
     Scenario s;
     s.frames = 12;
     s.dumps = {0, 5, 11, 30};
-    Run r = scenario::run_binary(s);
+    Outcome r = scenario::run_binary(s);
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     std::vector<double> at;
     for (const scenario::Json* d : r.lines_of("dump")) at.push_back((*d)["f"].num(-1));
@@ -114,15 +114,18 @@ TEST(HeadlessRun, DumpLinesComeAtTheEndOfTheNamedFrames) {
     EXPECT_EQ((*r.dump_at(5))["room"].str(), "menu");
 
     // A dump is the last line of its frame.
-    for (size_t k = 0; k + 1 < r.lines.size(); ++k)
-        if (r.lines[k]["ev"].str() == "dump") EXPECT_GT(r.lines[k + 1]["f"].num(), r.lines[k]["f"].num());
+    for (size_t k = 0; k + 1 < r.lines.size(); ++k) {
+        if (r.lines[k]["ev"].str() == "dump") {
+            EXPECT_GT(r.lines[k + 1]["f"].num(), r.lines[k]["f"].num());
+        }
+    }
 }
 
 TEST(HeadlessRun, TheTraceCanGoToAFileAndTheScriptComeFromOne) {
     scenario::TempFolder dir;
     const std::string script = dir.path() + "/in.txt", trace = dir.path() + "/trace.jsonl";
     std::ofstream(script) << "# nothing but a tap\n2 tap 10 10\n";
-    Run r = scenario::run_binary_args({"--headless", "--frames", "6", "--input", script, "--trace", trace,
+    Outcome r = scenario::run_binary_args({"--headless", "--frames", "6", "--input", script, "--trace", trace,
                                        "--storage", dir.path() + "/storage", "--data", TAVLORIN_DATA_DIR});
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_TRUE(r.lines.empty()) << "nothing on standard output";
@@ -138,8 +141,8 @@ TEST(HeadlessRun, TheInProcessRunMatchesTheBinary) {
     s.frames = 30;
     s.script = "6 tap 320 480\n7 network off\n8 ads fail\n";
     s.dumps = {4, 29};
-    Run bin = scenario::run_binary(s);
-    Run in = scenario::run_in_process(s);
+    Outcome bin = scenario::run_binary(s);
+    Outcome in = scenario::run_in_process(s);
     ASSERT_EQ(bin.exit_code, 0) << bin.errors;
     ASSERT_EQ(in.exit_code, 0) << in.errors;
     EXPECT_EQ(bin.trace_text(), in.trace_text());

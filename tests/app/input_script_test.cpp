@@ -26,7 +26,7 @@ TEST(InputScript, ReadsEveryVerbWithCommentsAndBlankLines) {
         "5 system-resume\n"
         "6 network off\n"
         "6 ads fail\n"
-        "7 down ctrl\n";
+        "7 down Ctrl\n";
     rt::InputScript s = rt::parse_input_script(text);
     ASSERT_TRUE(s.ok()) << s.error;
     ASSERT_EQ(s.events.size(), 11u);
@@ -88,7 +88,7 @@ TEST(InputScript, ABrokenLineIsNamedWithWhatIsWrong) {
         {"network value", "0 network maybe\n", "input script line 1: 'network' takes on or off, not 'maybe'"},
         {"ads value", "0 ads OK\n", "input script line 1: 'ads' takes ok or fail, not 'OK'"},
         {"a two-letter key", "0 down AB\n", "input script line 1: unknown key 'AB'"},
-        {"binary garbage", "\x01\x02\xff\xfe down\n", "input script line 1: bad frame number '????'"},
+        {"binary garbage", "\x01\x02\xff\xfe down\n", "input script line 1: bad frame number '?\?\?\?'"},
     };
     for (const Case& c : cases) {
         rt::InputScript s = rt::parse_input_script(c.text);

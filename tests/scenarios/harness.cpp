@@ -287,26 +287,26 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<const Json*> Run::lines_of(std::string_view ev) const {
+std::vector<const Json*> Outcome::lines_of(std::string_view ev) const {
     std::vector<const Json*> out;
     for (const Json& l : lines)
         if (l["ev"].str() == ev) out.push_back(&l);
     return out;
 }
 
-const Json* Run::room_line(std::string_view room) const {
+const Json* Outcome::room_line(std::string_view room) const {
     for (const Json& l : lines)
         if (l["ev"].str() == "room" && l["room"].str() == room) return &l;
     return nullptr;
 }
 
-const Json* Run::dump_at(long frame) const {
+const Json* Outcome::dump_at(long frame) const {
     for (const Json& l : lines)
         if (l["ev"].str() == "dump" && l["f"].num(-1) == static_cast<double>(frame)) return &l;
     return nullptr;
 }
 
-std::string Run::trace_text() const {
+std::string Outcome::trace_text() const {
     std::string out;
     for (const std::string& l : raw_lines) out += l + "\n";
     return out;
@@ -337,7 +337,7 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 // Splits the trace into lines and parses each; a line that does not parse is kept as an error.
-void read_trace(Run& run, const std::string& text) {
+void read_trace(Outcome& run, const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -357,7 +357,7 @@ std::string dump_list(const std::vector<long>& frames) {
     return out;
 }
 
-void attach_storage(Run& run, const Scenario& s) {
+void attach_storage(Outcome& run, const Scenario& s) {
     if (s.storage_dir.empty()) {
         run.own_storage = std::make_shared<TempFolder>();
         run.storage_dir = run.own_storage->path();
@@ -366,7 +366,7 @@ void attach_storage(Run& run, const Scenario& s) {
     }
 }
 
-Run spawn(const std::vector<std::string>& args, const std::string& stdin_text, Run run) {
+Outcome spawn(const std::vector<std::string>& args, const std::string& stdin_text, Outcome run) {
     TempFolder io;
     const std::string in_path = io.path() + "/stdin", out_path = io.path() + "/stdout", err_path = io.path() + "/stderr";
     write_file(in_path, stdin_text);
@@ -420,12 +420,12 @@ Run spawn(const std::vector<std::string>& args, const std::string& stdin_text, R
 
 }  // namespace
 
-Run run_binary_args(const std::vector<std::string>& args, const std::string& stdin_text) {
-    return spawn(args, stdin_text, Run{});
+Outcome run_binary_args(const std::vector<std::string>& args, const std::string& stdin_text) {
+    return spawn(args, stdin_text, Outcome{});
 }
 
-Run run_binary(const Scenario& s) {
-    Run run;
+Outcome run_binary(const Scenario& s) {
+    Outcome run;
     attach_storage(run, s);
     std::vector<std::string> args = {"--headless",
                                      "--frames", std::to_string(s.frames),
@@ -447,8 +447,8 @@ Run run_binary(const Scenario& s) {
     return spawn(args, s.script, std::move(run));
 }
 
-Run run_in_process(const Scenario& s) {
-    Run run;
+Outcome run_in_process(const Scenario& s) {
+    Outcome run;
     attach_storage(run, s);
     rt::InputScript script = rt::parse_input_script(s.script);
     if (!script.ok()) {

@@ -70,7 +70,7 @@ private:
     std::string path_;
 };
 
-struct Run {
+struct Outcome {
     int exit_code = -1;
     std::vector<Json> lines;  // the trace, in order
     std::vector<std::string> raw_lines;
@@ -89,11 +89,11 @@ struct Run {
 };
 
 // The built binary with the scenario's options, the trace on standard output.
-Run run_binary(const Scenario& s);
+Outcome run_binary(const Scenario& s);
 // The same game and loop in this process.
-Run run_in_process(const Scenario& s);
+Outcome run_in_process(const Scenario& s);
 // The binary with exactly these arguments (no others added), standard input from `stdin_text`.
-Run run_binary_args(const std::vector<std::string>& args, const std::string& stdin_text = "");
+Outcome run_binary_args(const std::vector<std::string>& args, const std::string& stdin_text = "");
 
 // Instances of a kind in a dump line, in creation order.
 std::vector<const Json*> instances_of(const Json& dump, std::string_view kind);
