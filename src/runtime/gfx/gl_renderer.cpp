@@ -1,0 +1,632 @@
+// The OpenGL ES 3 renderer.
+#include "runtime/gfx/gl_renderer.hpp"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/gfx/font_atlas.hpp"
+#include "runtime/gfx/gl_context.hpp"
+#include "runtime/gfx/image.hpp"
+#include "runtime/gfx/quad_batch.hpp"
+
+namespace rt::gfx {
+
+namespace {
+
+const char* const vertex_shader_source = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_texcoord;
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_mvp;
+out vec2 v_texcoord;
+out vec4 v_colour;
+void main() {
+    v_texcoord = a_texcoord;
+    v_colour = a_colour;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+
+// highp: the floor repeats its texture hundreds of times along the highway, beyond what
+// mediump texture coordinates can tell apart.
+const char* const fragment_shader_source = R"(#version 300 es
+precision highp float;
+in vec2 v_texcoord;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+out vec4 o_colour;
+void main() {
+    vec4 c = texture(u_texture, v_texcoord) * v_colour;
+    // A fully transparent texel must not hide what lies behind it in the depth buffer.
+    if (c.a < 0.004) discard;
+    o_colour = c;
+}
+)";
+
+// Quads per draw call: their vertices must be reachable by 16-bit indices.
+constexpr std::size_t max_batch_quads = 65536 / 4;
+
+enum class TextureUse {
+    surface,  // the numbered textures of 3D primitives: repeated and mipmapped
+    image,    // sprites and backgrounds
+    glyphs,   // font atlases
+};
+
+struct Texture {
+    GLuint id = 0;
+    int width = 1, height = 1;
+    bool placeholder = false;
+    bool mipmapped = false;
+    int filter = -1;  // -1 not set yet, 0 nearest, 1 linear
+};
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+class GlRendererImpl final : public GlRenderer {
+public:
+    GlRendererImpl(GlContext& ctx, const Assets& assets) : ctx_(ctx), assets_(assets) {}
+    ~GlRendererImpl() override;
+
+    bool init(std::string& error);
+
+    void begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) override;
+    void end_frame() override;
+
+    void start_3d() override { change_depth([&] { switches_.in_3d = true; }); }
+    void end_3d() override { change_depth([&] { switches_.in_3d = false; }); }
+    void set_depth_test(bool on) override { change_depth([&] { switches_.depth_test = on; }); }
+    void set_texture_interpolation(bool on) override {
+        if (on == switches_.texture_interpolation) return;
+        flush();
+        switches_.texture_interpolation = on;
+    }
+    void set_alpha_blend(bool on) override {
+        if (on == switches_.alpha_blend) return;
+        flush();
+        switches_.alpha_blend = on;
+        apply_blend();
+    }
+    void set_blend(Blend mode) override {
+        if (mode == switches_.blend) return;
+        flush();
+        switches_.blend = mode;
+        apply_blend();
+    }
+
+    void set_projection_ortho(double x, double y, double w, double h, double angle_deg = 0) override {
+        flush();
+        BasicRenderer::set_projection_ortho(x, y, w, h, angle_deg);
+        mvp_dirty_ = true;
+    }
+    void set_projection_perspective(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,
+                                    double xup, double yup, double zup, double fov_deg, double aspect, double znear,
+                                    double zfar) override {
+        flush();
+        BasicRenderer::set_projection_perspective(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup, fov_deg, aspect,
+                                                  znear, zfar);
+        mvp_dirty_ = true;
+    }
+
+    void draw_box(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
+                  double vrepeat) override {
+        prepare(&numbered_texture(texture), culling_3d(), box_quads);
+        append_box(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+    }
+    void draw_floor(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
+                    double vrepeat) override {
+        prepare(&numbered_texture(texture), culling_3d(), 1);
+        append_floor(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+    }
+    void draw_wall(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
+                   double vrepeat) override {
+        prepare(&numbered_texture(texture), culling_3d(), 1);
+        append_wall(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+    }
+
+    void draw_sprite(const std::string& sprite, double subimage, double x, double y) override {
+        // As in the engines the game was made for: plain sprites ignore the drawing colour.
+        draw_sprite_ext(sprite, subimage, x, y, 1, 1, 0, colour_white, alpha_);
+    }
+    void draw_sprite_ext(const std::string& sprite, double subimage, double x, double y, double xscale, double yscale,
+                         double rotation_deg, int colour, double alpha) override;
+    void draw_background(const std::string& background, double x, double y) override {
+        Texture& t = background_texture(background);
+        double w = t.width, h = t.height;
+        if (t.placeholder) background_size(background, w, h);
+        draw_background_stretched(background, x, y, w, h);
+    }
+    void draw_background_stretched(const std::string& background, double x, double y, double w, double h) override {
+        prepare(&background_texture(background), false, 1);
+        append_rect(batch_, x, y, x + w, y + h, {}, rgba_of(colour_white, alpha_));
+    }
+    void draw_text(double x, double y, const std::string& text) override;
+    void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
+    double text_width(const std::string& text) override { return gfx::text_width(font_metrics(font_), text); }
+
+    bool screenshot(const std::string& path, std::string& error) override;
+
+    FrameStats last_frame_stats() const override { return last_stats_; }
+    void viewport(int& x, int& y, int& w, int& h) const override {
+        x = vp_x_;
+        y = vp_y_;
+        w = vp_w_;
+        h = vp_h_;
+    }
+
+private:
+    struct Font {
+        FontMetrics metrics;
+    };
+
+    template <class Change>
+    void change_depth(Change change) {
+        flush();
+        change();
+        apply_depth();
+    }
+    bool culling_3d() const { return switches_.in_3d && switches_.culling; }
+
+    void prepare(Texture* texture, bool cull, std::size_t quads) {
+        if (!batch_.empty() &&
+            (texture != batch_texture_ || cull != batch_cull_ || batch_.quads() + quads > max_batch_quads))
+            flush();
+        batch_texture_ = texture;
+        batch_cull_ = cull;
+    }
+    void flush();
+    void apply_depth();
+    void apply_blend();
+    void apply_all_state();
+
+    void warn_once(const std::string& key, const std::string& message) {
+        if (warned_.insert(key).second) std::fprintf(stderr, "tavlorin: %s\n", message.c_str());
+    }
+    Texture& texture_file(const std::string& relative_path, TextureUse use);
+    Texture& numbered_texture(int n) {
+        return texture_file("textures/" + std::to_string(n) + ".png", TextureUse::surface);
+    }
+    Texture& background_texture(const std::string& name) {
+        return texture_file("backgrounds/" + name + ".png", TextureUse::image);
+    }
+    void background_size(const std::string& name, double& w, double& h) {
+        if (const BackgroundInfo* b = assets_.background(name)) {
+            w = b->width;
+            h = b->height;
+        }
+    }
+    const FontMetrics& font_metrics(const std::string& name);
+    std::string data_path(const std::string& relative) const {
+        if (assets_.data_dir.empty()) return relative;
+        return assets_.data_dir + "/" + relative;
+    }
+
+    GlContext& ctx_;
+    const Assets& assets_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint u_mvp_ = -1, u_texture_ = -1;
+    GLint max_texture_size_ = 2048;
+    bool mvp_dirty_ = true;
+
+    QuadBatch batch_;
+    Texture* batch_texture_ = nullptr;
+    bool batch_cull_ = false;
+
+    std::unordered_map<std::string, Texture> textures_;
+    Texture white_;
+    std::unordered_map<std::string, Font> fonts_;
+    std::unordered_set<std::string> warned_;
+
+    int vp_x_ = 0, vp_y_ = 0, vp_w_ = display_width_px, vp_h_ = display_height_px;
+    bool frame_open_ = false;
+    bool frame_done_ = false;
+    FrameStats stats_, last_stats_;
+};
+
+GLuint upload(const Image& img, bool repeat, bool mipmaps) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+GlRendererImpl::~GlRendererImpl() {
+    if (!ctx_.make_current()) return;
+    for (auto& [path, t] : textures_) glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &white_.id);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+bool GlRendererImpl::init(std::string& error) {
+    if (!ctx_.make_current()) {
+        error = "the GL context cannot be made current";
+        return false;
+    }
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader_source, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_shader_source, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        return false;
+    }
+    u_mvp_ = glGetUniformLocation(program_, "u_mvp");
+    u_texture_ = glGetUniformLocation(program_, "u_texture");
+    glUseProgram(program_);
+    glUniform1i(u_texture_, 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+
+    // Every primitive is quads: one index buffer serves every batch.
+    std::vector<GLushort> indices(max_batch_quads * 6);
+    for (std::size_t q = 0; q < max_batch_quads; ++q) {
+        const GLushort b = static_cast<GLushort>(q * 4);
+        const GLushort quad[6] = {b, static_cast<GLushort>(b + 1), static_cast<GLushort>(b + 2),
+                                  b, static_cast<GLushort>(b + 2), static_cast<GLushort>(b + 3)};
+        std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+
+    Image white;
+    white.width = white.height = 1;
+    white.source_channels = 4;
+    white.rgba = {255, 255, 255, 255};
+    white_.id = upload(white, false, false);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
+    batch_.reserve(4096);
+
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(err) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void GlRendererImpl::apply_depth() {
+    if (switches_.in_3d && switches_.depth_test) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void GlRendererImpl::apply_blend() {
+    if (!switches_.alpha_blend) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    // The frame's own alpha is kept opaque-ish either way; only colour is composed.
+    if (switches_.blend == Blend::additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlRendererImpl::apply_all_state() {
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    apply_depth();
+    apply_blend();
+    // Both projections mirror the world (y downward on the screen; +y to the right when looking
+    // along +x), so faces wound counter-clockwise in the world arrive clockwise: those are the fronts.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    batch_cull_ = false;
+    mvp_dirty_ = true;
+}
+
+void GlRendererImpl::flush() {
+    if (batch_.empty()) return;
+    if (!frame_open_) {
+        // Drawn outside a frame: it must not land on the finished one that screenshots read.
+        batch_.clear();
+        return;
+    }
+    if (mvp_dirty_) {
+        const auto m = projection_.to_float();
+        glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, m.data());
+        mvp_dirty_ = false;
+    }
+    Texture* t = batch_texture_ ? batch_texture_ : &white_;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    const int filter = switches_.texture_interpolation ? 1 : 0;
+    if (t->filter != filter) {
+        GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+                           : (t->mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
+        t->filter = filter;
+    }
+    if (batch_cull_)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    const auto& v = batch_.vertices();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.quads() * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.draw_calls;
+    stats_.quads += static_cast<int>(batch_.quads());
+    batch_.clear();
+}
+
+void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) {
+    ctx_.make_current();
+    batch_.clear();
+    stats_ = {};
+    frame_open_ = true;
+    frame_done_ = false;
+
+    int dw = display_width_px, dh = display_height_px;
+    ctx_.drawable_size(dw, dh);
+    if (dw < 1) dw = 1;
+    if (dh < 1) dh = 1;
+    // Keep the display's shape: scale to fit, centre, and leave black bars on the other axis.
+    const double scale = std::min(dw / double(display_width_px), dh / double(display_height_px));
+    vp_w_ = std::max(1, static_cast<int>(std::lround(display_width_px * scale)));
+    vp_h_ = std::max(1, static_cast<int>(std::lround(display_height_px * scale)));
+    vp_w_ = std::min(vp_w_, dw);
+    vp_h_ = std::min(vp_h_, dh);
+    vp_x_ = (dw - vp_w_) / 2;
+    vp_y_ = (dh - vp_h_) / 2;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx_.framebuffer());
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearDepthf(1);
+    if (vp_w_ != dw || vp_h_ != dh) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glViewport(vp_x_, vp_y_, vp_w_, vp_h_);
+    glScissor(vp_x_, vp_y_, vp_w_, vp_h_);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(colour_red_of(clear_colour) / 255.f, colour_green_of(clear_colour) / 255.f,
+                 colour_blue_of(clear_colour) / 255.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    apply_all_state();
+    BasicRenderer::set_projection_ortho(view_x, view_y, view_w, view_h, 0);
+}
+
+void GlRendererImpl::end_frame() {
+    flush();
+    last_stats_ = stats_;
+    frame_open_ = false;
+    frame_done_ = true;
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) warn_once("gl-error-" + std::to_string(err), "GL error " + std::to_string(err) + " in a frame");
+}
+
+Texture& GlRendererImpl::texture_file(const std::string& relative_path, TextureUse use) {
+    auto it = textures_.find(relative_path);
+    if (it != textures_.end()) return it->second;
+
+    const std::string path = data_path(relative_path);
+    Image img;
+    std::string error;
+    bool placeholder = false;
+    if (!load_image(path, img, error)) {
+        placeholder = true;
+    } else if (img.width > max_texture_size_ || img.height > max_texture_size_) {
+        error = path + " is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                ", larger than this GPU's textures (" + std::to_string(max_texture_size_) + ")";
+        placeholder = true;
+    }
+    if (placeholder) {
+        warn_once(path, error + "; drawing a placeholder");
+        img = placeholder_image();
+    } else {
+        if (use == TextureUse::glyphs) coverage_to_alpha(img);
+        bleed_transparent_edges(img);
+    }
+    Texture t;
+    t.width = img.width;
+    t.height = img.height;
+    t.placeholder = placeholder;
+    t.mipmapped = use == TextureUse::surface;
+    // Placeholders repeat so that their checker shows at any size.
+    t.id = upload(img, use == TextureUse::surface || placeholder, t.mipmapped);
+    return textures_.emplace(relative_path, t).first->second;
+}
+
+const FontMetrics& GlRendererImpl::font_metrics(const std::string& name) {
+    auto it = fonts_.find(name);
+    if (it != fonts_.end()) return it->second.metrics;
+    const FontInfo* info = assets_.font(name);
+    const int size = info ? info->pixel_size : 16;
+    Font f;
+    f.metrics = fallback_font_metrics(size);
+    if (name.empty()) {
+        warn_once("font:", "text drawn with no font set; it is left out");
+    } else {
+        const std::string path = data_path("fonts/" + name + ".txt");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            warn_once("font:" + name, "cannot read " + path + "; text in font " + name + " is left out");
+        } else {
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string message;
+            if (!parse_font_metrics(text.str(), size, f.metrics, message))
+                warn_once("font:" + name, path + ": " + message + "; text in font " + name + " is left out");
+            else if (!message.empty())
+                warn_once("font:" + name, path + ": " + message);
+        }
+    }
+    return fonts_.emplace(name, std::move(f)).first->second.metrics;
+}
+
+void GlRendererImpl::draw_sprite_ext(const std::string& sprite, double subimage, double x, double y, double xscale,
+                                     double yscale, double rotation_deg, int colour, double alpha) {
+    Texture& t = texture_file("sprites/" + sprite + ".png", TextureUse::image);
+    const SpriteInfo* info = assets_.sprite(sprite);
+    SpriteInfo fallback;
+    if (!info) {
+        warn_once("sprite:" + sprite, "sprite " + sprite + " is not in the catalogue; drawn as one whole image");
+        fallback.width = t.width;
+        fallback.height = t.height;
+        info = &fallback;
+    }
+    const int frames = std::max(1, info->frames);
+    double index = std::isfinite(subimage) ? std::floor(subimage) : 0;
+    index = std::fmod(index, frames);
+    if (index < 0) index += frames;
+    TexCoords tex;
+    if (!t.placeholder) {
+        tex.u0 = static_cast<float>(index * info->width / t.width);
+        tex.u1 = static_cast<float>((index + 1) * info->width / t.width);
+        tex.v1 = static_cast<float>(double(info->height) / t.height);
+        if (frames * info->width > t.width || info->height > t.height)
+            warn_once("sprite-size:" + sprite, "sprites/" + sprite + ".png is smaller than its " +
+                                                   std::to_string(frames) + " sub-images of " +
+                                                   std::to_string(info->width) + " x " + std::to_string(info->height));
+    }
+    prepare(&t, false, 1);
+    append_image(batch_, x, y, info->width, info->height, info->xorigin, info->yorigin, xscale, yscale, rotation_deg,
+                 tex, rgba_of(colour, alpha));
+}
+
+void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
+    const FontMetrics& m = font_metrics(font_);
+    if (m.atlas_w <= 0 || text.empty()) return;
+    Texture& t = texture_file("fonts/" + font_ + ".png", TextureUse::glyphs);
+    const Rgba c = rgba_of(colour_, alpha_);
+    const auto placed = layout_text(m, x, y, halign_, text);
+    for (const PlacedGlyph& p : placed) {
+        const Glyph& g = *p.glyph;
+        TexCoords tex;
+        if (!t.placeholder) {
+            tex = {static_cast<float>(double(g.x) / m.atlas_w), static_cast<float>(double(g.y) / m.atlas_h),
+                   static_cast<float>(double(g.x + g.w) / m.atlas_w), static_cast<float>(double(g.y + g.h) / m.atlas_h)};
+        }
+        prepare(&t, false, 1);
+        append_rect(batch_, p.x, p.y, p.x + g.w, p.y + g.h, tex, c);
+    }
+}
+
+void GlRendererImpl::draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
+    const Rgba c = rgba_of(colour_, alpha_);
+    const double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    if (!outline || r - l <= 2 || b - t <= 2) {
+        prepare(&white_, false, 1);
+        append_rect(batch_, l, t, r, b, {}, c);
+        return;
+    }
+    // One unit wide lines just inside the rectangle.
+    prepare(&white_, false, 4);
+    append_rect(batch_, l, t, r, t + 1, {}, c);
+    append_rect(batch_, l, b - 1, r, b, {}, c);
+    append_rect(batch_, l, t + 1, l + 1, b - 1, {}, c);
+    append_rect(batch_, r - 1, t + 1, r, b - 1, {}, c);
+}
+
+bool GlRendererImpl::screenshot(const std::string& path, std::string& error) {
+    if (!frame_done_) {
+        error = frame_open_ ? "a frame is being drawn; a screenshot takes the last finished one"
+                            : "no frame has been drawn yet";
+        return false;
+    }
+    if (!ctx_.make_current()) {
+        error = "the GL context cannot be made current";
+        return false;
+    }
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(vp_w_) * vp_h_ * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, ctx_.framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(vp_x_, vp_y_, vp_w_, vp_h_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
+        error = "reading the frame back failed (GL error " + std::to_string(err) + ")";
+        return false;
+    }
+    // GL's rows run bottom-up; the picture is always 640 x 960, whatever the window's size.
+    const int W = display_width_px, H = display_height_px;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(W) * H * 3);
+    for (int y = 0; y < H; ++y) {
+        const int sy = vp_h_ - 1 - static_cast<int>(static_cast<long long>(y) * vp_h_ / H);
+        for (int x = 0; x < W; ++x) {
+            const int sx = static_cast<int>(static_cast<long long>(x) * vp_w_ / W);
+            const std::uint8_t* s = &rgba[(static_cast<std::size_t>(sy) * vp_w_ + sx) * 4];
+            std::uint8_t* d = &rgb[(static_cast<std::size_t>(y) * W + x) * 3];
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+    return write_png_rgb(path, W, H, rgb, error);
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> make_gl_renderer(GlContext& context, const Assets& assets, std::string& error) {
+    auto r = std::make_unique<GlRendererImpl>(context, assets);
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+}  // namespace rt::gfx

@@ -1,0 +1,109 @@
+// PNG in and out. The runtime's one copy of stb_image and stb_image_write lives here.
+#include "runtime/gfx/image.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+// Third-party code: its own warnings are not ours to fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace rt::gfx {
+
+bool load_image(const std::string& path, Image& out, std::string& error) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        error = "cannot read image " + path + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.source_channels = n;
+    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+void coverage_to_alpha(Image& image) {
+    if (image.source_channels != 1 && image.source_channels != 3) return;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        image.rgba[i + 3] = image.rgba[i];
+        image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
+    }
+}
+
+void bleed_transparent_edges(Image& image) {
+    const int w = image.width, h = image.height;
+    if (image.rgba.size() != static_cast<std::size_t>(w) * h * 4) return;
+    const std::vector<std::uint8_t> src = image.rgba;
+    auto at = [&](int x, int y) { return &src[(static_cast<std::size_t>(y) * w + x) * 4]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (at(x, y)[3] != 0) continue;
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny)[3] == 0) continue;
+                    for (int k = 0; k < 3; ++k) sum[k] += at(nx, ny)[k];
+                    ++n;
+                }
+            if (n == 0) continue;
+            std::uint8_t* d = &image.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(sum[k] / n);
+        }
+}
+
+Image placeholder_image(int width, int height) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.source_channels = 4;
+    img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    return img;
+}
+
+bool write_png_rgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+                   std::string& error) {
+    if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    if (!stbi_write_png(temp.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rt::gfx

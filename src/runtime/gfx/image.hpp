@@ -1,0 +1,33 @@
+// Reading and writing PNG images (stb_image, stb_image_write) for the drawing backends.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt::gfx {
+
+struct Image {
+    int width = 0, height = 0;
+    int source_channels = 0;            // as stored in the file: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    std::vector<std::uint8_t> rgba;     // width * height * 4, top row first
+    bool empty() const { return rgba.empty(); }
+};
+
+// False with a message when the file is missing or unreadable.
+bool load_image(const std::string& path, Image& out, std::string& error);
+
+// A glyph atlas stored without alpha is a coverage mask: make it white with that coverage as alpha.
+void coverage_to_alpha(Image& image);
+
+// Gives fully transparent texels next to visible ones the colour of their neighbours, so that
+// filtering at the edge of a sprite or glyph blends toward its own colour, not toward black.
+void bleed_transparent_edges(Image& image);
+
+// A magenta and black checker, for art that could not be read: plainly wrong, never a crash.
+Image placeholder_image(int width = 16, int height = 16);
+
+// Writes RGB rows (top first) as a PNG through a temporary file renamed over the target.
+bool write_png_rgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+                   std::string& error);
+
+}  // namespace rt::gfx
