@@ -297,6 +297,16 @@ void World::each(std::string_view kind_or_group, const std::function<void(Instan
     }
 }
 
+void World::each_instance(std::string_view kind_name, const std::function<void(Instance&)>& fn) {
+    KindId k = kind(kind_name);
+    std::vector<Instance*> all;
+    for (auto& [id, inst] : owned_)
+        if (inst->alive && inst->kind == k) all.push_back(inst.get());
+    std::sort(all.begin(), all.end(), by_id);
+    for (Instance* inst : all)
+        if (inst->alive) fn(*inst);
+}
+
 int World::count(std::string_view kind_or_group) {
     int n = 0;
     for (KindId k : members(kind_or_group))

@@ -115,6 +115,8 @@ public:
     // destroy and change instances; those created during the walk are not visited.
     void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
     void each(KindId kind, const std::function<void(Instance&)>& fn);
+    // Every living instance of a kind, active or not, in creation order (tools that save a room).
+    void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
     int count(std::string_view kind_or_group);
     Instance* first(std::string_view kind_or_group);
     // Whether the instance's box overlaps that of any active instance of the kind or group.
