@@ -58,12 +58,3 @@ void BM_ParseOnly(benchmark::State& state) {
 BENCHMARK(BM_ParseOnly)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Every benchmark file goes into one binary; a weak main lets any of them (or none) bring its own.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

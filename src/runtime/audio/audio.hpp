@@ -17,6 +17,7 @@ public:
     virtual void stop(const std::string& sound) = 0;    // every copy
     virtual void pause(const std::string& sound) = 0;   // every copy keeps its place
     virtual void resume(const std::string& sound) = 0;
+    // True while some copy plays; a paused copy keeps its place but does not count as playing.
     virtual bool is_playing(const std::string& sound) = 0;
     virtual void set_gain(const std::string& sound, double gain) = 0;  // at once, no fade
     // Where the next play of the sound begins, in seconds; a playing copy is not moved.
@@ -26,10 +27,15 @@ public:
 };
 
 // Plays nothing; answers is-playing from what it was told (a looping sound plays until stopped,
-// one played once until its length has passed) and writes every command to the trace.
+// one played once until its length has passed) and writes every command to the trace. The length
+// comes from the sound's file header (WAV, Ogg); a sound whose length cannot be read (its file
+// missing or damaged) plays until stopped. advance() counts the time of playing copies down.
 std::unique_ptr<Audio> make_recording_audio(Trace& trace, const Assets& assets);
 // Real sound through SDL2_mixer; every command also goes to the trace when it is enabled.
-// Returns null (with a message in `error`) when no audio device can be opened.
+// Returns null (with a message in `error`) when no audio device can be opened. Sounds load on
+// their first play; long ones (songs) are streamed, never decoded whole. When all 32 channels are
+// busy a new copy replaces the lowest-priority, oldest one, unless that one has a higher priority.
+// One such backend exists at a time.
 std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error);
 
 }  // namespace rt

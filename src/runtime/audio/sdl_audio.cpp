@@ -1,0 +1,534 @@
+// The SDL2_mixer audio backend. Short sounds are decoded once, on their first play, and kept; long
+// ones (the songs) are decoded while they play, a block at a time, so that no whole song ever sits
+// decoded in memory. Each copy of a sound has a mixer channel of its own, which is what lets pause,
+// resume, stop and gain reach every copy.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/assets.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/audio/sound_file.hpp"
+#include "runtime/storage/storage.hpp"
+#include "runtime/trace.hpp"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace rt {
+
+namespace {
+
+constexpr int channel_count = 32;
+// Sounds longer than this are streamed; shorter ones (effects, jingles) are decoded and cached.
+constexpr double stream_above_seconds = 20;
+constexpr int stream_block_frames = 1024;
+
+// Set on the audio thread when a channel's sound ends by itself; read on the game thread.
+std::array<std::atomic<bool>, channel_count> channel_finished_flags;
+std::atomic<bool> device_in_use{false};
+
+void SDLCALL on_channel_finished(int channel) {
+    if (channel >= 0 && channel < channel_count) channel_finished_flags[channel].store(true);
+}
+
+std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Where a streamed sound's samples come from, in the file's own format.
+class StreamSource {
+public:
+    virtual ~StreamSource() = default;
+    // Up to max_frames frames into out; 0 at the end.
+    virtual int read(unsigned char* out, int max_frames) = 0;
+    virtual bool rewind() = 0;
+    virtual bool seek_seconds(double seconds) = 0;
+
+    SDL_AudioFormat format = AUDIO_S16SYS;
+    int channels = 0;
+    int rate = 0;
+    int frame_bytes = 0;
+};
+
+class OggSource final : public StreamSource {
+public:
+    static std::unique_ptr<OggSource> open(std::shared_ptr<const std::vector<unsigned char>> bytes) {
+        int error = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &error, nullptr);
+        if (!v) return nullptr;
+        stb_vorbis_info info = stb_vorbis_get_info(v);
+        if (info.channels <= 0 || info.sample_rate == 0) {
+            stb_vorbis_close(v);
+            return nullptr;
+        }
+        auto source = std::unique_ptr<OggSource>(new OggSource(std::move(bytes), v));
+        source->format = AUDIO_S16SYS;
+        source->channels = info.channels;
+        source->rate = static_cast<int>(info.sample_rate);
+        source->frame_bytes = 2 * info.channels;
+        return source;
+    }
+    ~OggSource() override { stb_vorbis_close(vorbis_); }
+
+    int read(unsigned char* out, int max_frames) override {
+        return stb_vorbis_get_samples_short_interleaved(vorbis_, channels, reinterpret_cast<short*>(out),
+                                                        max_frames * channels);
+    }
+    bool rewind() override { return stb_vorbis_seek_start(vorbis_) != 0; }
+    bool seek_seconds(double seconds) override {
+        return stb_vorbis_seek(vorbis_, static_cast<unsigned>(std::llround(seconds * rate))) != 0;
+    }
+
+private:
+    OggSource(std::shared_ptr<const std::vector<unsigned char>> bytes, stb_vorbis* v)
+        : bytes_(std::move(bytes)), vorbis_(v) {}
+    std::shared_ptr<const std::vector<unsigned char>> bytes_;  // the decoder reads from them
+    stb_vorbis* vorbis_;
+};
+
+// Integer or float PCM read straight from the file.
+class WavSource final : public StreamSource {
+public:
+    static std::unique_ptr<WavSource> open(const std::string& path, const sound_file::WavLayout& wav) {
+        SDL_AudioFormat format = 0;
+        if (wav.format_tag == 1 && wav.bits_per_sample == 8) format = AUDIO_U8;
+        else if (wav.format_tag == 1 && wav.bits_per_sample == 16) format = AUDIO_S16LSB;
+        else if (wav.format_tag == 1 && wav.bits_per_sample == 32) format = AUDIO_S32LSB;
+        else if (wav.format_tag == 3 && wav.bits_per_sample == 32) format = AUDIO_F32LSB;
+        if (format == 0 || wav.block_align != wav.channels * wav.bits_per_sample / 8) return nullptr;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return nullptr;
+        auto source = std::unique_ptr<WavSource>(new WavSource(f, wav));
+        source->format = format;
+        source->channels = wav.channels;
+        source->rate = wav.sample_rate;
+        source->frame_bytes = wav.block_align;
+        if (!source->rewind()) return nullptr;
+        return source;
+    }
+    ~WavSource() override { std::fclose(file_); }
+
+    int read(unsigned char* out, int max_frames) override {
+        std::uint64_t left_frames = (wav_.data_bytes - position_) / wav_.block_align;
+        size_t frames = static_cast<size_t>(std::min<std::uint64_t>(left_frames, static_cast<std::uint64_t>(max_frames)));
+        size_t got = std::fread(out, static_cast<size_t>(wav_.block_align), frames, file_);
+        position_ += got * static_cast<std::uint64_t>(wav_.block_align);
+        return static_cast<int>(got);
+    }
+    bool rewind() override { return seek_frame(0); }
+    bool seek_seconds(double seconds) override {
+        return seek_frame(static_cast<std::uint64_t>(std::llround(seconds * wav_.sample_rate)));
+    }
+
+private:
+    WavSource(std::FILE* f, const sound_file::WavLayout& wav) : file_(f), wav_(wav) {}
+    bool seek_frame(std::uint64_t frame) {
+        std::uint64_t at = frame * static_cast<std::uint64_t>(wav_.block_align);
+        if (at > wav_.data_bytes) return false;
+        if (std::fseek(file_, static_cast<long>(wav_.data_offset + at), SEEK_SET) != 0) return false;
+        position_ = at;
+        return true;
+    }
+    std::FILE* file_;
+    sound_file::WavLayout wav_;
+    std::uint64_t position_ = 0;
+};
+
+// One playing copy of a streamed sound. Once its channel plays, only the audio thread touches it
+// (through fill) until the game thread halts the channel; `ended` is the one shared flag.
+struct Stream {
+    std::unique_ptr<StreamSource> source;
+    SDL_AudioStream* convert = nullptr;
+    bool loop = false;
+    bool source_done = false;
+    Uint8 silence = 0;
+    std::vector<unsigned char> block;
+    std::atomic<bool> ended{false};
+
+    ~Stream() {
+        if (convert) SDL_FreeAudioStream(convert);
+    }
+
+    // Called by the mixer with the channel's buffer in the device's format; the channel's volume
+    // is applied to what is written here.
+    void fill(Uint8* out, int len) {
+        int filled = 0;
+        int empty_rewinds = 0;
+        while (filled < len) {
+            int got = SDL_AudioStreamGet(convert, out + filled, len - filled);
+            if (got < 0) break;
+            if (got > 0) {
+                filled += got;
+                continue;
+            }
+            if (source_done) break;
+            int frames = source->read(block.data(), stream_block_frames);
+            if (frames > 0) {
+                empty_rewinds = 0;
+                if (SDL_AudioStreamPut(convert, block.data(), frames * source->frame_bytes) != 0) source_done = true;
+                continue;
+            }
+            // A loop starts again from the beginning, not from the offset it was started at.
+            if (loop && empty_rewinds++ == 0 && source->rewind()) continue;
+            SDL_AudioStreamFlush(convert);
+            source_done = true;
+        }
+        if (filled < len) {
+            std::memset(out + filled, silence, static_cast<size_t>(len - filled));
+            if (source_done && SDL_AudioStreamAvailable(convert) == 0) ended.store(true);
+        }
+    }
+};
+
+void SDLCALL stream_effect(int channel, void* buffer, int len, void* user) {
+    (void)channel;
+    static_cast<Stream*>(user)->fill(static_cast<Uint8*>(buffer), len);
+}
+
+class SdlAudio final : public Audio {
+public:
+    SdlAudio(Trace& trace, const Assets& assets) : trace_(trace), assets_(assets) {}
+
+    bool open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = sdl_error("cannot start SDL audio");
+            return false;
+        }
+        subsystem_ = true;
+        Mix_Init(MIX_INIT_OGG);  // short Ogg effects are decoded by the mixer; failure leaves WAV
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            error = sdl_error("cannot open the audio device");
+            return false;
+        }
+        mixer_open_ = true;
+        int channels = 0;
+        if (Mix_QuerySpec(&rate_, &format_, &channels) == 0 || channels <= 0 || rate_ <= 0) {
+            error = sdl_error("the audio device gave no format");
+            return false;
+        }
+        channels_ = channels;
+        frame_bytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+        silence_ = format_ == AUDIO_U8 ? 0x80 : 0;
+        if (Mix_AllocateChannels(channel_count) != channel_count) {
+            error = sdl_error("cannot get mixer channels");
+            return false;
+        }
+        for (auto& flag : channel_finished_flags) flag.store(false);
+        Mix_ChannelFinished(on_channel_finished);
+        // Streamed copies play this silent loop; their effect writes the music over it.
+        carrier_bytes_.assign(static_cast<size_t>(frame_bytes_) * stream_block_frames, silence_);
+        carrier_ = Mix_QuickLoad_RAW(carrier_bytes_.data(), static_cast<Uint32>(carrier_bytes_.size()));
+        if (!carrier_) {
+            error = sdl_error("cannot make the stream carrier");
+            return false;
+        }
+        return true;
+    }
+
+    ~SdlAudio() override {
+        if (mixer_open_) {
+            Mix_HaltChannel(-1);
+            for (int c = 0; c < channel_count; ++c) release_slot(c);
+            Mix_ChannelFinished(nullptr);
+            for (auto& [name, s] : sounds_)
+                if (s.chunk) Mix_FreeChunk(s.chunk);
+            if (carrier_) Mix_FreeChunk(carrier_);
+            Mix_CloseAudio();
+        }
+        Mix_Quit();
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_in_use.store(false);
+    }
+
+    void play(const std::string& sound, int priority, bool loop) override {
+        trace_sound(trace_, loop ? "loop" : "play", sound);
+        reconcile();
+        Sound& s = state(sound);
+        if (s.info.kind == sound_file::Kind::missing || s.unplayable) return;
+        int channel = take_channel(priority);
+        if (channel < 0) return;  // every channel holds a sound that matters more
+
+        channel_finished_flags[channel].store(false);
+        bool started = s.streamed ? start_stream(channel, s, loop) : start_chunk(channel, s, loop);
+        if (!started) {
+            release_idle_memory();
+            return;
+        }
+        Slot& slot = slots_[channel];
+        slot.busy = true;
+        slot.sound = sound;
+        slot.priority = priority;
+        slot.serial = next_serial_++;
+        slot.paused = false;
+    }
+
+    void stop(const std::string& sound) override {
+        trace_sound(trace_, "stop", sound);
+        reconcile();
+        for (int c = 0; c < channel_count; ++c)
+            if (slots_[c].busy && slots_[c].sound == sound) halt(c);
+        release_idle_memory();
+    }
+
+    void pause(const std::string& sound) override {
+        trace_sound(trace_, "pause", sound);
+        reconcile();
+        // The mixer takes a pause time of 0 for "not paused".
+        if (SDL_GetTicks() == 0) SDL_Delay(1);
+        for (int c = 0; c < channel_count; ++c) {
+            if (slots_[c].busy && slots_[c].sound == sound && !slots_[c].paused) {
+                Mix_Pause(c);
+                slots_[c].paused = true;
+            }
+        }
+    }
+
+    void resume(const std::string& sound) override {
+        trace_sound(trace_, "resume", sound);
+        reconcile();
+        for (int c = 0; c < channel_count; ++c) {
+            if (slots_[c].busy && slots_[c].sound == sound && slots_[c].paused) {
+                Mix_Resume(c);
+                slots_[c].paused = false;
+            }
+        }
+    }
+
+    // A paused copy is not playing.
+    bool is_playing(const std::string& sound) override {
+        reconcile();
+        for (const Slot& slot : slots_)
+            if (slot.busy && slot.sound == sound && !slot.paused) return true;
+        return false;
+    }
+
+    void set_gain(const std::string& sound, double gain) override {
+        trace_sound(trace_, "gain", sound, gain);
+        reconcile();
+        Sound& s = state(sound);
+        s.volume = to_volume(gain);
+        for (int c = 0; c < channel_count; ++c)
+            if (slots_[c].busy && slots_[c].sound == sound) Mix_Volume(c, s.volume);
+    }
+
+    void set_offset(const std::string& sound, double seconds) override {
+        trace_sound(trace_, "offset", sound, seconds);
+        state(sound).offset_seconds = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    }
+
+    void advance(double seconds) override {
+        (void)seconds;  // the device keeps its own time
+        reconcile();
+    }
+
+private:
+    struct Sound {
+        sound_file::Info info;
+        bool streamed = false;
+        bool unplayable = false;  // its file could not be decoded
+        Mix_Chunk* chunk = nullptr;  // decoded whole; kept between plays unless `long_chunk`
+        bool long_chunk = false;     // a long sound that cannot be streamed: freed once idle
+        std::shared_ptr<const std::vector<unsigned char>> ogg_bytes;  // while a streamed copy plays
+        double offset_seconds = 0;
+        int volume = MIX_MAX_VOLUME;
+    };
+    struct Slot {
+        bool busy = false;
+        std::string sound;
+        int priority = 0;
+        unsigned long long serial = 0;  // order of starting: the oldest goes first
+        bool paused = false;
+        Mix_Chunk* view = nullptr;  // a chunk that starts inside the decoded sound, for an offset
+        std::unique_ptr<Stream> stream;
+    };
+
+    static int to_volume(double gain) {
+        if (!(gain > 0)) return 0;
+        return static_cast<int>(std::lround(std::min(gain, 1.0) * MIX_MAX_VOLUME));
+    }
+
+    Sound& state(const std::string& sound) {
+        auto it = sounds_.find(sound);
+        if (it != sounds_.end()) return it->second;
+        Sound& s = sounds_[sound];
+        s.info = sound_file::probe(assets_, sound);
+        if (s.info.length_seconds > stream_above_seconds) {
+            if (s.info.kind == sound_file::Kind::ogg) {
+                s.streamed = true;
+            } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
+                s.streamed = WavSource::open(s.info.path, *wav) != nullptr;
+            }
+            s.long_chunk = !s.streamed;
+        }
+        return s;
+    }
+
+    // A free channel, or the one whose copy matters least (lowest priority, then oldest) when
+    // that copy does not matter more than the new one; -1 when every copy matters more.
+    int take_channel(int priority) {
+        int victim = -1;
+        for (int c = 0; c < channel_count; ++c) {
+            if (!slots_[c].busy) return c;
+            if (victim < 0 || slots_[c].priority < slots_[victim].priority ||
+                (slots_[c].priority == slots_[victim].priority && slots_[c].serial < slots_[victim].serial))
+                victim = c;
+        }
+        if (slots_[victim].priority > priority) return -1;
+        halt(victim);
+        return victim;
+    }
+
+    bool start_chunk(int channel, Sound& s, bool loop) {
+        if (!s.chunk) {
+            s.chunk = Mix_LoadWAV(s.info.path.c_str());
+            if (!s.chunk) {
+                std::fprintf(stderr, "tavlorin: cannot decode %s: %s\n", s.info.path.c_str(), Mix_GetError());
+                s.unplayable = true;
+                return false;
+            }
+        }
+        Mix_Chunk* to_play = s.chunk;
+        Mix_Chunk* view = nullptr;
+        if (s.offset_seconds > 0) {
+            double frames = std::floor(s.offset_seconds * rate_);
+            double bytes = frames * frame_bytes_;
+            if (bytes >= static_cast<double>(s.chunk->alen)) return false;  // starts past its end
+            Uint32 at = static_cast<Uint32>(bytes);
+            view = Mix_QuickLoad_RAW(s.chunk->abuf + at, s.chunk->alen - at);
+            if (!view) return false;
+            to_play = view;
+        }
+        Mix_Volume(channel, s.volume);
+        // A looping copy started at an offset repeats from that offset.
+        if (Mix_PlayChannel(channel, to_play, loop ? -1 : 0) != channel) {
+            if (view) Mix_FreeChunk(view);
+            return false;
+        }
+        slots_[channel].view = view;
+        return true;
+    }
+
+    bool start_stream(int channel, Sound& s, bool loop) {
+        std::unique_ptr<StreamSource> source;
+        if (s.info.kind == sound_file::Kind::ogg) {
+            if (!s.ogg_bytes) {
+                std::optional<std::string> text = read_whole_file(s.info.path);
+                if (!text) return false;
+                s.ogg_bytes = std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
+            }
+            source = OggSource::open(s.ogg_bytes);
+        } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
+            source = WavSource::open(s.info.path, *wav);
+        }
+        if (!source) {
+            std::fprintf(stderr, "tavlorin: cannot decode %s\n", s.info.path.c_str());
+            s.unplayable = true;
+            return false;
+        }
+        if (s.offset_seconds > 0 && (s.offset_seconds >= s.info.length_seconds || !source->seek_seconds(s.offset_seconds)))
+            return false;  // starts past its end
+        auto stream = std::make_unique<Stream>();
+        stream->convert = SDL_NewAudioStream(source->format, static_cast<Uint8>(source->channels), source->rate, format_,
+                                             static_cast<Uint8>(channels_), rate_);
+        if (!stream->convert) return false;
+        stream->block.resize(static_cast<size_t>(source->frame_bytes) * stream_block_frames);
+        stream->source = std::move(source);
+        stream->loop = loop;
+        stream->silence = silence_;
+        if (Mix_RegisterEffect(channel, stream_effect, nullptr, stream.get()) == 0) return false;
+        Mix_Volume(channel, s.volume);
+        if (Mix_PlayChannel(channel, carrier_, -1) != channel) {
+            Mix_UnregisterAllEffects(channel);
+            return false;
+        }
+        slots_[channel].stream = std::move(stream);
+        return true;
+    }
+
+    void halt(int channel) {
+        Mix_HaltChannel(channel);  // runs on_channel_finished here, on this thread
+        channel_finished_flags[channel].store(false);
+        release_slot(channel);
+    }
+
+    void release_slot(int channel) {
+        Slot& slot = slots_[channel];
+        if (slot.view) Mix_FreeChunk(slot.view);
+        slot.view = nullptr;
+        slot.stream.reset();
+        slot.busy = false;
+        slot.paused = false;
+        slot.sound.clear();
+    }
+
+    // Takes in what the audio thread reported: copies that ended by themselves.
+    void reconcile() {
+        bool released = false;
+        for (int c = 0; c < channel_count; ++c) {
+            Slot& slot = slots_[c];
+            if (!slot.busy) {
+                channel_finished_flags[c].store(false);
+                continue;
+            }
+            if (slot.stream ? slot.stream->ended.load() : channel_finished_flags[c].exchange(false)) {
+                if (slot.stream) halt(c);
+                else release_slot(c);
+                released = true;
+            }
+        }
+        if (released) release_idle_memory();
+    }
+
+    // A streamed song's file bytes, and a long sound decoded whole, are kept only while a copy
+    // of it plays.
+    void release_idle_memory() {
+        for (auto& [name, s] : sounds_) {
+            if (!s.ogg_bytes && !(s.long_chunk && s.chunk)) continue;
+            bool in_use = false;
+            for (const Slot& slot : slots_) in_use = in_use || (slot.busy && slot.sound == name);
+            if (in_use) continue;
+            s.ogg_bytes.reset();
+            if (s.long_chunk && s.chunk) {
+                Mix_FreeChunk(s.chunk);
+                s.chunk = nullptr;
+            }
+        }
+    }
+
+    Trace& trace_;
+    const Assets& assets_;
+    bool subsystem_ = false;
+    bool mixer_open_ = false;
+    int rate_ = 0;
+    Uint16 format_ = 0;
+    int channels_ = 0;
+    int frame_bytes_ = 0;
+    Uint8 silence_ = 0;
+    std::vector<Uint8> carrier_bytes_;
+    Mix_Chunk* carrier_ = nullptr;
+    std::unordered_map<std::string, Sound> sounds_;
+    std::array<Slot, channel_count> slots_;
+    unsigned long long next_serial_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error) {
+    if (device_in_use.exchange(true)) {
+        error = "the audio device is already in use by this game";
+        return nullptr;
+    }
+    auto audio = std::make_unique<SdlAudio>(trace, assets);
+    if (!audio->open(error)) return nullptr;  // its destructor closes what was opened
+    return audio;
+}
+
+}  // namespace rt
