@@ -1,0 +1,112 @@
+// SDL keyboard, mouse and touch events as the engine's input events.
+#include "runtime/platform/sdl_input.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace rt {
+
+std::optional<int> key_from_sdl(int32_t k) {
+    if (k >= SDLK_a && k <= SDLK_z) return key::letter(static_cast<char>('a' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return key::digit(k - SDLK_0);
+    switch (k) {
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:  // the phone's back key
+        return key::backspace;
+    case SDLK_SPACE: return key::space;
+    case SDLK_UP: return key::up;
+    case SDLK_DOWN: return key::down;
+    case SDLK_LEFT: return key::left;
+    case SDLK_RIGHT: return key::right;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return key::ctrl;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return key::enter;
+    case SDLK_ESCAPE: return key::escape;
+    default: return std::nullopt;
+    }
+}
+
+DisplayPoint window_to_display(double wx, double wy, double ww, double wh) {
+    constexpr double display_w = 640, display_h = 960;
+    if (ww <= 0 || wh <= 0) return {wx, wy};
+    const double scale = std::min(ww / display_w, wh / display_h);
+    const double left = (ww - display_w * scale) / 2, top = (wh - display_h * scale) / 2;
+    return {(wx - left) / scale, (wy - top) / scale};
+}
+
+void SdlInput::key(int code, bool down) {
+    int& held = held_[code];
+    if (down) {
+        if (held++ == 0) events_.push_back({.type = InputEvent::Type::key_down, .key = code});
+    } else if (held > 0) {
+        if (--held == 0) events_.push_back({.type = InputEvent::Type::key_up, .key = code});
+    }
+}
+
+SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
+    Effect effect;
+    using T = InputEvent::Type;
+    switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: effect.quit = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: effect.left_foreground = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            effect.left_foreground = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.repeat) break;  // a held key is held, not pressed again
+        if (std::optional<int> code = key_from_sdl(e.key.keysym.sym)) key(*code, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (down == mouse_down_) break;
+        mouse_down_ = down;
+        DisplayPoint p = window_to_display(e.button.x, e.button.y, ww, wh);
+        events_.push_back({.type = down ? T::touch_down : T::touch_up, .finger = 0, .x = p.x, .y = p.y});
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
+        DisplayPoint p = window_to_display(e.motion.x, e.motion.y, ww, wh);
+        events_.push_back({.type = T::touch_move, .finger = 0, .x = p.x, .y = p.y});
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const int64_t id = e.tfinger.fingerId;
+        int slot = -1;
+        for (int i = 1; i < max_fingers && slot < 0; ++i)
+            if (fingers_[i] == id) slot = i;
+        if (e.type == SDL_FINGERDOWN && slot < 0) {
+            for (int i = 1; i < max_fingers && slot < 0; ++i)
+                if (!fingers_[i]) slot = i;
+            if (slot < 0) break;  // a tenth finger on the glass: nothing to give it
+            fingers_[slot] = id;
+        }
+        if (slot < 0) break;  // motion or lift of a finger we never gave a number
+        // Finger positions are fractions of the window.
+        DisplayPoint p = window_to_display(e.tfinger.x * ww, e.tfinger.y * wh, ww, wh);
+        T type = e.type == SDL_FINGERDOWN ? T::touch_down : e.type == SDL_FINGERUP ? T::touch_up : T::touch_move;
+        events_.push_back({.type = type, .finger = slot, .x = p.x, .y = p.y});
+        if (e.type == SDL_FINGERUP) fingers_[slot].reset();
+        break;
+    }
+    default: break;
+    }
+    return effect;
+}
+
+std::vector<InputEvent> SdlInput::take_events() {
+    std::vector<InputEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+}  // namespace rt

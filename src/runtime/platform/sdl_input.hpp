@@ -1,0 +1,48 @@
+// SDL events turned into the engine's input events: keys by the game's codes, the mouse as
+// finger 0 and touch-screen fingers as 1 to 9, in the 640 x 960 display's pixels.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "runtime/engine/world.hpp"
+#include "runtime/keys.hpp"
+
+union SDL_Event;
+
+namespace rt {
+
+// The game's key code for an SDL key code, or nothing for keys the game does not use.
+std::optional<int> key_from_sdl(int32_t sdl_keycode);
+
+// The display point under a point of a window of the given size, through the letterbox that keeps
+// the display's shape centred in the window. Points in the bars map outside 0..640 x 0..960.
+struct DisplayPoint {
+    double x, y;
+};
+DisplayPoint window_to_display(double window_x, double window_y, double window_w, double window_h);
+
+class SdlInput {
+public:
+    // What one SDL event means for the frame being gathered.
+    struct Effect {
+        bool quit = false;          // the window was closed or the app is ending
+        bool left_foreground = false;  // focus lost, minimised, sent to the background
+    };
+    // `window_w`, `window_h`: the window's size in the units of its mouse events.
+    Effect handle(const SDL_Event& e, double window_w, double window_h);
+    // The events gathered since the last call.
+    std::vector<InputEvent> take_events();
+
+    static constexpr int max_fingers = 10;
+
+private:
+    void key(int code, bool down);
+    std::vector<InputEvent> events_;
+    int held_[key::max_code]{};  // physical keys down per game code (both Ctrl keys are one code)
+    bool mouse_down_ = false;
+    // SDL's finger id holding each of fingers 1 to 9.
+    std::optional<int64_t> fingers_[max_fingers];
+};
+
+}  // namespace rt
