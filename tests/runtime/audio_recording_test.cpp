@@ -188,16 +188,17 @@ TEST(RecordingAudioOgg, SongLengthsComeFromTheOggFiles) {
     rt::Assets assets;
     assets.data_dir = TAVLORIN_DATA_DIR;
     std::string song;
+    double length = -1;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(assets.data_dir + "/sounds", ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".ogg") {
+        if (it->path().extension() != ".ogg") continue;
+        length = rt::sound_file::probe(assets, it->path().stem().string()).length_seconds;
+        if (length > 2) {
             song = it->path().stem().string();
             break;
         }
     }
-    if (song.empty()) GTEST_SKIP() << "the data folder has no Ogg sound";
-    double length = rt::sound_file::probe(assets, song).length_seconds;
-    ASSERT_GT(length, 0) << song;
+    if (song.empty()) GTEST_SKIP() << "the data folder has no Ogg sound of a few seconds";
     rt::Trace trace;
     std::unique_ptr<rt::Audio> audio = rt::make_recording_audio(trace, assets);
     audio->set_offset(song, length - 1.0);

@@ -1,0 +1,308 @@
+// The SDL2_mixer backend on SDL's dummy audio driver: real mixing threads, no sound card.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio_test_files.hpp"
+#include "runtime/assets.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/audio/sound_file.hpp"
+#include "runtime/trace.hpp"
+
+namespace {
+
+// Listens to what the mixer sends to the device: loudness and the rate of sign changes of the
+// first channel, which tells a tone's pitch.
+struct OutputMeter {
+    std::mutex mutex;
+    int channels = 2;
+    double sum_squares = 0;
+    long long samples = 0;
+    long long crossings = 0;
+    int last_sign = 0;
+
+    void reset() {
+        std::lock_guard lock(mutex);
+        sum_squares = 0;
+        samples = crossings = 0;
+        last_sign = 0;
+    }
+    double rms() {
+        std::lock_guard lock(mutex);
+        return samples ? std::sqrt(sum_squares / static_cast<double>(samples)) : 0;
+    }
+    // Sign changes per frame of the first channel: twice the tone's frequency over the rate.
+    double crossings_per_frame() {
+        std::lock_guard lock(mutex);
+        return samples ? static_cast<double>(crossings) * channels / static_cast<double>(samples) : 0;
+    }
+    static void SDLCALL listen(void* self, Uint8* stream, int len) {
+        auto* m = static_cast<OutputMeter*>(self);
+        std::lock_guard lock(m->mutex);
+        const Sint16* s = reinterpret_cast<const Sint16*>(stream);
+        int n = len / 2;
+        for (int i = 0; i < n; ++i) {
+            m->sum_squares += static_cast<double>(s[i]) * s[i];
+            if (i % m->channels == 0 && s[i] != 0) {
+                int sign = s[i] > 0 ? 1 : -1;
+                if (m->last_sign != 0 && sign != m->last_sign) ++m->crossings;
+                m->last_sign = sign;
+            }
+        }
+        m->samples += n;
+    }
+};
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = std::make_unique<audio_test::DataDir>("sdl");
+        audio_test::write_wav(data_->sound("blip.wav"), 0.3);
+        audio_test::write_wav(data_->sound("mono_blip.wav"), 0.3, 22050, 1);
+        assets_.data_dir = data_->path();
+        trace_.set_sink([this](const std::string& line) { lines_.push_back(line); });
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string error;
+        audio_ = rt::make_sdl_audio(trace_, assets_, error);
+        if (!audio_) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+    }
+    void TearDown() override {
+        if (listening_) Mix_SetPostMix(nullptr, nullptr);
+        audio_.reset();
+        data_.reset();
+    }
+
+    // Lets the mixer run, as frames of the game would, until the sound stops or the time is up.
+    bool stops_within(const std::string& sound, int ms) {
+        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < static_cast<Uint32>(ms);) {
+            audio_->advance(1.0 / 30);
+            if (!audio_->is_playing(sound)) return true;
+            SDL_Delay(5);
+        }
+        return !audio_->is_playing(sound);
+    }
+    void let_run(int ms) {
+        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < static_cast<Uint32>(ms);) {
+            audio_->advance(1.0 / 30);
+            SDL_Delay(5);
+        }
+    }
+
+    std::unique_ptr<audio_test::DataDir> data_;
+    rt::Assets assets_;
+    rt::Trace trace_;
+    std::vector<std::string> lines_;
+    std::unique_ptr<rt::Audio> audio_;
+    OutputMeter meter_;
+    bool listening_ = false;
+    int rate_ = 0;
+
+    // False when the device does not mix 16-bit samples, which the meter reads.
+    bool listen() {
+        Uint16 format = 0;
+        int channels = 0;
+        if (Mix_QuerySpec(&rate_, &format, &channels) == 0 || format != AUDIO_S16SYS) return false;
+        meter_.channels = channels;
+        Mix_SetPostMix(OutputMeter::listen, &meter_);
+        listening_ = true;
+        return true;
+    }
+    // The output over the next stretch of time, after what was already mixed has gone by.
+    void measure(int ms) {
+        let_run(60);
+        meter_.reset();
+        let_run(ms);
+    }
+};
+
+TEST_F(SdlAudioTest, AShortSoundPlaysPausesResumesAndEnds) {
+    for (const char* sound : {"blip", "mono_blip"}) {
+        audio_->play(sound, 10, false);
+        EXPECT_TRUE(audio_->is_playing(sound)) << sound;
+        audio_->pause(sound);
+        EXPECT_FALSE(audio_->is_playing(sound)) << sound;
+        let_run(500);  // longer than the whole sound: a paused copy must keep its place
+        audio_->resume(sound);
+        EXPECT_TRUE(audio_->is_playing(sound)) << sound << " still has its rest to play after the pause";
+        EXPECT_TRUE(stops_within(sound, 3000)) << sound << " ends by itself";
+    }
+}
+
+TEST_F(SdlAudioTest, StopEndsEveryCopyAndLoopsPlayUntilStopped) {
+    audio_->play("blip", 10, true);
+    audio_->play("blip", 10, false);
+    audio_->play("blip", 10, true);
+    audio_->set_gain("blip", 0.25);
+    let_run(700);
+    EXPECT_TRUE(audio_->is_playing("blip")) << "the looping copies outlast the sound's length";
+    audio_->pause("blip");
+    EXPECT_FALSE(audio_->is_playing("blip"));
+    audio_->resume("blip");
+    EXPECT_TRUE(audio_->is_playing("blip"));
+    audio_->stop("blip");
+    EXPECT_FALSE(audio_->is_playing("blip"));
+    let_run(50);
+    EXPECT_FALSE(audio_->is_playing("blip"));
+}
+
+TEST_F(SdlAudioTest, StartOffsetShortensThePlayAndPastTheEndPlaysNothing) {
+    audio_->set_offset("blip", 0.29);
+    audio_->play("blip", 10, false);
+    EXPECT_TRUE(stops_within("blip", 1000));
+    audio_->set_offset("blip", 5.0);
+    audio_->play("blip", 10, false);
+    EXPECT_FALSE(audio_->is_playing("blip"));
+    audio_->set_offset("blip", 0);
+    audio_->play("blip", 10, false);
+    EXPECT_TRUE(audio_->is_playing("blip"));
+}
+
+TEST_F(SdlAudioTest, MissingAndDamagedFilesPlayNothingButAreTraced) {
+    std::filesystem::path broken = data_->sound("broken.wav");
+    { std::ofstream(broken, std::ios::binary) << "RIFF....WAVEjunk"; }
+    trace_.set_frame(7);
+    audio_->play("nothing_here", 10, false);
+    audio_->play("broken", 10, true);
+    EXPECT_FALSE(audio_->is_playing("nothing_here"));
+    EXPECT_FALSE(audio_->is_playing("broken"));
+    audio_->stop("nothing_here");
+    EXPECT_EQ(lines_, (std::vector<std::string>{R"({"f":7,"ev":"sound","op":"play","sound":"nothing_here"})",
+                                                 R"({"f":7,"ev":"sound","op":"loop","sound":"broken"})",
+                                                 R"({"f":7,"ev":"sound","op":"stop","sound":"nothing_here"})"}));
+}
+
+TEST_F(SdlAudioTest, WhenEveryChannelIsBusyTheLeastImportantOldestCopyMakesRoom) {
+    audio_test::write_wav(data_->sound("other.wav"), 0.3);
+    audio_test::write_wav(data_->sound("first.wav"), 0.3);
+    audio_->play("first", 10, true);  // the oldest copy
+    for (int i = 0; i < 31; ++i) audio_->play("blip", 10, true);
+    audio_->play("other", 5, true);
+    EXPECT_FALSE(audio_->is_playing("other")) << "every channel holds a copy of higher priority";
+    EXPECT_TRUE(audio_->is_playing("first"));
+    audio_->play("other", 10, true);
+    EXPECT_TRUE(audio_->is_playing("other"));
+    EXPECT_FALSE(audio_->is_playing("first")) << "the oldest copy of equal priority gave way";
+    EXPECT_TRUE(audio_->is_playing("blip"));
+    audio_->stop("blip");
+    EXPECT_TRUE(audio_->is_playing("other"));
+}
+
+// Songs are longer than what is decoded whole: these take the streaming path.
+TEST_F(SdlAudioTest, ALongSoundStreamsWithPauseOffsetAndLoop) {
+    audio_test::write_wav(data_->sound("song.wav"), 21.0, 44100, 2, 0);
+    ASSERT_GT(rt::sound_file::probe(assets_, "song").length_seconds, 20);
+    audio_->play("song", 10, false);
+    EXPECT_TRUE(audio_->is_playing("song"));
+    let_run(100);
+    audio_->pause("song");
+    EXPECT_FALSE(audio_->is_playing("song"));
+    audio_->resume("song");
+    EXPECT_TRUE(audio_->is_playing("song"));
+    audio_->stop("song");
+    EXPECT_FALSE(audio_->is_playing("song"));
+
+    audio_->set_offset("song", 20.8);
+    audio_->play("song", 10, false);
+    EXPECT_TRUE(audio_->is_playing("song"));
+    EXPECT_TRUE(stops_within("song", 3000)) << "from 20.8 s a 21 s song ends by itself";
+
+    audio_->play("song", 10, true);
+    let_run(600);
+    EXPECT_TRUE(audio_->is_playing("song")) << "a looping stream goes round from the beginning";
+    audio_->stop("song");
+    EXPECT_FALSE(audio_->is_playing("song"));
+
+    audio_->set_offset("song", 30);
+    audio_->play("song", 10, false);
+    EXPECT_FALSE(audio_->is_playing("song"));
+}
+
+TEST_F(SdlAudioTest, StreamedAndDecodedSoundsReachTheOutputAtTheirPitchAndGain) {
+    if (!listen()) GTEST_SKIP() << "the device does not mix 16-bit samples";
+    // A 440 Hz tone, decoded whole and streamed, at the device's rate and at half of it in mono.
+    audio_test::write_wav(data_->sound("tone_short.wav"), 2.0, 44100, 2, 440);
+    audio_test::write_wav(data_->sound("tone_song.wav"), 21.0, 44100, 2, 440);
+    audio_test::write_wav(data_->sound("tone_song_mono.wav"), 21.0, 22050, 1, 440);
+    const double expected = 2.0 * 440 / rate_;
+    for (const char* sound : {"tone_short", "tone_song", "tone_song_mono"}) {
+        measure(100);
+        EXPECT_LT(meter_.rms(), 1) << "silence before " << sound;
+        audio_->play(sound, 10, false);
+        measure(300);
+        EXPECT_GT(meter_.rms(), 1000) << sound << " is heard";
+        EXPECT_NEAR(meter_.crossings_per_frame(), expected, expected * 0.05) << sound << " keeps its pitch";
+
+        audio_->set_gain(sound, 0.25);
+        measure(200);
+        EXPECT_GT(meter_.rms(), 250) << sound;
+        EXPECT_LT(meter_.rms(), 900) << sound << " is quieter at a quarter of the gain";
+
+        audio_->pause(sound);
+        measure(100);
+        EXPECT_LT(meter_.rms(), 1) << sound << " is silent while paused";
+        audio_->resume(sound);
+        measure(100);
+        EXPECT_GT(meter_.rms(), 250) << sound << " is heard again after the resume";
+        audio_->stop(sound);
+        audio_->set_gain(sound, 1);
+    }
+}
+
+TEST_F(SdlAudioTest, AnOggSongOfTheGameStreamsToItsEnd) {
+#ifdef TAVLORIN_DATA_DIR
+    rt::Assets game;
+    game.data_dir = TAVLORIN_DATA_DIR;
+    std::string song;
+    double length = -1;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(game.data_dir + "/sounds", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".ogg") continue;
+        double seconds = rt::sound_file::probe(game, it->path().stem().string()).length_seconds;
+        if (seconds > 20) {
+            song = it->path().stem().string();
+            length = seconds;
+            break;
+        }
+    }
+    if (song.empty()) GTEST_SKIP() << "the data folder has no Ogg song";
+    audio_.reset();
+    std::string error;
+    audio_ = rt::make_sdl_audio(trace_, game, error);
+    ASSERT_TRUE(audio_) << error;
+    audio_->set_offset(song, length - 0.3);
+    audio_->play(song, 10, false);
+    EXPECT_TRUE(audio_->is_playing(song));
+    EXPECT_TRUE(stops_within(song, 3000)) << song << " lasts " << length << " s";
+#else
+    GTEST_SKIP() << "built without the game's data folder";
+#endif
+}
+
+TEST(SdlAudioDevice, NoDeviceGivesNullAndAReason) {
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    rt::Trace trace;
+    rt::Assets assets;
+    std::string error;
+    std::unique_ptr<rt::Audio> audio = rt::make_sdl_audio(trace, assets, error);
+    EXPECT_EQ(audio, nullptr);
+    EXPECT_FALSE(error.empty());
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    error.clear();
+    audio = rt::make_sdl_audio(trace, assets, error);
+    if (!audio) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+    std::string second_error;
+    EXPECT_EQ(rt::make_sdl_audio(trace, assets, second_error), nullptr) << "only one device at a time";
+    EXPECT_FALSE(second_error.empty());
+}
+
+}  // namespace
