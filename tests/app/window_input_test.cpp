@@ -1,0 +1,166 @@
+// Windowed input: SDL's keys, mouse and fingers as the game's keys and display points.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "runtime/keys.hpp"
+#include "runtime/platform/sdl_input.hpp"
+
+namespace {
+
+using rt::InputEvent;
+
+SDL_Event key_event(SDL_Keycode k, bool down, int repeat = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    e.key.repeat = static_cast<Uint8>(repeat);
+    return e;
+}
+
+SDL_Event mouse_button(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouse_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(WindowInput, KeysMapToTheGamesCodes) {
+    struct Case {
+        SDL_Keycode sdl;
+        int code;
+    };
+    const Case cases[] = {
+        {SDLK_a, rt::key::A},          {SDLK_g, rt::key::G},         {SDLK_z, rt::key::Z},
+        {SDLK_0, rt::key::digit(0)},   {SDLK_9, rt::key::digit(9)},  {SDLK_BACKSPACE, rt::key::backspace},
+        {SDLK_AC_BACK, rt::key::backspace}, {SDLK_SPACE, rt::key::space}, {SDLK_UP, rt::key::up},
+        {SDLK_DOWN, rt::key::down},    {SDLK_LEFT, rt::key::left},   {SDLK_RIGHT, rt::key::right},
+        {SDLK_LCTRL, rt::key::ctrl},   {SDLK_RCTRL, rt::key::ctrl},  {SDLK_RETURN, rt::key::enter},
+        {SDLK_KP_ENTER, rt::key::enter}, {SDLK_ESCAPE, rt::key::escape},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::key_from_sdl(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
+    for (SDL_Keycode unused : {SDLK_F1, SDLK_TAB, SDLK_LSHIFT, SDLK_KP_1})
+        EXPECT_FALSE(rt::key_from_sdl(unused).has_value()) << SDL_GetKeyName(unused);
+}
+
+TEST(WindowInput, RepeatsAreNotPressesAndBothCtrlKeysAreOne) {
+    rt::SdlInput in;
+    for (const SDL_Event& e : {key_event(SDLK_a, true), key_event(SDLK_a, true, 1), key_event(SDLK_LCTRL, true),
+                               key_event(SDLK_RCTRL, true), key_event(SDLK_LCTRL, false), key_event(SDLK_RCTRL, false),
+                               key_event(SDLK_a, false), key_event(SDLK_F1, true)})
+        in.handle(e, 640, 960);
+    std::vector<InputEvent> got = in.take_events();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].type, InputEvent::Type::key_down);
+    EXPECT_EQ(got[0].key, rt::key::A);
+    EXPECT_EQ(got[1].type, InputEvent::Type::key_down);
+    EXPECT_EQ(got[1].key, rt::key::ctrl);
+    EXPECT_EQ(got[2].type, InputEvent::Type::key_up) << "ctrl comes up when the second one does";
+    EXPECT_EQ(got[2].key, rt::key::ctrl);
+    EXPECT_EQ(got[3].key, rt::key::A);
+    EXPECT_TRUE(in.take_events().empty());
+}
+
+TEST(WindowInput, WindowPointsMapThroughTheLetterbox) {
+    struct Case {
+        const char* what;
+        double wx, wy, ww, wh, dx, dy;
+    };
+    const Case cases[] = {
+        {"the window at its own size", 155, 555, 640, 960, 155, 555},
+        {"half size", 230, 350, 320, 480, 460, 700},
+        {"a wide window has bars left and right", 440 + 100, 300, 1280, 600, 160, 480},
+        {"a tall window has bars above and below", 0, 240 + 480, 320, 960, 0, 960},
+        {"a point in a bar lies off the display", 10, 300, 1280, 600, -688, 480},
+    };
+    for (const Case& c : cases) {
+        rt::DisplayPoint p = rt::window_to_display(c.wx, c.wy, c.ww, c.wh);
+        EXPECT_DOUBLE_EQ(p.x, c.dx) << c.what;
+        EXPECT_DOUBLE_EQ(p.y, c.dy) << c.what;
+    }
+}
+
+TEST(WindowInput, TheMouseIsFingerZeroWhileTheLeftButtonIsDown) {
+    rt::SdlInput in;
+    in.handle(mouse_motion(5, 5), 320, 480);  // not pressed: no touch
+    in.handle(mouse_button(true, 100, 200), 320, 480);
+    in.handle(mouse_button(true, 1, 1, 0, SDL_BUTTON_RIGHT), 320, 480);
+    in.handle(mouse_motion(110, 210), 320, 480);
+    in.handle(mouse_button(false, 120, 220), 320, 480);
+    in.handle(mouse_button(true, 7, 7, SDL_TOUCH_MOUSEID), 320, 480);  // a copy of a touch
+    std::vector<InputEvent> got = in.take_events();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].type, InputEvent::Type::touch_down);
+    EXPECT_EQ(got[1].type, InputEvent::Type::touch_move);
+    EXPECT_EQ(got[2].type, InputEvent::Type::touch_up);
+    for (const InputEvent& e : got) EXPECT_EQ(e.finger, 0);
+    EXPECT_DOUBLE_EQ(got[0].x, 200);
+    EXPECT_DOUBLE_EQ(got[0].y, 400);
+    EXPECT_DOUBLE_EQ(got[2].x, 240);
+    EXPECT_DOUBLE_EQ(got[2].y, 440);
+}
+
+TEST(WindowInput, TouchFingersTakeNumbersOneToNineAndGiveThemBack) {
+    rt::SdlInput in;
+    in.handle(finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f), 640, 960);
+    in.handle(finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), 640, 960);
+    in.handle(finger(SDL_FINGERMOTION, 501, 0.75f, 0.5f), 640, 960);
+    in.handle(finger(SDL_FINGERUP, 501, 0.75f, 0.25f), 640, 960);
+    in.handle(finger(SDL_FINGERDOWN, 9000, 0.0f, 1.0f), 640, 960);  // takes the freed number
+    in.handle(finger(SDL_FINGERMOTION, 12345, 0.1f, 0.1f), 640, 960);  // never went down: ignored
+    std::vector<InputEvent> got = in.take_events();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].finger, 1);
+    EXPECT_DOUBLE_EQ(got[0].x, 160);
+    EXPECT_DOUBLE_EQ(got[0].y, 480);
+    EXPECT_EQ(got[1].finger, 2);
+    EXPECT_EQ(got[2].type, InputEvent::Type::touch_move);
+    EXPECT_EQ(got[2].finger, 1);
+    EXPECT_DOUBLE_EQ(got[2].x, 480);
+    EXPECT_EQ(got[3].type, InputEvent::Type::touch_up);
+    EXPECT_EQ(got[3].finger, 1);
+    EXPECT_DOUBLE_EQ(got[3].y, 240);
+    EXPECT_EQ(got[4].finger, 1);
+    EXPECT_DOUBLE_EQ(got[4].y, 960);
+
+    rt::SdlInput full;
+    for (SDL_FingerID id = 1; id <= 10; ++id) full.handle(finger(SDL_FINGERDOWN, id, 0.5f, 0.5f), 640, 960);
+    EXPECT_EQ(full.take_events().size(), 9u) << "nine fingers of the glass, the mouse is the tenth";
+}
+
+TEST(WindowInput, LeavingTheForegroundAndClosingAreReported) {
+    rt::SdlInput in;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    EXPECT_TRUE(in.handle(e, 640, 960).left_foreground);
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    EXPECT_TRUE(in.handle(e, 640, 960).left_foreground);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    EXPECT_FALSE(in.handle(e, 640, 960).left_foreground);
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    EXPECT_TRUE(in.handle(e, 640, 960).left_foreground);
+    e.type = SDL_QUIT;
+    EXPECT_TRUE(in.handle(e, 640, 960).quit);
+}
+
+}  // namespace
