@@ -1,6 +1,8 @@
 // The tavlorin binary run headless, as tests, tools and bug reports drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +148,56 @@ TEST(HeadlessRun, TheInProcessRunMatchesTheBinary) {
     ASSERT_EQ(bin.exit_code, 0) << bin.errors;
     ASSERT_EQ(in.exit_code, 0) << in.errors;
     EXPECT_EQ(bin.trace_text(), in.trace_text());
+}
+
+TEST(HeadlessRun, RoomOptionGoesThereAfterTheBootInsteadOfTheMenu) {
+    Scenario s;
+    s.frames = 8;
+    s.room = "list_lagu";
+    s.dumps = {7};
+    for (auto run : {scenario::run_binary, scenario::run_in_process}) {
+        Outcome r = run(s);
+        ASSERT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_EQ(r.lines[0]["room"].str(), "running_variabel");
+        const scenario::Json* room = r.room_line("list_lagu");
+        ASSERT_NE(room, nullptr) << r.trace_text();
+        EXPECT_EQ((*room)["f"].num(-1), 5);
+        EXPECT_EQ(r.room_line("menu"), nullptr);
+        ASSERT_NE(r.dump_at(7), nullptr);
+        EXPECT_EQ((*r.dump_at(7))["room"].str(), "list_lagu");
+        EXPECT_NE(scenario::global(*r.dump_at(7), "jalan"), nullptr) << "globals by their own names";
+    }
+}
+
+// The width and height of a PNG file, from its header; zeros when it is not one.
+std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in || !std::equal(signature, signature + 8, h)) return {0, 0};
+    auto be32 = [&](int at) {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST(HeadlessRun, ScreenshotsAreWrittenAtTheirFramesOrTheRunFails) {
+    scenario::TempFolder dir;
+    Scenario s;
+    s.frames = 8;
+    s.extra_args = {"--screenshot", "2:" + dir.path() + "/boot.png", "--screenshot", "6:" + dir.path() + "/menu.png"};
+    Outcome r = scenario::run_binary(s);
+    if (r.exit_code == 1 && r.errors.find("offscreen GL context") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL on this machine: " << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(png_size(dir.path() + "/boot.png"), std::make_pair(640u, 960u));
+    EXPECT_EQ(png_size(dir.path() + "/menu.png"), std::make_pair(640u, 960u));
+
+    s.extra_args = {"--screenshot", "1:" + dir.path() + "/no/such/folder/x.png"};
+    Outcome bad = scenario::run_binary(s);
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.errors.find("--screenshot: cannot write frame 1"), std::string::npos) << bad.errors;
 }
 
 }  // namespace
