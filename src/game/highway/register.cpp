@@ -1,11 +1,13 @@
 // Registers the highway subsystem's object kinds.
-#include "game/core/game.hpp"
+#include "game/highway/highway.hpp"
 
 namespace game {
 
 void register_highway(rt::World& w, Game& g) {
-    (void)w;
-    (void)g;
+    register_camera_and_floor(w, g);
+    register_tabs(w, g);
+    register_notes(w, g);
+    register_autoplay(w, g);
 }
 
 }  // namespace game

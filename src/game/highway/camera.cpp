@@ -1,0 +1,108 @@
+// The camera obj_player, the floor obj_lantai and the scroll controller diujung_jalan2.
+#include <cmath>
+#include <numbers>
+
+#include "game/core/depths.hpp"
+#include "game/core/instance_values.hpp"
+#include "game/highway/highway.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game {
+
+namespace {
+
+// The view: 60 degrees high on the portrait display, from just ahead of the eye to well past the
+// horizon the floor reaches.
+constexpr double field_of_view_deg = 60;
+constexpr double display_aspect = 640.0 / 960.0;
+constexpr double near_clip = 1;
+constexpr double far_clip = 4000;
+constexpr double eye_height = 13;  // above the camera's base height z
+constexpr double camera_back_step = 2;
+
+void start_3d_mode(rt::Renderer& d) {
+    d.start_3d();
+    d.set_depth_test(true);
+    d.set_lighting(false);
+    d.set_culling(false);
+    d.set_shading_smooth(true);
+    d.set_texture_interpolation(true);
+    d.set_alpha_blend(true);
+}
+
+void camera_created(Game& g, rt::Frame& f, rt::Instance& self) {
+    self.friction = camera_friction;
+    start_3d_mode(f.gfx());
+    // The chosen camera distance: the settings screen sets at most one, but any set add up.
+    const double ccm[] = {g.state.ccm1, g.state.ccm2, g.state.ccm3, g.state.ccm4, g.state.ccm5};
+    for (int n = 1; n <= 5; ++n)
+        if (ccm[n - 1] == 1) self.x -= n;
+    self.value[values::z] = 10;
+    self.value[values::zdirection] = -0.2;
+    self.x -= camera_back_step;
+}
+
+void camera_draw(rt::Frame& f, rt::Instance& self) {
+    rt::Renderer& d = f.gfx();
+    const double d_rad = self.direction * std::numbers::pi / 180;
+    const double z = self.value[values::z];
+    d.set_projection_perspective(self.x, self.y, z + eye_height,                               //
+                                 self.x + std::cos(d_rad), self.y - std::sin(d_rad),            //
+                                 z + self.value[values::zdirection] + eye_height,              //
+                                 0, 0, 1, field_of_view_deg, display_aspect, near_clip, far_clip);
+    d.set_alpha(1);
+    d.set_colour(rt::colour_white);
+}
+
+void floor_draw(rt::Frame& f, rt::Instance& self) {
+    rt::Renderer& d = f.gfx();
+    const double room_width = f.room().width;
+    d.transform_identity();
+    d.draw_floor(self.x + 12.5, self.y + 18.5, -1, room_width, self.y - 22.5, 0, floor_texture, room_width / 50, 1);
+}
+
+// Everything the scroll controller drives, in the order it sets their speeds.
+struct Driven {
+    const char* kind;
+    double speed;
+};
+std::vector<Driven> driven_kinds() {
+    std::vector<Driven> out{{"obj_player", camera_speed}};
+    for (const Lane& lane : lane_table) out.push_back({lane.released, travel_speed});
+    out.push_back({"object46", travel_speed});
+    for (const Lane& lane : lane_table) out.push_back({lane.pressed, travel_speed});
+    out.push_back({"batas_akhir", travel_speed});
+    return out;
+}
+
+}  // namespace
+
+void register_camera_and_floor(rt::World& w, Game& g) {
+    w.define({.name = "obj_player",
+              .depth = depths::camera,
+              .on_create = [&g](rt::Frame& f, rt::Instance& self) { camera_created(g, f, self); },
+              .draw = camera_draw});
+
+    w.define({.name = "obj_lantai",
+              .depth = depths::floor,
+              .on_step = [](rt::Frame&, rt::Instance& self) { self.hspeed = 0; },
+              .draw = floor_draw});
+
+    // Speeds are set again every frame, so a tab that changes form keeps moving without a gap and
+    // a pause stops everything on the next step, with nothing to catch up afterwards.
+    w.define({.name = "diujung_jalan2",
+              .visible = false,
+              .on_step =
+                  [&g, driven = driven_kinds()](rt::Frame& f, rt::Instance&) {
+                      const bool paused = g.state.jalan == 1;
+                      if (!paused && g.state.jalan != 0) return;
+                      for (const Driven& d : driven) {
+                          // The end line is the scoring family's; the highway runs without it.
+                          if (f.find_kind(d.kind) == rt::no_kind) continue;
+                          const double speed = paused ? 0 : d.speed;
+                          f.each(d.kind, [speed](rt::Instance& inst) { inst.hspeed = speed; });
+                      }
+                  }});
+}
+
+}  // namespace game

@@ -1,0 +1,88 @@
+// The five lanes of the highway, and the collision shapes that decide what a tab can hit.
+#pragma once
+#include <array>
+
+#include "runtime/engine/kind.hpp"
+#include "runtime/keys.hpp"
+
+namespace game {
+
+struct Lane {
+    const char* colour;       // English colour word of the tab and note names
+    const char* word;         // the lane's own word (hijau, merah, ...)
+    int key;                  // the lane key; the touch region sends the same code
+    const char* region;       // name of the lane's touch region
+    const char* released;     // tab forms
+    const char* pressed;
+    const char* flash;
+    const char* normal_note;  // note kinds
+    const char* long_head;
+    const char* sustain;
+    int lane_texture;         // colours the tab and the lane's notes
+    int sustain_texture;
+    double sustain_from, sustain_to;  // the sustain strip across the lane, relative to its y
+    int clearing_key;
+    bool clears_while_held;   // true: every frame the key is down; false: once, on the press
+    // The released tab's coloured block across the lane (green and red are a touch narrower).
+    double released_top, released_bottom;
+};
+
+// Screen order, left to right.
+// clang-format off
+inline constexpr std::array<Lane, 5> lane_table = {{
+    {"green",  "hijau",  rt::key::A, "hijau",   "obj_tab_green",  "obj_tab_green2",  "obj_tab_green3",
+     "obj_green",  "hijau_panjang",  "garis_hijau",  8, 9, -0.3, 0.6, rt::key::Q, true,  -2.4, 2.45},
+    {"red",    "merah",  rt::key::S, "merahhh", "obj_tab_red",    "obj_tab_red2",    "obj_tab_red3",
+     "obj_red",    "merah_panjang",  "garis_merah",  6, 7, -0.3, 0.5, rt::key::W, true,  -2.4, 2.5},
+    {"yellow", "kuning", rt::key::D, "kuning",  "obj_tab_yellow", "obj_tab_yellow2", "obj_tab_yellow3",
+     "obj_yellow", "kuning_panjang", "garis_kuning", 4, 5, -0.4, 0.4, rt::key::E, false, -2.5, 2.5},
+    {"blue",   "biru",   rt::key::F, "biru",    "obj_tab_blue",   "obj_tab_blue2",   "obj_tab_blue3",
+     "obj_blue",   "biru_panjang",   "garis_biru",   2, 3, -0.6, 0.2, rt::key::R, false, -2.5, 2.5},
+    {"orange", "orange", rt::key::G, "oranye",  "obj_tab_orange", "obj_tab_orange2", "obj_tab_orange3",
+     "obj_orange", "orange_panjang", "garis_orange", 0, 1, -0.6, 0.2, rt::key::T, false, -2.5, 2.5},
+}};
+// clang-format on
+
+// The tab base shared by every lane, and the fret-board floor.
+constexpr int tab_base_texture = 10;
+constexpr int floor_texture = 14;
+
+// The fifteen note kinds, as the loaders and loading controllers put them to sleep.
+inline constexpr std::array<const char*, 15> note_kinds = {
+    "obj_green",   "obj_red",     "obj_yellow",   "obj_blue",     "obj_orange",
+    "hijau_panjang", "merah_panjang", "kuning_panjang", "biru_panjang", "orange_panjang",
+    "garis_hijau", "garis_biru",  "garis_merah",  "garis_kuning", "garis_orange"};
+
+constexpr const char* normal_notes_group = "normal_notes";
+constexpr const char* long_note_heads_group = "long_note_heads";
+
+// Collision shapes, relative to the instance's position (x along the highway, y across).
+//
+// A note's box is its drawn block, x - 1.5 to x + 0.5. A tab's shape reaches 6 units beyond
+// that block on either side, so a tab and a note overlap while the tab stands within 8 units of
+// the note: at 2 units per frame and 30 frames per second that is +-133 ms (7 or 8 frames). Across
+// the highway both stay within 2.5 of the lane's line; lanes are 5.6 apart, so a tab never touches
+// a note of the next lane. The three forms share one shape, so the window is the same whether a
+// note is hit, cleared or lies under a tab that is let go.
+constexpr double hit_reach_px = 8;
+constexpr rt::Box note_mask{-1.5, -2.5, 0.5, 2.5};
+constexpr rt::Box tab_mask{note_mask.left - (hit_reach_px - 2), -2.5, note_mask.right + (hit_reach_px - 2), 2.5};
+// A sustain segment is collected as it passes: a short piece at its own position.
+constexpr rt::Box sustain_mask{-1.5, -2.0, 0.5, 2.0};
+// The activation window: a small box; its waking region is given separately.
+constexpr rt::Box window_mask{-8, -8, 8, 8};
+struct Region {
+    double left, top, width, height;  // relative to the window's position
+};
+constexpr Region window_region{-500, -1000, 580, 2000};
+// A note within this box distance of the window, or at most at this x, is shown.
+constexpr double show_distance = 70;
+constexpr double show_always_x = 200;
+
+// Speeds the scroll controller hands out while the song runs; the camera's friction takes the
+// extra 0.2 back every frame.
+constexpr double travel_speed = 2;
+constexpr double camera_speed = 2.2;
+constexpr double camera_friction = 0.2;
+
+}  // namespace game
