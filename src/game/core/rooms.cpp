@@ -6,6 +6,7 @@
 
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
+#include "game/menus/menu_layout.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -44,23 +45,80 @@ std::vector<rt::Placement> song_room_instances(const SongEntry& song) {
     return p;
 }
 
+// The menu's readers come first, so that everything they load is there before anything uses it.
+std::vector<rt::Placement> menu_instances() {
+    using namespace menu_layout;
+    std::vector<rt::Placement> p = {{"setting_read", 0, 0}};
+    for (const SongEntry& song : song_table) {
+        if (song.best_reader[0] != '\0') p.push_back({song.best_reader, 0, 0});
+        if (song.unlock_reader[0] != '\0') p.push_back({song.unlock_reader, 0, 0});
+    }
+    p.push_back({"draw_back", 0, 0});
+    p.push_back({"menu_title", 0, 0});
+    p.push_back({"obj_cd", centre_x, disc_y});
+    p.push_back({"obj_mulai", centre_x, start_y});
+    p.push_back({"object96", centre_x, settings_y});
+    p.push_back({"obj_exit", centre_x, exit_y});
+    p.push_back({"loop_sound", 0, 0});
+    return p;
+}
+
+// A button beside each song's row, or its lock while the song may be locked; the stars after the
+// best scores are loaded (by the menu's readers, or by the boot for a start straight into a room).
+std::vector<rt::Placement> song_list_instances() {
+    using namespace menu_layout;
+    std::vector<rt::Placement> p = {{"draw_back_list", 0, 0}, {"list_plates", 0, 0}, {"list_draw", 0, 0},
+                                    {"score_draw", 0, 0},     {"object271", 0, 0},   {"bintang_pusaka", 0, 0}};
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const SongEntry& song = song_table[i];
+        p.push_back({song.lock_object[0] != '\0' ? song.lock_object : song.song_button, song_button_x,
+                     song.list_title_y + song_button_dy});
+    }
+    p.push_back({"scrool_obj", 0, 0});
+    p.push_back({"back_button", 0, 0});  // after the scroller: it follows the view of the same frame
+    p.push_back({"tombol_menu", 0, 0});
+    return p;
+}
+
+// Both checkboxes and their labels start in their off forms; the off forms turn on in the first
+// frame where the setting is on.
+std::vector<rt::Placement> setting_instances() {
+    using namespace menu_layout;
+    std::vector<rt::Placement> p = {{"settings_backdrop", 0, 0},
+                                    {"text_setting", 0, 0},
+                                    {"kotak", suara_box_x, suara_box_y},
+                                    {"off_kotak", suara_label_x, suara_label_y},
+                                    {"vibrate_off", getar_box_x, getar_box_y},
+                                    {"off_vibrate", getar_label_x, getar_label_y}};
+    const char* radios[] = {"cm1", "cm2", "cm3", "cm4", "cm5"};
+    for (size_t i = 0; i < 5; ++i) p.push_back({radios[i], radio_x[i], radio_y});
+    p.push_back({"object84", centre_x, songs_button_y});
+    p.push_back({"back_button", 0, 0});
+    p.push_back({"tombol_menu", 0, 0});
+    return p;
+}
+
 }  // namespace
 
 void define_rooms(rt::World& w, Game& g) {
     w.define_room({.name = "running_variabel", .instances = {{"alarm_pengenalan", 0, 0}}});
 
-    w.define_room({.name = "menu", .width = 640, .height = 960, .view = {0, 0, 640, 960}});
+    w.define_room({.name = "menu", .width = 640, .height = 960, .view = {0, 0, 640, 960},
+                   .instances = menu_instances()});
 
     w.define_room({.name = "room_setting",
                    .width = 640,
                    .height = 960,
                    .view = {0, 0, 640, 960},
+                   .instances = setting_instances(),
                    .start_code = [](rt::Frame& f) { f.gfx().end_3d(); }});
 
+    // One row taller than the display: the list scrolls by one row (see menu_layout.hpp).
     w.define_room({.name = "list_lagu",
-                   .width = 640,
-                   .height = 1400,
+                   .width = menu_layout::list_width,
+                   .height = menu_layout::list_height,
                    .view = {0, 0, 640, 960},
+                   .instances = song_list_instances(),
                    .start_code =
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);

@@ -1,11 +1,15 @@
-// Registers the menus subsystem's object kinds.
+// Registers the menus subsystem's object kinds: one family per file.
 #include "game/core/game.hpp"
+#include "game/menus/menus.hpp"
 
 namespace game {
 
 void register_menus(rt::World& w, Game& g) {
-    (void)w;
-    (void)g;
+    menus::register_navigation(w, g);
+    menus::register_main_menu(w, g);
+    menus::register_song_list(w, g);
+    menus::register_saved_scores(w, g);
+    menus::register_stars(w, g);
 }
 
 }  // namespace game

@@ -1,11 +1,12 @@
-// Registers the settings subsystem's object kinds.
+// Registers the settings subsystem's object kinds: the files' reader and the screen.
 #include "game/core/game.hpp"
+#include "game/settings/settings.hpp"
 
 namespace game {
 
 void register_settings(rt::World& w, Game& g) {
-    (void)w;
-    (void)g;
+    settings::register_settings_files(w, g);
+    settings::register_settings_screen(w, g);
 }
 
 }  // namespace game

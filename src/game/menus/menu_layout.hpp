@@ -1,0 +1,45 @@
+// Where the menu, the song list and the settings screen put their controls (room pixels; the three
+// rooms show their view 1:1 on the 640 x 960 portrait display).
+#pragma once
+
+namespace menu_layout {
+
+constexpr double centre_x = 320;
+
+// Main menu: the title and the music disc above, the three big buttons in the lower half, where
+// a thumb rests.
+constexpr double title_y = 96;  // top of the title text
+constexpr double disc_y = 330;
+constexpr double disc_caption_y = 406;  // top of the caption under the disc
+constexpr double start_y = 560;
+constexpr double settings_y = 680;
+constexpr double exit_y = 800;
+
+// Song list. The rows' texts and stars stand where the song catalogue puts them; the room is one
+// row taller than the view, so the list scrolls by one row and every row can be brought up.
+constexpr double list_width = 640;
+constexpr double list_height = 1065;
+constexpr double list_heading_y = 36;    // top of "SONGS"
+constexpr double song_button_x = 540;    // right of the stars (which end at x = 428)
+constexpr double song_button_dy = 33;    // below the row's title: the middle of title and score line
+constexpr double row_plate_left = 40;
+constexpr double row_plate_right = 620;
+constexpr double row_plate_above_title = 14;  // the plate starts this far above the title's top
+constexpr double row_plate_below_score = 36;  // and ends this far below the score line's top
+
+// The back button keeps its place on the display (bottom left, under the thumb) while a view
+// scrolls: its position relative to the view's top-left corner.
+constexpr double back_dx = 64;
+constexpr double back_dy = 892;
+
+// Settings screen: each control beside or under the text that names it.
+constexpr double setting_heading_y = 28;
+constexpr double suara_box_x = 82, suara_box_y = 158;
+constexpr double suara_label_x = 112, suara_label_y = 142;
+constexpr double getar_box_x = 82, getar_box_y = 494;
+constexpr double getar_label_x = 112, getar_label_y = 478;
+constexpr double radio_y = 345;
+constexpr double radio_x[5] = {101, 229, 357, 477, 591};  // under the middle of "1 CM" .. "5 CM"
+constexpr double songs_button_y = 760;  // object84: straight on to the song list
+
+}  // namespace menu_layout

@@ -1,0 +1,26 @@
+// The menus subsystem's families of kinds, and the screen places of its rooms.
+#pragma once
+#include "game/core/game.hpp"
+#include "game/core/song_table.hpp"
+
+namespace game::menus {
+
+// tombol_menu, object84 and the on-screen back button shared by the screens around the menu.
+void register_navigation(rt::World& w, Game& g);
+// obj_mulai, object96, obj_exit, obj_cd, draw_back, loop_sound and the menu's title.
+void register_main_menu(rt::World& w, Game& g);
+// The song buttons, their locks, the list's texts, backdrop and scroller.
+void register_song_list(rt::World& w, Game& g);
+// The best-score and unlock readers, and the bare best-score board draw_score.
+void register_saved_scores(rt::World& w, Game& g);
+// The empty and the filled stars beside each song.
+void register_stars(rt::World& w, Game& g);
+
+// What the best-score and unlock readers do on creation, for one song.
+void read_best_score(rt::World& w, GameState& s, const SongEntry& song);
+void read_unlock(rt::World& w, GameState& s, const SongEntry& song);
+
+// How many filled stars a best score earns on one of the five playable songs (index in song_table).
+int stars_for(size_t song_index, double best_score);
+
+}  // namespace game::menus

@@ -1,0 +1,55 @@
+// The ways back and forth between the screens around the menu: the back key, the on-screen back
+// button and the second button to the song list.
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/menus.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/platform/platform.hpp"
+
+namespace game::menus {
+
+namespace {
+
+// Backspace is the phone's back key; on a desktop Escape is where a player's hand goes as well.
+bool is_back_key(rt::Frame& f, int key) {
+    return key == rt::key::backspace || (key == rt::key::escape && f.system().os() == rt::OsKind::desktop);
+}
+
+// Keeps the button at its place on the display however the view has scrolled.
+void stick_to_view(rt::Frame& f, rt::Instance& self) {
+    self.x = f.view().x + menu_layout::back_dx;
+    self.y = f.view().y + menu_layout::back_dy;
+}
+
+}  // namespace
+
+void register_navigation(rt::World& w, Game&) {
+    w.define({.name = "tombol_menu",
+              .visible = false,
+              .on_key_press =
+                  [](rt::Frame& f, rt::Instance&, int key) {
+                      if (is_back_key(f, key)) f.goto_room("menu");
+                  }});
+
+    w.define({.name = "object84",
+              .sprite = "spr_songs",
+              .image_speed = 0,
+              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); }});
+
+    // Drawn over everything the view scrolls. It follows the view every frame (it stands after the
+    // list's scroller in the room, so it sees this frame's view) and again when drawing.
+    w.define({.name = "back_button",
+              .depth = -1000,
+              .sprite = "spr_back",
+              .image_speed = 0,
+              .on_create = stick_to_view,
+              .on_step = stick_to_view,
+              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("menu"); },
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      stick_to_view(f, self);
+                      f.gfx().draw_sprite(self.sprite, self.image_index, self.x, self.y);
+                  }});
+}
+
+}  // namespace game::menus

@@ -1,0 +1,160 @@
+// The song list: a button (or, while the song is locked, a lock) beside each song's title and best
+// score, over a backdrop that stays still while a finger drags the list.
+#include "game/core/instance_values.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/menus.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/platform/platform.hpp"
+#include "runtime/storage/ini.hpp"
+
+namespace game::menus {
+
+namespace {
+
+constexpr double song_button_speed = 0.1;
+constexpr int title_colour = 255;         // red
+constexpr int best_score_colour = 32896;  // olive
+constexpr double text_depth = 0;
+constexpr double button_depth = 0;
+constexpr double plate_depth = 50;        // over the backdrop, under the texts, stars and buttons
+constexpr double backdrop_depth = 100000;
+
+constexpr double title_x = 72;
+
+void start_song(rt::Frame& f, const SongEntry& song) {
+    f.audio().stop("bg_sound");
+    play_sound(f, "button_sound");
+    f.ads().banner_remove();
+    f.goto_room(song.song_room);
+}
+
+// Follows touch 0 with the view's top edge: no momentum, only the vertical position changes.
+void drag_list(rt::Frame& f, rt::Instance& self) {
+    double& scroll = self.value[values::scroll];
+    double& prevy = self.value[values::prevy];
+    const rt::World::Touch& t = f.touch(0);
+    rt::View& v = f.view();
+    if (scroll == 1) {
+        if (t.held) {
+            // Display pixels, unconverted: a finger moving n pixels moves the list n room pixels.
+            double top = v.y - (t.y - prevy);
+            if (top < 0) top = 0;
+            if (top + v.height > f.room().height) top = f.room().height - v.height;
+            v.y = top;
+            prevy = t.y;
+        }
+        if (t.released) {
+            prevy = 0;
+            scroll = 0;
+        }
+    } else if (t.pressed) {
+        scroll = 1;
+        prevy = t.y;
+        // A touch that came and went within one frame is a tap, not the start of a drag that
+        // would wait for a release that has already happened.
+        if (t.released) {
+            prevy = 0;
+            scroll = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void register_song_list(rt::World& w, Game& g) {
+    GameState& s = g.state;
+
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const SongEntry& song = song_table[i];
+        w.define({.name = song.song_button,
+                  .depth = button_depth,
+                  .sprite = "spr_play",
+                  .image_speed = song_button_speed,
+                  .on_create = [](rt::Frame&, rt::Instance& self) { self.image_speed = song_button_speed; },
+                  .on_tap = [&song](rt::Frame& f, rt::Instance&) { start_song(f, song); }});
+        if (song.lock_object[0] == '\0') continue;
+        // No tap handler: a locked song does nothing when tapped.
+        w.define({.name = song.lock_object,
+                  .depth = button_depth,
+                  .sprite = "spr_lock",
+                  .image_speed = 0,
+                  .on_step =
+                      [&s, &song](rt::Frame& f, rt::Instance& self) {
+                          if (s.*(song.unlock) == 1) f.change_kind(self, song.song_button, rt::World::Change::perform);
+                      }});
+    }
+
+    w.define({.name = "list_draw",
+              .depth = text_depth,
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      d.set_font("font2");
+                      d.set_colour(title_colour);
+                      d.set_halign(rt::HAlign::left);
+                      for (size_t i = 0; i < playable_songs; ++i)
+                          d.draw_text(title_x, song_table[i].list_title_y, song_table[i].label);
+                  }});
+
+    w.define({.name = "score_draw",
+              .depth = text_depth,
+              .draw =
+                  [&s](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      d.set_font("font4");
+                      d.set_colour(best_score_colour);
+                      d.set_halign(rt::HAlign::left);
+                      for (size_t i = 0; i < playable_songs; ++i) {
+                          const SongEntry& song = song_table[i];
+                          d.draw_text(title_x, song.list_best_y,
+                                      "Best Score : " + rt::IniFile::format_real(s.*(song.best_score)));
+                      }
+                  }});
+
+    // Stays still on the display while the list scrolls over it.
+    w.define({.name = "draw_back_list",
+              .depth = backdrop_depth,
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      self.x = f.view().x;
+                      self.y = f.view().y;
+                      f.gfx().draw_background("bisa", self.x, self.y);
+                  }});
+
+    // The list's heading and a light plate behind each song's row, so that every row reads as one
+    // card with its title, score, stars and button. Both scroll with the list.
+    w.define({.name = "list_plates",
+              .depth = plate_depth,
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      d.set_font("font_menu");
+                      d.set_colour(rt::colour_white);
+                      d.set_halign(rt::HAlign::center);
+                      d.draw_text(menu_layout::centre_x, menu_layout::list_heading_y, "SONGS");
+                      d.set_halign(rt::HAlign::left);
+                      double alpha = d.alpha();
+                      d.set_alpha(0.75);
+                      for (size_t i = 0; i < playable_songs; ++i) {
+                          const SongEntry& song = song_table[i];
+                          d.draw_rectangle(menu_layout::row_plate_left, song.list_title_y - menu_layout::row_plate_above_title,
+                                           menu_layout::row_plate_right, song.list_best_y + menu_layout::row_plate_below_score,
+                                           false);
+                      }
+                      d.set_alpha(alpha);
+                  }});
+
+    w.define({.name = "scrool_obj",
+              .visible = false,
+              .on_create =
+                  [](rt::Frame&, rt::Instance& self) {
+                      self.value[values::scroll] = 0;
+                      self.value[values::prevy] = 0;
+                  },
+              .on_step = drag_list});
+}
+
+}  // namespace game::menus

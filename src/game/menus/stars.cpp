@@ -1,0 +1,61 @@
+// The star rows of the song list: a 5 x 5 grid of empty stars, and over it the filled stars each
+// song's best score has earned.
+#include <array>
+
+#include "game/core/song_table.hpp"
+#include "game/menus/menus.hpp"
+
+namespace game::menus {
+
+namespace {
+
+constexpr std::array<double, 5> star_columns_x = {250, 290, 330, 370, 410};
+
+// Each playable song's lowest best score for 1 to 5 stars, in song-list order.
+constexpr std::array<std::array<double, 5>, playable_songs> star_bounds = {{
+    {5000, 12000, 19000, 26000, 33000},     // "MUSIC 1"
+    {20000, 40000, 60000, 80000, 100000},   // "MUSIC 2"
+    {23000, 46000, 69000, 92000, 115000},   // "MUSIC 3"
+    {13000, 24000, 35000, 46000, 57000},    // "MUSIC 4"
+    {13000, 24000, 35000, 46000, 57000},    // "MUSIC 5"
+}};
+
+constexpr double empty_star_depth = 10;
+constexpr double filled_star_depth = 9;  // over the empty star at the same place
+
+}  // namespace
+
+int stars_for(size_t song_index, double best_score) {
+    int n = 0;
+    for (double bound : star_bounds.at(song_index))
+        if (best_score >= bound) ++n;
+    return n;
+}
+
+void register_stars(rt::World& w, Game& g) {
+    GameState& s = g.state;
+    w.define({.name = "object272", .depth = empty_star_depth, .sprite = "spr_star_empty", .image_speed = 0});
+    w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0});
+
+    w.define({.name = "object271",
+              .visible = false,
+              .on_create =
+                  [](rt::Frame& f, rt::Instance&) {
+                      for (size_t row = 0; row < playable_songs; ++row)
+                          for (double x : star_columns_x) f.create("object272", x, song_table[row].list_star_y);
+                  }});
+
+    w.define({.name = "bintang_pusaka",
+              .visible = false,
+              .on_create =
+                  [&s](rt::Frame& f, rt::Instance&) {
+                      for (size_t row = 0; row < playable_songs; ++row) {
+                          const SongEntry& song = song_table[row];
+                          int n = stars_for(row, s.*(song.best_score));
+                          for (int i = 0; i < n; ++i)
+                              f.create("object270", star_columns_x[static_cast<size_t>(i)], song.list_star_y);
+                      }
+                  }});
+}
+
+}  // namespace game::menus

@@ -1,0 +1,179 @@
+// The settings screen: a checkbox each for the miss effect and vibration, and five radio buttons for
+// the camera distance. A tap is applied 4 frames later: the file is stored, the global set and the
+// control's look changed at the same moment.
+#include "game/menus/menu_layout.hpp"
+#include "game/settings/settings.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::settings {
+
+namespace {
+
+constexpr int apply_delay_frames = 4;
+constexpr int label_colour = 255;  // red
+constexpr double control_depth = 0;
+constexpr double backdrop_depth = 100000;
+
+// Taps reach a little past each box and radio button (over its label, over its "N CM"), so that a
+// thumb need not hit the small sprite itself.
+constexpr rt::Box box_mask{-34, -34, 100, 34};
+constexpr rt::Box radio_mask{-56, -80, 56, 40};
+
+struct Checkbox {
+    const char* on_box;
+    const char* off_box;
+    const char* on_label;
+    const char* off_label;
+    const char* file;
+    const char* key;
+    Global member;
+};
+
+constexpr Checkbox checkboxes[] = {
+    {"kotak_betul", "kotak", "on_kotak", "off_kotak", suara_file, suara_key, &GameState::suara},
+    {"vibrate_on", "vibrate_off", "on_vibrate", "off_vibrate", getar_file, getar_key, &GameState::getar},
+};
+
+struct Text {
+    double x, y;
+    const char* text;
+};
+constexpr Text screen_texts[] = {
+    {64, 102, "On/Off Effect Failed"}, {64, 227, "Add Distance Camera"}, {64, 273, "1 CM"},
+    {192, 273, "2 CM"},                {320, 273, "3 CM"},               {440, 273, "4 CM"},
+    {554, 273, "5 CM"},                {64, 431, "On/Off Vibrate"},
+};
+
+// One key of a settings file, written and stored at once (the store is atomic).
+void store_flag(rt::Frame& f, const char* file, const char* key, bool on) {
+    rt::IniFile ini = f.storage().open(file);
+    ini.write_string(section, key, on ? "true" : "false");
+    f.storage().store(file, ini);
+}
+
+// All five distance keys in one store, `chosen` "true" and the others "false" (none when null).
+void store_distances(rt::Frame& f, const Distance* chosen) {
+    rt::IniFile ini = f.storage().open(distance_file);
+    for (const Distance& d : distances) ini.write_string(section, d.key, &d == chosen ? "true" : "false");
+    f.storage().store(distance_file, ini);
+}
+
+void start_apply_countdown(rt::Frame&, rt::Instance& self) { self.set_timer(0, apply_delay_frames); }
+
+void draw_label(rt::Frame& f, const rt::Instance& self, const char* text) {
+    rt::Renderer& d = f.gfx();
+    d.set_font("font5");
+    d.set_colour(label_colour);
+    d.set_halign(rt::HAlign::left);
+    d.draw_text(self.x, self.y, text);
+}
+
+void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
+    w.define({.name = c.on_label,
+              .depth = control_depth,
+              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self, "ON"); }});
+    w.define({.name = c.off_label,
+              .depth = control_depth,
+              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self, "OFF"); }});
+
+    w.define({.name = c.on_box,
+              .mask = box_mask,
+              .depth = control_depth,
+              .sprite = "spr_check_on",
+              .image_speed = 0,
+              .on_timer =
+                  [&s, &c](rt::Frame& f, rt::Instance& self, int n) {
+                      if (n != 0) return;
+                      store_flag(f, c.file, c.key, false);
+                      f.change_kind(self, c.off_box, rt::World::Change::quiet);
+                      s.*(c.member) = 0;
+                      f.each(c.on_label, [&](rt::Instance& l) { f.change_kind(l, c.off_label, rt::World::Change::quiet); });
+                  },
+              .on_tap = start_apply_countdown});
+
+    w.define({.name = c.off_box,
+              .mask = box_mask,
+              .depth = control_depth,
+              .sprite = "spr_check_off",
+              .image_speed = 0,
+              .on_timer =
+                  [&s, &c](rt::Frame& f, rt::Instance&, int n) {
+                      if (n != 0) return;
+                      s.*(c.member) = 1;
+                      store_flag(f, c.file, c.key, true);
+                  },
+              // The off forms follow a setting of 1: after this box's own timer (timers fire before
+              // the every-frame step) and when the screen opens with the setting already on.
+              .on_step =
+                  [&s, &c](rt::Frame& f, rt::Instance& self) {
+                      if (s.*(c.member) != 1) return;
+                      f.each(c.off_label, [&](rt::Instance& l) { f.change_kind(l, c.on_label, rt::World::Change::quiet); });
+                      f.change_kind(self, c.on_box, rt::World::Change::quiet);
+                  },
+              .on_tap = start_apply_countdown});
+}
+
+void show_selected(rt::Instance& self, bool selected) { self.sprite = selected ? "sprite22" : "sprite21"; }
+
+void register_radio(rt::World& w, GameState& s, const Distance& d) {
+    w.define({.name = d.button,
+              .mask = radio_mask,
+              .depth = control_depth,
+              .sprite = "sprite21",
+              .image_speed = 0,
+              .on_timer =
+                  [&s, &d](rt::Frame& f, rt::Instance& self, int n) {
+                      if (n != 0) return;
+                      if (s.*(d.member) == 1) {
+                          // Tapping the chosen distance takes it back: no added distance.
+                          store_distances(f, nullptr);
+                          show_selected(self, false);
+                          for (const Distance& o : distances) s.*(o.member) = 0;
+                      } else {
+                          store_distances(f, &d);
+                          show_selected(self, true);
+                          for (const Distance& o : distances) s.*(o.member) = (&o == &d) ? 1 : 0;
+                      }
+                  },
+              // The other buttons follow a change in their own next step.
+              .on_step = [&s, &d](rt::Frame&, rt::Instance& self) { show_selected(self, s.*(d.member) == 1); },
+              .on_tap = start_apply_countdown});
+}
+
+}  // namespace
+
+void register_settings_screen(rt::World& w, Game& g) {
+    GameState& s = g.state;
+
+    w.define({.name = "settings_backdrop",
+              .depth = backdrop_depth,
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      self.x = f.view().x;
+                      self.y = f.view().y;
+                      rt::Renderer& d = f.gfx();
+                      d.draw_background("bg_setting", self.x, self.y);
+                      d.set_font("font_menu");
+                      d.set_colour(rt::colour_black);
+                      d.set_halign(rt::HAlign::center);
+                      d.draw_text(self.x + menu_layout::centre_x, self.y + menu_layout::setting_heading_y, "SETTINGS");
+                      d.set_halign(rt::HAlign::left);
+                  }});
+
+    w.define({.name = "text_setting",
+              .depth = control_depth,
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      d.set_font("font2");
+                      d.set_colour(rt::colour_black);
+                      d.set_halign(rt::HAlign::left);
+                      for (const Text& t : screen_texts) d.draw_text(t.x, t.y, t.text);
+                  }});
+
+    for (const Checkbox& c : checkboxes) register_checkbox(w, s, c);
+    for (const Distance& d : distances) register_radio(w, s, d);
+}
+
+}  // namespace game::settings
