@@ -37,10 +37,16 @@ std::vector<rt::Placement> song_room_instances(const SongEntry& song) {
     for (size_t lane = 0; lane < layout::lane_y.size(); ++lane)
         p.push_back({released_tabs[lane], layout::tab_x, layout::lane_y[lane]});
     p.push_back({"object46", layout::window_x, layout::lane_centre_y});
-    // scoring: p.push_back({"batas_akhir", layout::end_line_x, layout::lane_centre_y});
+    p.push_back({"batas_akhir", layout::end_line_x, layout::lane_centre_y});  // scoring
     p.push_back({song.chart_loader, 0, 0});  // charts
-    // songflow: p.push_back({song.loading_controller, 0, 0}); p.push_back({song.music_sync, 0, 0});
-    // scoring: HUD and combo watcher
+    p.push_back({song.loading_controller, 0, 0});  // songflow
+    p.push_back({song.music_sync, 0, 0});
+    p.push_back({"ads_interestial", 0, 0});  // ads: an interstitial ready for the first pause
+    p.push_back({"ads_overlay", 0, 0});
+    // scoring: the HUD (pictures behind, numbers over them) and the combo watcher
+    for (const char* kind : {"obj_hud", "object167", "object254", song.hud_score, "draw_tinggal", "draw_dapat",
+                             "buat_combo20"})
+        p.push_back({kind, 0, 0});
     (void)song;
     return p;
 }
@@ -60,6 +66,9 @@ std::vector<rt::Placement> menu_instances() {
     p.push_back({"object96", centre_x, settings_y});
     p.push_back({"obj_exit", centre_x, exit_y});
     p.push_back({"loop_sound", 0, 0});
+    p.push_back({"ads_baner", 0, 0});  // ads: the banner shows from the menu until a song starts
+    p.push_back({"ads_interestial", 0, 0});
+    p.push_back({"ads_overlay", 0, 0});
     return p;
 }
 
@@ -77,6 +86,7 @@ std::vector<rt::Placement> song_list_instances() {
     p.push_back({"scrool_obj", 0, 0});
     p.push_back({"back_button", 0, 0});  // after the scroller: it follows the view of the same frame
     p.push_back({"tombol_menu", 0, 0});
+    p.push_back({"ads_overlay", 0, 0});  // ads
     return p;
 }
 
@@ -95,7 +105,23 @@ std::vector<rt::Placement> setting_instances() {
     p.push_back({"object84", centre_x, songs_button_y});
     p.push_back({"back_button", 0, 0});
     p.push_back({"tombol_menu", 0, 0});
+    p.push_back({"ads_overlay", 0, 0});  // ads
     return p;
+}
+
+// The results screen is laid out in the 640 x 480 overlay space, so the room is that size and its
+// view shows it over the whole 640 x 960 display, taps included. The share buttons sit at the
+// bottom right, level with the exit button that appears at the bottom left.
+rt::RoomDef end_room(const SongEntry& song) {
+    return {.name = song.end_room,
+            .width = 640,
+            .height = 480,
+            .view = {0, 0, 640, 480},
+            .background_colour = 16777215,
+            .instances = {{song.results_builder, 0, 0},
+                          {song.results_title, 0, 0},
+                          {"obj_facebook", 504, 366},
+                          {"obj_twitter", 592, 366}}};
 }
 
 }  // namespace
@@ -133,7 +159,7 @@ void define_rooms(rt::World& w, Game& g) {
                        .view = {0, 0, 640, 960},
                        .instances = song_room_instances(song),
                        .start_code = [&g, &song](rt::Frame& f) { song_room_setup(f, g, song); }});
-        w.define_room({.name = song.end_room, .width = 640, .height = 480, .view = {0, 0, 640, 480}});
+        w.define_room(end_room(song));
     }
 }
 

@@ -2,6 +2,7 @@
 // window object46 that keeps them asleep until the tabs come near.
 #include "game/core/depths.hpp"
 #include "game/highway/highway.hpp"
+#include "game/scoring/hits.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -65,7 +66,7 @@ rt::KindDef note_kind(const char* name, rt::Box mask, rt::KindId window) {
 
 }  // namespace
 
-void register_notes(rt::World& w, Game&) {
+void register_notes(rt::World& w, Game& g) {
     const rt::KindId window = w.define(
         {.name = "object46",
          .mask = window_mask,
@@ -106,6 +107,7 @@ void register_notes(rt::World& w, Game&) {
 
         rt::KindDef sustain = note_kind(lane.sustain, sustain_mask, window);
         sustain.draw = [l](rt::Frame& f, rt::Instance& self) { draw_sustain(f, self, *l); };
+        sustain.overlaps = scoring::sustain_overlaps(g, lane);
         w.define(std::move(sustain));
     }
 }

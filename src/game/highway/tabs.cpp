@@ -2,6 +2,7 @@
 // control_tombol that turns key presses into changes of form.
 #include "game/core/depths.hpp"
 #include "game/highway/highway.hpp"
+#include "game/scoring/hits.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/platform/platform.hpp"
 
@@ -81,6 +82,7 @@ void register_tabs(rt::World& w, Game& g) {
         w.define({.name = lane.pressed,
                   .mask = tab_mask,
                   .depth = depths::scene,
+                  .overlaps = scoring::pressed_tab_overlaps(g, lane),
                   .draw = [l](rt::Frame& f, rt::Instance& self) { draw_pressed_tab(f, self, *l); }});
         // The flash is the flash sprite's animation run once; the tab looks pressed meanwhile.
         w.define({.name = lane.flash,

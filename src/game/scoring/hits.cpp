@@ -1,0 +1,170 @@
+// Hits and misses: the pressed tabs' handlers, the sustain segments' handlers, the end line
+// batas_akhir and the judgement words.
+#include "game/scoring/hits.hpp"
+
+#include <stdexcept>
+
+#include "game/core/depths.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/scoring/scoring.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game::scoring {
+
+namespace {
+
+// The end line reaches across every lane (they lie within 14 units of the centre line) and is
+// as long along the highway as it travels in two frames, so no note can slip past it.
+constexpr rt::Box end_line_mask{-2, -40, 2, 40};
+
+constexpr int lifetime_timer = 0;
+constexpr int word_lifetime_frames = 10;
+constexpr double word_image_speed = 0.2;
+
+const Lane& lane_at(int lane) {
+    if (lane < 0 || lane >= static_cast<int>(lane_table.size()))
+        throw std::logic_error("scoring: no lane " + std::to_string(lane));
+    return lane_table[static_cast<size_t>(lane)];
+}
+
+int index_of(const Lane& lane) {
+    for (size_t i = 0; i < lane_table.size(); ++i)
+        if (&lane_table[i] == &lane) return static_cast<int>(i);
+    throw std::logic_error("scoring: a lane that is not one of lane_table's");
+}
+
+void count_hit(rt::Frame& f, GameState& s) {
+    s.dapat += 1;
+    s.combo += 1;
+    add_active_score(s, points_per_note);
+    set_song_gain(f, full_gain);
+}
+
+void create_fire(rt::Frame& f, const rt::Instance& tab, int lane) {
+    f.create("obj_fire2", tab.x - fire_back_px, tab.y + lane_effects[static_cast<size_t>(lane)].fire_offset);
+}
+
+// Of the normal notes under the tab, the one furthest back: the press takes the note that is
+// about to pass, and a note further along stays for the next press.
+rt::Instance* rearmost_note_under(rt::Frame& f, const rt::Instance& tab, rt::Instance& reported) {
+    rt::Instance* pick = &reported;
+    const rt::Box box = tab.bbox();
+    f.each(normal_notes_group, [&](rt::Instance& note) {
+        if (note.has_mask && note.x < pick->x && rt::boxes_overlap(box, note.bbox())) pick = &note;
+    });
+    return pick;
+}
+
+void hit_normal_note(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Instance& reported) {
+    const Lane& l = lane_at(lane);
+    const LaneEffects& fx = lane_effects[static_cast<size_t>(lane)];
+    rt::Instance* note = rearmost_note_under(f, tab, reported);
+    count_hit(f, g.state);
+    // A normal note ends the press: the tab flashes and then comes back up by itself.
+    f.change_kind(tab, l.flash, rt::World::Change::quiet);
+    f.destroy(*note);
+    f.create(fx.burst, tab.x, tab.y);
+    f.create(fx.sparks, tab.x, tab.y);
+    show_judgement_word(f);
+}
+
+// A long note's head keeps the tab pressed, so that it goes on to collect the trail.
+void hit_long_note_head(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Instance& head) {
+    count_hit(f, g.state);
+    f.destroy(head);
+    create_fire(f, tab, lane);
+    show_judgement_word(f);
+}
+
+void collect_segment(rt::Frame& f, Game& g, int lane, rt::Instance& segment, rt::Instance& tab) {
+    add_active_score(g.state, points_per_note);
+    f.destroy(segment);
+    create_fire(f, tab, lane);
+}
+
+void miss(rt::Frame& f, Game& g, rt::Instance& note) {
+    GameState& s = g.state;
+    s.tinggal += 1;
+    s.combo = 0;
+    if (s.suara == 1) set_song_gain(f, miss_gain);
+    f.destroy(note);
+}
+
+}  // namespace
+
+std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, int lane) {
+    lane_at(lane);
+    return {
+        {normal_notes_group,
+         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) { hit_normal_note(f, g, lane, tab, note); }},
+        {long_note_heads_group,
+         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
+             hit_long_note_head(f, g, lane, tab, head);
+         }},
+    };
+}
+
+std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, const Lane& lane) {
+    return pressed_tab_overlaps(g, index_of(lane));
+}
+
+std::vector<rt::Overlap> sustain_overlaps(Game& g, int lane) {
+    const Lane& l = lane_at(lane);
+    return {
+        {l.pressed,
+         [&g, lane](rt::Frame& f, rt::Instance& segment, rt::Instance& tab) {
+             collect_segment(f, g, lane, segment, tab);
+         }},
+        // A segment that reaches the end line was let go of: it is lost, but it is no miss.
+        {"batas_akhir", [](rt::Frame& f, rt::Instance& segment, rt::Instance&) { f.destroy(segment); }},
+    };
+}
+
+std::vector<rt::Overlap> sustain_overlaps(Game& g, const Lane& lane) { return sustain_overlaps(g, index_of(lane)); }
+
+void show_judgement_word(rt::Frame& f) {
+    const char* picked = judgement_words[f.random().below(3)];
+    for (const char* word : judgement_words) f.each(word, [&f](rt::Instance& inst) { f.destroy(inst); });
+    f.create(picked, 0, 0);
+}
+
+void register_hits(rt::World& w, Game& g) {
+    rt::OverlapHandler missed = [&g](rt::Frame& f, rt::Instance&, rt::Instance& note) { miss(f, g, note); };
+    w.define({.name = "batas_akhir",
+              .mask = end_line_mask,
+              .depth = depths::scene,
+              .visible = false,
+              .overlaps = {{normal_notes_group, missed}, {long_note_heads_group, missed}}});
+
+    struct Word {
+        const char* name;
+        const char* sprite;
+        ScreenPoint at;
+    };
+    static constexpr Word words[] = {
+        {"good", "sprite60", {260, 185}},
+        {"great", "sprite61", {255, 185}},
+        {"perfect", "sprite62", {216, 185}},
+    };
+    for (const Word& word : words) {
+        const Word* wd = &word;
+        w.define({.name = word.name,
+                  .depth = depths::overlay,
+                  .sprite = word.sprite,
+                  .image_speed = word_image_speed,
+                  .on_create = [](rt::Frame&, rt::Instance& self) { self.set_timer(lifetime_timer, word_lifetime_frames); },
+                  .on_timer =
+                      [](rt::Frame& f, rt::Instance& self, int n) {
+                          if (n == lifetime_timer) f.destroy(self);
+                      },
+                  .draw =
+                      [wd](rt::Frame& f, rt::Instance& self) {
+                          rt::Renderer& d = f.gfx();
+                          begin_overlay(d);
+                          d.draw_sprite(wd->sprite, self.image_index, wd->at.x, wd->at.y);
+                          end_overlay(d);
+                      }});
+    }
+}
+
+}  // namespace game::scoring

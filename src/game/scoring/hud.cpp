@@ -1,0 +1,94 @@
+// The play HUD: each song's score display, the miss and hit counters, and the pictures of the
+// frame around the highway. They only draw what the game state holds.
+#include "game/scoring/hud.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/core/depths.hpp"
+#include "game/core/song_table.hpp"
+#include "game/scoring/scoring.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game::scoring {
+
+namespace {
+
+constexpr int olive = 32896;
+constexpr int green = 32768;
+constexpr int white = 16777215;
+constexpr ScreenPoint song_room_score_at{245, 10};
+constexpr ScreenPoint roomless_score_at{50, 95};
+constexpr ScreenPoint misses_at{20, 200};
+constexpr ScreenPoint hits_at{20, 300};
+constexpr double meters_speed = 0.3;
+constexpr ScreenPoint meters_at[] = {{5, 5}, {490, 5}};
+
+// The first song's score stands in olive, the others' in green.
+int score_colour(const SongEntry& song) { return std::strcmp(song.key, "pusaka") == 0 ? olive : green; }
+
+rt::KindDef number_display(const std::string& name, Global counter, int width, const char* font, int colour,
+                           ScreenPoint at, Game& g) {
+    return {.name = name,
+            .depth = depths::overlay,
+            .draw = [&g, counter, width, font, colour, at](rt::Frame& f, rt::Instance&) {
+                rt::Renderer& d = f.gfx();
+                begin_overlay(d);
+                d.set_halign(rt::HAlign::left);
+                d.set_colour(colour);
+                d.set_font(font);
+                d.draw_text(at.x, at.y, zero_padded(g.state.*counter, width));
+                end_overlay(d);
+            }};
+}
+
+}  // namespace
+
+std::string zero_padded(double value, int width) {
+    // Counters only grow from 0; whatever else turns up is shown by its whole digits, unsigned.
+    const double whole = std::isfinite(value) ? std::trunc(std::fabs(value)) : 0;
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", whole);
+    std::string out = digits;
+    if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<size_t>(width) - out.size(), '0');
+    return out;
+}
+
+void register_hud(rt::World& w, Game& g) {
+    for (const SongEntry& song : song_table) {
+        const ScreenPoint at = song.playable() ? song_room_score_at : roomless_score_at;
+        w.define(number_display(song.hud_score, song.score_counter, score_digits, "font9", score_colour(song), at, g));
+    }
+    w.define(number_display("draw_tinggal", &GameState::tinggal, counter_digits, "debug", white, misses_at, g));
+    w.define(number_display("draw_dapat", &GameState::dapat, counter_digits, "debug", white, hits_at, g));
+
+    w.define({.name = "obj_hud",
+              .depth = depths::overlay_back,
+              .draw = [](rt::Frame& f, rt::Instance&) {
+                  rt::Renderer& d = f.gfx();
+                  begin_overlay(d);
+                  d.draw_background("tesyu", 0, 0);
+                  end_overlay(d);
+              }});
+    w.define({.name = "object167",
+              .depth = depths::overlay_back,
+              .draw = [](rt::Frame& f, rt::Instance&) {
+                  rt::Renderer& d = f.gfx();
+                  begin_overlay(d);
+                  d.draw_sprite("sprite26", 0, 0, 0);
+                  end_overlay(d);
+              }});
+    w.define({.name = "object254",
+              .depth = depths::overlay_back,
+              .sprite = "sprite64",
+              .image_speed = meters_speed,
+              .draw = [](rt::Frame& f, rt::Instance& self) {
+                  rt::Renderer& d = f.gfx();
+                  begin_overlay(d);
+                  for (const ScreenPoint& at : meters_at) d.draw_sprite("sprite64", self.image_index, at.x, at.y);
+                  end_overlay(d);
+              }});
+}
+
+}  // namespace game::scoring
