@@ -1,0 +1,62 @@
+// The music-sync objects: the song's start offset follows the activation window, the song is put
+// back in step every 501 frames, and the loop's target frame rate follows the measured one.
+#include <string>
+
+#include "game/core/instance_values.hpp"
+#include "game/core/layout.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/songflow/songflow.hpp"
+#include "runtime/audio/audio.hpp"
+
+namespace game::songflow {
+
+namespace {
+
+constexpr int play_frames = 500;  // a play lasts this long before the song is stopped and replayed
+constexpr double room_default_fps = 30;
+
+}  // namespace
+
+double governed_target_fps(double m, double current) {
+    // The bounds are strict: exactly 20, 30 or 40 keeps what an earlier frame chose.
+    if (m > 40) return 30;
+    if (m > 30 && m < 40) return 40;
+    if (m > 20 && m < 30) return 50;
+    if (m < 20) return 80;
+    return current;
+}
+
+void register_music_sync(rt::World& w, Game& g) {
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const SongEntry& song = song_table[i];
+        const std::string sound = song.sound;
+        w.define({.name = song.music_sync,
+                  .visible = false,
+                  .on_create = [](rt::Frame&, rt::Instance& self) { self.value[values::seconds] = 0; },
+                  .on_timer =
+                      [&g, sound](rt::Frame& f, rt::Instance& self, int n) {
+                          // A play or a stop that falls due while paused is skipped; the cycle goes on.
+                          if (n == 1) {
+                              if (g.state.jalan == 0) play_sound(f, sound);
+                              self.set_timer(0, play_frames);
+                          } else if (n == 0) {
+                              if (g.state.jalan == 0) f.audio().stop(sound);
+                              self.set_timer(1, 1);
+                          }
+                      },
+                  .on_step =
+                      [sound](rt::Frame& f, rt::Instance& self) {
+                          f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
+                          if (rt::Instance* window = f.first("object46")) {
+                              self.value[values::seconds] = window->x * layout::seconds_per_pixel;
+                              f.audio().set_offset(sound, self.value[values::seconds]);
+                          }
+                      },
+                  // The governor's choice belongs to the song room; other rooms run at the
+                  // default rate.
+                  .on_room_end = [](rt::Frame& f, rt::Instance&) { f.set_target_fps(room_default_fps); }});
+    }
+}
+
+}  // namespace game::songflow

@@ -1,0 +1,166 @@
+// Pausing a song and the pause menu: the watcher that pauses, the menu's controller, its pictures,
+// the share links, the two share buttons and the object that shows an interstitial ad.
+#include <string>
+
+#include "game/ads/ads.hpp"
+#include "game/core/depths.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/songflow/songflow.hpp"
+#include "runtime/engine/world.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/keys.hpp"
+
+namespace game::songflow {
+
+namespace {
+
+using Change = rt::World::Change;
+
+void destroy_all(rt::Frame& f, const char* kind) {
+    f.each(kind, [&f](rt::Instance& i) { f.destroy(i); });
+}
+
+void pause(rt::Frame& f, Game& g, rt::Instance& watcher, bool by_back_key) {
+    pause_song_sounds(f);
+    g.state.jalan = 1;
+    f.create("obj_pause", 0, 0);
+    f.create("back_pause", 0, 0);
+    f.change_kind(watcher, "tombol_pause", Change::quiet);
+    destroy_all(f, "control_tombol");
+    // Only the back key shows an ad: a pause by the system happens when the player is away.
+    if (by_back_key) script0(f);
+}
+
+void open_if_connected(rt::Frame& f, const std::string& url) {
+    if (f.system().network_connected()) f.system().open_url(url);
+}
+
+// The share buttons say why nothing opens.
+void share_or_tell(rt::Frame& f, const std::string& url) {
+    if (f.system().network_connected()) {
+        f.system().open_url(url);
+        return;
+    }
+    play_sound(f, notice_sound);
+    f.system().show_message(offline_message);
+}
+
+void pause_menu_action(rt::Frame& f, Game& g, rt::Instance& self, int key) {
+    switch (key) {
+        case rt::key::Z:  // home
+            f.goto_room("list_lagu");
+            f.gfx().end_3d();
+            stop_song_sounds(f);
+            g.state.jalan = 0;
+            break;
+        case rt::key::X:  // restart: the room starts afresh and sets jalan itself
+            play_sound(f, button_sound);
+            stop_song_sounds(f);
+            if (const SongEntry* song = active_song(g.state)) f.goto_room(song->song_room);
+            break;
+        case rt::key::C:  // resume
+            resume_song_sounds(f);
+            g.state.jalan = 0;
+            destroy_all(f, "obj_pause");
+            destroy_all(f, "back_pause");
+            f.change_kind(self, "tombol_back", Change::quiet);
+            f.create("control_tombol", 0, 0);
+            break;
+        case rt::key::Y:
+            open_if_connected(f, share_page_link(g.settings));
+            break;
+        case rt::key::T:
+            open_if_connected(f, tweet_page_link(g.settings));
+            break;
+        default:
+            break;
+    }
+}
+
+// The pause menu's buttons stand over the touch regions that send their keys.
+struct MenuButton {
+    const char* sprite;
+    double x, y;
+};
+constexpr MenuButton menu_buttons[] = {{"sprite27", 150, 240}, {"sprite29", 325, 240}, {"sprite28", 500, 240}};
+constexpr MenuButton share_icons[] = {{"spr_facebook", 150, 370}, {"spr_twitter", 500, 370}};
+
+}  // namespace
+
+std::string share_page_link(const BuildSettings& s) { return s.share_site + "/sharer.php?u=" + s.store_page; }
+
+std::string tweet_page_link(const BuildSettings& s) {
+    std::string page = s.store_page;
+    const size_t scheme_end = page.find("://");
+    if (scheme_end != std::string::npos) page.replace(scheme_end, 3, "%3A%2F%2F");
+    return s.tweet_site + "/intent/tweet?text=Download+Tavlorin+on+Google+Play+Store+&url=" + page;
+}
+
+void register_pause(rt::World& w, Game& g) {
+    w.define({.name = "tombol_back",
+              .visible = false,
+              .on_step =
+                  [&g](rt::Frame& f, rt::Instance& self) {
+                      if (f.system().paused_by_system()) pause(f, g, self, false);
+                  },
+              // Backspace is the phone's back key; on a desktop a player reaches for Escape.
+              .on_key_press =
+                  [&g](rt::Frame& f, rt::Instance& self, int key) {
+                      if (key == rt::key::backspace || key == rt::key::escape) pause(f, g, self, true);
+                  }});
+
+    w.define({.name = "tombol_pause",
+              .visible = false,
+              .on_key_release = [&g](rt::Frame& f, rt::Instance& self, int key) { pause_menu_action(f, g, self, key); }});
+
+    w.define({.name = "back_pause",
+              .depth = depths::overlay_front,
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      d.draw_background("pause_back", 0, 0);
+                      end_overlay(d);
+                  }});
+
+    // Drawn over the panel. The share icons show only while there is a network to share on.
+    w.define({.name = "obj_pause",
+              .depth = depths::overlay_front - 1,
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      for (const MenuButton& b : menu_buttons) d.draw_sprite(b.sprite, 0, b.x, b.y);
+                      end_overlay(d);
+                      if (f.system().network_connected())
+                          for (const MenuButton& b : share_icons) d.draw_sprite(b.sprite, 0, b.x, b.y);
+                  }});
+
+    // The share buttons of the results screen: their sprites are their tap areas.
+    struct ShareButton {
+        const char* kind;
+        const char* sprite;
+        std::string (*link)(const BuildSettings&);
+    };
+    for (const ShareButton& b : {ShareButton{"obj_facebook", "spr_facebook", share_page_link},
+                                 ShareButton{"obj_twitter", "spr_twitter", tweet_page_link}}) {
+        const char* sprite = b.sprite;
+        w.define({.name = b.kind,
+                  .depth = depths::overlay,
+                  .sprite = sprite,
+                  .image_speed = 0,
+                  .on_tap = [&g, link = b.link](rt::Frame& f, rt::Instance&) { share_or_tell(f, link(g.settings)); },
+                  .draw =
+                      [sprite](rt::Frame& f, rt::Instance& self) {
+                          rt::Renderer& d = f.gfx();
+                          begin_overlay(d);
+                          d.draw_sprite(sprite, 0, self.x, self.y);
+                          end_overlay(d);
+                      }});
+    }
+
+    w.define({.name = "object171", .visible = false, .on_create = [](rt::Frame& f, rt::Instance&) { script0(f); }});
+}
+
+}  // namespace game::songflow

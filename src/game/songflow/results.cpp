@@ -1,0 +1,206 @@
+// The end of a song and its results screen: the end-of-song marker, each song's results builder,
+// its score, hits and misses lines and title, the exit button, and the storing of a new best score.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "game/core/depths.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/songflow/songflow.hpp"
+#include "runtime/engine/world.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::songflow {
+
+namespace {
+
+constexpr double numbers_y = 174;
+constexpr double exit_x = 16, exit_y = 336;
+constexpr const char* best_section = "tes";
+
+// The yellow lane's tab in each of its forms ends the song when it reaches the marker.
+constexpr const char* yellow_tab_forms[] = {"obj_tab_yellow", "obj_tab_yellow2", "obj_tab_yellow3"};
+// Well inside the yellow lane (lanes are 5.6 apart), a little longer than a note along it.
+constexpr rt::Box marker_mask{-2, -2.5, 2, 2.5};
+
+int title_colour(const SongEntry& song) {
+    constexpr int aqua = 16776960;
+    return std::string(song.key) == "bintang" ? aqua : rt::colour_red;
+}
+
+std::string whole_number(double v) {
+    if (!std::isfinite(v)) return "0";
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", std::round(v));
+    return text;
+}
+
+// The results texts draw black numbers in the results overlay.
+void draw_number(rt::Frame& f, double x, double value) {
+    rt::Renderer& d = f.gfx();
+    begin_overlay(d);
+    d.set_font("font6");
+    d.set_colour(rt::colour_black);
+    d.set_halign(rt::HAlign::left);
+    d.draw_text(x, numbers_y, whole_number(value));
+    end_overlay(d);
+}
+
+// A run better than the best so far raises it, in the game state and in the song's file.
+void store_new_best(rt::Frame& f, GameState& s, const SongEntry& song) {
+    const double score = s.*(song.score_counter);
+    double& best = s.*(song.best_score);
+    if (!(score > best)) return;
+    best = score;
+    rt::IniFile file = f.storage().open(song.best_file);
+    file.write_real(best_section, song.best_key, best);
+    f.storage().store(song.best_file, file);
+}
+
+void define_marker(rt::World& w, Game& g) {
+    std::vector<rt::Overlap> overlaps;
+    for (const char* tab : yellow_tab_forms)
+        overlaps.push_back({tab, [&g](rt::Frame& f, rt::Instance& self, rt::Instance&) {
+                                if (const SongEntry* song = active_song(g.state)) f.goto_room(song->end_room);
+                                f.destroy(self);
+                            }});
+    w.define({.name = "obj_pindah_room",
+              .mask = marker_mask,
+              .visible = false,
+              .sprite = "spr_end_marker",
+              .image_speed = 0,
+              .overlaps = std::move(overlaps)});
+}
+
+void define_results(rt::World& w, Game& g, const SongEntry& song) {
+    GameState& s = g.state;
+    const std::string score_line = song.results_score, hits_line = song.results_hits,
+                      misses_line = song.results_misses;
+
+    // The builder reveals the numbers one after another, then the way out. It also lays the
+    // screen's picture under everything.
+    w.define({.name = song.results_builder,
+              .depth = depths::overlay_back,
+              .on_create =
+                  [](rt::Frame&, rt::Instance& self) {
+                      self.set_timer(0, 10);
+                      self.set_timer(1, 20);
+                      self.set_timer(2, 30);
+                      self.set_timer(3, 60);
+                  },
+              .on_timer =
+                  [score_line, hits_line, misses_line](rt::Frame& f, rt::Instance&, int n) {
+                      switch (n) {
+                          case 0:
+                              f.create(score_line, 0, 0);
+                              play_sound(f, "start1");
+                              break;
+                          case 1:
+                              f.create(hits_line, 0, 0);
+                              play_sound(f, "start2");
+                              break;
+                          case 2:
+                              f.create(misses_line, 0, 0);
+                              play_sound(f, "start3");
+                              break;
+                          case 3:
+                              f.create("back_berakhir", exit_x, exit_y);
+                              break;
+                          default:
+                              break;
+                      }
+                  },
+              .draw =
+                  [](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      d.draw_background("bg_results", 0, 0);
+                      end_overlay(d);
+                  }});
+
+    Global counter = song.score_counter;
+    w.define({.name = song.results_score,
+              .depth = depths::overlay,
+              .on_room_end =
+                  [&s, &song](rt::Frame& f, rt::Instance&) {
+                      store_new_best(f, s, song);
+                      f.goto_room("list_lagu");
+                  },
+              .draw = [&s, counter](rt::Frame& f, rt::Instance&) {
+                  const double v = s.*counter;
+                  draw_number(f, results_score_x(v), v);
+              }});
+    w.define({.name = song.results_hits,
+              .depth = depths::overlay,
+              .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_hits_x(s.dapat), s.dapat); }});
+    w.define({.name = song.results_misses,
+              .depth = depths::overlay,
+              .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_misses_x(s.tinggal), s.tinggal); }});
+
+    const std::string label = song.label;
+    const int colour = title_colour(song);
+    w.define({.name = song.results_title,
+              .depth = depths::overlay,
+              .draw = [label, colour](rt::Frame& f, rt::Instance&) {
+                  rt::Renderer& d = f.gfx();
+                  begin_overlay(d);
+                  d.set_font("font7");
+                  d.set_colour(colour);
+                  d.set_halign(rt::HAlign::left);
+                  d.draw_text(258, 50, label);
+                  end_overlay(d);
+              }});
+}
+
+void define_exit_button(rt::World& w) {
+    w.define({.name = "back_berakhir",
+              .depth = depths::overlay,
+              .sprite = "spr_back_results",
+              .image_speed = 0,
+              .on_key_release =
+                  [](rt::Frame& f, rt::Instance&, int key) {
+                      if (key == rt::key::backspace) f.goto_room("list_lagu");
+                  },
+              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      d.draw_sprite("spr_back_results", 0, self.x, self.y);
+                      end_overlay(d);
+                  }});
+}
+
+}  // namespace
+
+double results_score_x(double s) {
+    if (s < 10) return 95;
+    if (s < 100) return 80;
+    if (s < 1000) return 75;
+    if (s < 10000) return 70;
+    if (s < 100000) return 60;
+    return 55;
+}
+
+double results_hits_x(double d) {
+    if (d < 10) return 320;
+    if (d < 100) return 310;
+    return 305;
+}
+
+double results_misses_x(double t) {
+    if (t < 10) return 525;
+    if (t < 100) return 515;
+    return 510;
+}
+
+void register_results(rt::World& w, Game& g) {
+    define_marker(w, g);
+    for (size_t i = 0; i < playable_songs; ++i) define_results(w, g, song_table[i]);
+    define_exit_button(w);
+}
+
+}  // namespace game::songflow

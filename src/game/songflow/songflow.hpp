@@ -1,0 +1,41 @@
+// The song flow's families of kinds, and the small rules they share that tests check directly.
+#pragma once
+#include <string>
+
+#include "game/core/game.hpp"
+
+namespace rt {
+class Renderer;
+}
+
+namespace game::songflow {
+
+// Families of kinds, each in its own file.
+void register_loading(rt::World& w, Game& g);     // loading overlay, loading controllers, starters
+void register_music_sync(rt::World& w, Game& g);  // sd_* objects
+void register_pause(rt::World& w, Game& g);       // pause watcher, pause menu, share buttons
+void register_results(rt::World& w, Game& g);     // end-of-song marker, results screens
+
+// The loop's target frame rate for a measured one; the three boundary rates keep the current one.
+double governed_target_fps(double measured_fps, double current_target_fps);
+
+// The share page and tweet page links, built from the build's settings.
+std::string share_page_link(const BuildSettings& s);
+std::string tweet_page_link(const BuildSettings& s);
+
+// Where the results screen puts its three numbers across, by their size.
+double results_score_x(double score);
+double results_hits_x(double hits);
+double results_misses_x(double misses);
+
+// Screen overlays draw in a 640 x 480 space stretched over the display, with hidden-surface
+// removal off while they draw.
+void begin_overlay(rt::Renderer& d);
+void end_overlay(rt::Renderer& d);
+
+// Sounds of the song flow.
+constexpr const char* button_sound = "button_sound";
+constexpr const char* notice_sound = "pemberitahuan";
+constexpr const char* offline_message = "you are not connected to the Internet!";
+
+}  // namespace game::songflow
