@@ -24,11 +24,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ec);
 }
 
-GameFixture::GameFixture(game::Options options, std::string data_dir, std::string storage) {
+GameFixture::GameFixture(game::Options options, std::string data_dir, std::string storage, rt::OsKind os) {
     storage_dir = storage.empty() ? own_storage.path : storage;
     auto rec = std::make_unique<rt::gfx::RecordingRenderer>();
     renderer = rec.get();
-    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec));
+    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec), os);
     kit->trace.set_sink([this](const std::string& line) { trace_lines.push_back(line); });
     game.options = std::move(options);
     world = std::make_unique<rt::World>(kit->services(), 1);

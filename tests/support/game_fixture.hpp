@@ -24,7 +24,7 @@ struct TempDir {
 struct GameFixture {
     // Boots the game: frame 0 is the boot room. `data_dir` defaults to the build's data folder.
     explicit GameFixture(game::Options options = {}, std::string data_dir = TAVLORIN_DATA_DIR,
-                         std::string storage_dir = {});
+                         std::string storage_dir = {}, rt::OsKind os = rt::OsKind::desktop);
 
     // Runs one frame with the events given for it (plus the release half of last frame's taps).
     void frame(std::vector<rt::InputEvent> events = {});
