@@ -37,7 +37,9 @@ GameFixture::GameFixture(game::Options options, std::string data_dir, std::strin
 
 void GameFixture::frame(std::vector<rt::InputEvent> events) {
     std::vector<rt::InputEvent> all = std::move(next_frame);
-    next_frame.clear();
+    // A tap's finger goes down in this frame and comes up in the next.
+    next_frame = std::move(tap_lifts);
+    tap_lifts.clear();
     all.insert(all.end(), pending.begin(), pending.end());
     pending.clear();
     all.insert(all.end(), events.begin(), events.end());
@@ -61,7 +63,7 @@ void GameFixture::touch_up(int finger, double x, double y) {
 }
 void GameFixture::tap(double x, double y) {
     touch_down(0, x, y);
-    next_frame.push_back({rt::InputEvent::Type::touch_up, 0, 0, x, y});
+    tap_lifts.push_back({rt::InputEvent::Type::touch_up, 0, 0, x, y});
 }
 
 void GameFixture::enter_room(const std::string& name) {

@@ -61,6 +61,7 @@ struct GameFixture {
     std::vector<std::string> trace_lines;
     std::vector<rt::InputEvent> pending;
     std::vector<rt::InputEvent> next_frame;
+    std::vector<rt::InputEvent> tap_lifts;  // the up halves of taps whose down is still pending
 };
 
 }  // namespace testing_support
