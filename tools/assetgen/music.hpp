@@ -1,0 +1,106 @@
+// Scores: the notes, drum hits and chart cues of a piece, written once in code. The renderer turns a
+// score into audio and the chart builder turns the same score's cues into a chart, so every chart
+// note falls on a sound of the music.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "synth.hpp"
+
+namespace music {
+
+enum class Inst { lead, soft_lead, bell, pluck, epiano, pad, bass, sub_bass, guitar, organ };
+
+struct Voice {
+    Inst inst = Inst::lead;
+    float gain = 0.3f, pan = 0.0f, reverb = 0.2f, echo = 0.0f;
+    synth::Adsr env;
+    double cutoff = 3000, cutoff_env = 0, env_decay = 0.3, q = 0.8;
+    double detune = 0.08;   // semitones between the unison oscillators
+    double vibrato = 0.0;   // depth in semitones, after the note has sounded a moment
+    double drive = 1.0;     // pre-gain of the guitar's saturation
+};
+
+struct Note {
+    double beat, len;  // in beats
+    int midi;
+    float vel;
+    int voice;
+};
+
+struct Hit {
+    double beat;
+    synth::Drum drum;
+    float vel;
+};
+
+// A moment of the music that a chart may turn into a note: a lead note (pitch and length, so that
+// long notes follow held melody notes), a riff or arpeggio note, or a drum accent.
+enum class CueKind { lead, riff, accent };
+struct Cue {
+    double beat, len;
+    int midi;
+    CueKind kind;
+    bool accent;  // a strong moment (downbeat with a crash, a chorus hit): a chord candidate
+};
+
+struct Score {
+    std::string name;
+    double bpm = 120;
+    double beats = 0;          // length of the music in beats; the audio adds a ring-out tail
+    double tail_seconds = 2.5;
+    std::vector<Voice> voices;
+    std::vector<Note> notes;
+    std::vector<Hit> hits;
+    std::vector<Cue> cues;
+    float drum_gain = 0.5f;
+    float drum_tone = 1.0f;
+    float reverb_room = 0.6f, reverb_damp = 0.4f, reverb_wet = 1.0f;
+    double echo_beats = 0.75;
+    float echo_feedback = 0.35f;
+    float target_rms = 0.14f;
+    bool loop = false;  // rendered so that the end flows into the start (the menu loop)
+
+    double seconds(double beat) const { return beat * 60.0 / bpm; }
+    double length_seconds() const { return loop ? seconds(beats) : seconds(beats) + tail_seconds; }
+};
+
+// How a song's chart is made from its cues; the counts are chosen against the song's star bands.
+struct ChartStyle {
+    int target_notes = 100;     // notes and long-note heads, chords counted per note
+    int target_segments = 50;   // sustain segments over all long notes
+    double min_gap_s = 0.3;     // between two chart moments (chords are one moment)
+    double hold_min_beats = 2;  // lead notes at least this long may become long notes
+    bool chords = false;        // accents may become two-lane chords
+    bool holds_block = true;    // nothing else is played while a long note is held
+    bool riffs = false;         // riff cues are charted too
+    bool accents = false;       // drum accents are charted too
+    int five_star = 0;          // the song's 5-star bound
+};
+
+struct Song {
+    const char* sound;     // the sound's name
+    const char* chart;     // the chart file
+    const char* label;     // "MUSIC 1"
+    Score score;
+    ChartStyle style;
+};
+
+// The five songs, MUSIC 1 to MUSIC 5.
+std::vector<Song> songs();
+Song song(int index);
+
+// The short pieces: the six other song sounds, ostren_lagi and the menu loop bg_sound.
+std::vector<Score> pieces();
+
+// The effects: button_sound, combo_combo, start1 to start3, pemberitahuan (mono).
+struct Effect {
+    std::string name;
+    std::vector<float> samples;
+};
+std::vector<Effect> effects();
+
+// Renders a score to stereo at synth::sample_rate, mastered (normalised loudness, never clipping).
+synth::Stereo render(const Score& score);
+
+}  // namespace music

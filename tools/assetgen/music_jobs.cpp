@@ -1,0 +1,90 @@
+// The music family of jobs: the five songs with their charts, the short pieces, the menu loop,
+// the effects and the two demo charts.
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "chart.hpp"
+#include "jobs.hpp"
+#include "music.hpp"
+#include "output.hpp"
+
+namespace assetgen {
+
+namespace {
+
+void write_score(const std::string& root, const music::Score& score, uint32_t serial) {
+    synth::Stereo st = music::render(score);
+    const synth::MasterStats m = synth::measure(st);
+    if (m.peak >= 0.99f) throw std::runtime_error("clipping in " + score.name);
+    out::write_sound(root + "/sounds/" + score.name, synth::sample_rate, st.l, st.r, serial);
+    if (verbose)
+        std::fprintf(stderr, "  sound %-20s %6.1f s  peak %5.1f dBFS  rms %5.1f dBFS\n", score.name.c_str(),
+                     st.size() / double(synth::sample_rate), 20 * std::log10(m.peak), 20 * std::log10(m.rms));
+}
+
+void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
+                 const char* label) {
+    chart::Chart c = chart::build(score, style);
+    if (style.five_star > 0) {
+        const double ratio = double(c.flawless) / style.five_star;
+        if (ratio < 1.05 || ratio > 1.20 || c.tenth_miss >= style.five_star) {
+            char msg[256];
+            std::snprintf(msg, sizeof msg,
+                          "%s: %d notes, %d segments: flawless %ld (%.3f of the 5-star bound %d), tenth miss %ld",
+                          label, c.notes, c.segments, c.flawless, ratio, style.five_star, c.tenth_miss);
+            throw std::runtime_error(msg);
+        }
+    }
+    out::write_file(root + "/" + file, chart::to_ini(c));
+    if (verbose)
+        std::fprintf(stderr, "  chart %-16s %s: %d notes (%d chords), %d segments, flawless %ld (x%.3f), tenth miss %ld\n",
+                     file, label, c.notes, c.chords, c.segments, c.flawless,
+                     style.five_star ? double(c.flawless) / style.five_star : 0.0, c.tenth_miss);
+}
+
+}  // namespace
+
+std::vector<Job> music_jobs(const std::string& root) {
+    std::vector<Job> jobs;
+    for (int i = 0; i < 5; ++i) {
+        music::Song probe = music::song(i);
+        const std::string sound = probe.sound, file = probe.chart;
+        jobs.push_back({"song " + sound, 10.0 + probe.score.length_seconds() / 10, [root, i] {
+                            music::Song s = music::song(i);
+                            write_score(root, s.score, 0x7a10u + i);
+                        }});
+        jobs.push_back({"chart " + file + " " + sound, 1.0, [root, i] {
+                            music::Song s = music::song(i);
+                            write_chart(root, s.chart, s.score, s.style, s.label);
+                        }});
+    }
+    const std::vector<music::Score> pieces = music::pieces();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const std::string name = pieces[k].name;
+        jobs.push_back({"sound " + name, 2.0 + pieces[k].length_seconds() / 10, [root, k] {
+                            const std::vector<music::Score> all = music::pieces();
+                            write_score(root, all[k], 0x7b10u + static_cast<uint32_t>(k));
+                        }});
+    }
+    jobs.push_back({"sound effects", 1.5, [root] {
+                        uint32_t serial = 0x7c10u;
+                        for (const music::Effect& e : music::effects())
+                            out::write_sound(root + "/sounds/" + e.name, synth::sample_rate, e.samples, {}, serial++);
+                    }});
+    // Demo charts that no room reads: a short pattern over the backbone piece, and one over the
+    // anthem piece that walks every lane and every note kind.
+    jobs.push_back({"chart ostren_lagi.ini ostrenall.ini", 0.5, [root] {
+                        const std::vector<music::Score> all = music::pieces();
+                        for (const music::Score& s : all) {
+                            music::ChartStyle st{.target_notes = 40, .target_segments = 12, .min_gap_s = 0.25,
+                                                 .hold_min_beats = 2, .chords = true, .holds_block = true,
+                                                 .riffs = true, .accents = false, .five_star = 0};
+                            if (s.name == "ostren_lagi") write_chart(root, "ostren_lagi.ini", s, st, "ostren_lagi");
+                            if (s.name == "garuda_pancasila") write_chart(root, "ostrenall.ini", s, st, "ostrenall");
+                        }
+                    }});
+    return jobs;
+}
+
+}  // namespace assetgen

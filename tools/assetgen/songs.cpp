@@ -1,0 +1,449 @@
+// The five songs, written as scores: each with its own tempo, key, mood and instruments, an intro,
+// verses, choruses and an ending, and the chart style that sets how hard its chart is.
+#include "composer.hpp"
+
+namespace music {
+
+namespace {
+
+using synth::Adsr;
+
+Voice make(Inst inst, float gain, Adsr env, float reverb, float echo = 0.0f, float pan = 0.0f) {
+    Voice v;
+    v.inst = inst;
+    v.gain = gain;
+    v.env = env;
+    v.reverb = reverb;
+    v.echo = echo;
+    v.pan = pan;
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MUSIC 1, "indonesia_pusaka": a calm ballad in G major, 92 BPM. Electric piano, a warm pad,
+// a plucked arpeggio, a soft flute-like lead and brushed drums. One lane at a time, long notes on
+// the held melody notes.
+Song pusaka() {
+    Song song{"indonesia_pusaka", "small.ini", "MUSIC 1", {}, {}};
+    Score& s = song.score;
+    s.name = song.sound;
+    s.bpm = 92;
+    s.drum_gain = 0.36f;
+    s.drum_tone = 0.95f;
+    s.reverb_room = 0.8f;
+    s.reverb_wet = 1.3f;
+    s.echo_beats = 0.75;
+    Composer c(s, {55, false});  // G
+    Voice lead = make(Inst::soft_lead, 0.30f, {0.03, 0.2, 0.85, 0.35}, 0.35f, 0.18f, 0.05f);
+    lead.cutoff = 3800;
+    lead.vibrato = 0.22;
+    c.lead = c.voice(lead);
+    c.comp = c.voice(make(Inst::epiano, 0.16f, {0.004, 0.6, 0.55, 0.5}, 0.35f, 0.0f, -0.15f));
+    Voice pad = make(Inst::pad, 0.07f, {0.9, 0.5, 0.85, 1.4}, 0.5f);
+    pad.cutoff = 1100;
+    pad.detune = 0.14;
+    c.pad = c.voice(pad);
+    Voice pluck = make(Inst::pluck, 0.17f, {0.001, 0.1, 1.0, 0.3}, 0.35f, 0.2f, 0.35f);
+    pluck.cutoff = 5000;
+    c.arp = c.voice(pluck);
+    Voice bass = make(Inst::bass, 0.26f, {0.01, 0.3, 0.7, 0.15}, 0.05f);
+    bass.cutoff = 420;
+    bass.cutoff_env = 1.2;
+    c.bass = c.voice(bass);
+    c.lead_octave = 12;
+    c.arp_octave = 12;
+    c.comp_centre = 62;
+    c.grooves = {
+        {"x.......x.x.....", "....r.......r...", "s.s.s.s.s.s.s.s."},
+        {"x.......x.x.....", "....x.......x..g", "x.x.x.x.x.x.x.x."},
+        {"x...............", "................", "s...s...s...s..."},
+    };
+
+    const char* verse_a = "3/4 3/2 4/2 5/8 | 6/4 5/4 3/8 | 4/4 4/2 3/2 2/4 1/4 | 2/12 r/4";
+    const char* verse_b = "3/4 3/2 4/2 5/6 6/2 | 1'/8 7/4 6/4 | 6/4 5/4 4/4 3/2 2/2 | 1/12 r/4";
+    const char* chorus_a = "1'/6 7/2 6/4 5/4 | 5/4 6/4 7/8 | 7/6 1'/2 7/4 5/4 | 6/16";
+    const char* chorus_b = "1'/6 7/2 6/4 5/4 | 5/4 6/4 2'/8 | 1'/16 | r/16";
+
+    c.section({.bars = 4, .chords = "1 4 1 5", .groove = 2, .bass = "R-------F-------", .comp = "x-------x-------",
+               .melody = "5/8 3/8 | 4/8 6/8 | 5/8 3/4 2/4 | 2/16", .energy = 0.7f, .pad = true});
+    Section verse{.bars = 4, .chords = "1 6 4 5", .groove = 0, .bass = "R-----F-R-------", .comp = "x---x-x---x-x---",
+                  .arp = "0.2.3.2.4.2.3.2.", .energy = 0.8f, .riff_cues = false, .pad = true};
+    Section chorus{.bars = 4, .chords = "4 5 3 6", .groove = 1, .bass = "R-----R-F---R---", .comp = "x---x-x-x---x-x-",
+                   .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
+    auto verse_with = [&](const char* mel, const char* chords) {
+        Section v = verse;
+        v.melody = mel;
+        v.chords = chords;
+        return v;
+    };
+    auto chorus_with = [&](const char* mel, const char* chords, bool crash) {
+        Section v = chorus;
+        v.melody = mel;
+        v.chords = chords;
+        v.crash = crash;
+        return v;
+    };
+    for (int round = 0; round < 2; ++round) {
+        c.section(verse_with(verse_a, "1 6 4 5"));
+        Section vb = verse_with(verse_b, "1 6 4_5 1");
+        vb.fill = true;
+        c.section(vb);
+        c.section(chorus_with(chorus_a, "4 5 3 6", true));
+        Section cb = chorus_with(chorus_b, "4 5 1 1", false);
+        cb.fill = true;
+        c.section(cb);
+        if (round == 0)
+            c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
+                       .arp = "0.2.4.5.3.2.4.2.", .energy = 0.75f, .riff_cues = false, .pad = true});
+    }
+    c.section(chorus_with(chorus_a, "4 5 3 6", true));
+    c.section(chorus_with(chorus_b, "4 5 1 1", false));
+    c.section({.bars = 4, .chords = "4 5 1 1", .groove = 2, .bass = "R---------------", .comp = "x---------------",
+               .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true});
+    c.finish();
+
+    song.style = {.target_notes = 120, .target_segments = 100, .min_gap_s = 0.3, .hold_min_beats = 2,
+                  .chords = false, .holds_block = true, .riffs = false, .accents = false, .five_star = 33000};
+    return song;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MUSIC 2, "seperti_bintang": bright pop in D major, 112 BPM, with a twinkling synth hook, plucked
+// chords and a bell arpeggio. Steady eighth-note melodies over the lanes.
+Song bintang() {
+    Song song{"seperti_bintang", "melodic.ini", "MUSIC 2", {}, {}};
+    Score& s = song.score;
+    s.name = song.sound;
+    s.bpm = 112;
+    s.drum_gain = 0.42f;
+    s.reverb_room = 0.6f;
+    s.echo_beats = 0.75;
+    Composer c(s, {62, false});  // D
+    Voice lead = make(Inst::lead, 0.17f, {0.008, 0.25, 0.7, 0.18}, 0.25f, 0.2f, 0.0f);
+    lead.cutoff = 2400;
+    lead.cutoff_env = 1.6;
+    lead.env_decay = 0.2;
+    lead.q = 1.3;
+    lead.vibrato = 0.18;
+    c.lead = c.voice(lead);
+    Voice pluck = make(Inst::pluck, 0.15f, {0.001, 0.1, 1.0, 0.15}, 0.25f, 0.0f, -0.3f);
+    pluck.cutoff = 7000;
+    c.comp = c.voice(pluck);
+    c.arp = c.voice(make(Inst::bell, 0.10f, {0.002, 0.1, 0.8, 0.5}, 0.4f, 0.3f, 0.35f));
+    Voice pad = make(Inst::pad, 0.06f, {0.4, 0.5, 0.8, 0.8}, 0.45f);
+    pad.cutoff = 1600;
+    c.pad = c.voice(pad);
+    Voice bass = make(Inst::bass, 0.28f, {0.005, 0.18, 0.6, 0.08}, 0.03f);
+    bass.cutoff = 650;
+    bass.cutoff_env = 2.0;
+    bass.env_decay = 0.1;
+    c.bass = c.voice(bass);
+    c.lead_octave = 12;
+    c.arp_octave = 12;
+    c.comp_centre = 64;
+    c.grooves = {
+        {"x.....x...x.....", "....c.......c...", "x.x.x.x.x.x.x.x."},
+        {"x.....x.x.x.....", "....c.......c...", "xxx.xxx.xxx.xxxo"},
+        {"x.......x.......", "........c.......", "..x...x...x...x."},
+    };
+
+    const char* hook = "1'/2 5/2 3'/2 5/2 2'/2 5/2 3'/4 | 7/2 5/2 2'/2 5/2 1'/2 5/2 2'/4 | "
+                       "1'/2 6/2 3'/2 6/2 2'/2 6/2 1'/4 | 6/2 4/2 1'/2 4/2 6/4 5/4";
+    const char* verse_a = "1/2 1/2 3/2 5/2 5/4 3/2 1/2 | 2/2 2/2 7,/2 5,/2 2/6 r/2 | "
+                          "3/2 3/2 1/2 6,/2 3/4 2/2 1/2 | 1/8 r/4 5,/2 6,/2";
+    const char* verse_b = "1/2 1/2 3/2 5/2 6/4 5/2 3/2 | 2/2 3/2 5/2 7/2 6/4 5/4 | "
+                          "3/2 5/2 6/2 5/2 3/2 1/2 2/4 | 1/12 r/4";
+    const char* chorus_a = "6/2 5/2 6/2 1'/4 6/2 5/4 | 5/4 3/4 5/8 | 7/2 1'/2 2'/4 1'/2 7/2 5/4 | 6/12 r/4";
+    const char* chorus_b = "6/2 5/2 6/2 1'/4 6/2 5/4 | 5/4 3'/4 2'/4 1'/4 | 7/2 1'/2 2'/4 1'/4 7/4 | 1'/12 r/4";
+
+    Section hook_sec{.bars = 4, .chords = "1 5 6 4", .groove = 0, .bass = "R.R.R.R.R.R.F.O.", .comp = "x..x..x...x..x..",
+                     .melody = hook, .crash = true, .energy = 0.9f, .pad = true};
+    Section verse{.bars = 4, .chords = "1 5 6 4", .groove = 2, .bass = "R-..R-..R-..F-O-", .comp = "..x...x...x...x.",
+                  .energy = 0.8f, .riff_cues = false, .pad = true};
+    Section chorus{.bars = 4, .chords = "4 1 5 6", .groove = 1, .bass = "R.R.R.R.R.R.R.O.", .comp = "x.x.x.x.x.x.x.x.",
+                   .arp = "0.2.4.3.0.2.4.3.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
+    auto with = [](Section sec, const char* mel, const char* chords, bool crash, bool fill) {
+        sec.melody = mel;
+        sec.chords = chords;
+        sec.crash = crash;
+        sec.fill = fill;
+        return sec;
+    };
+
+    c.section(with(hook_sec, hook, "1 5 6 4", true, true));
+    for (int round = 0; round < 2; ++round) {
+        c.section(with(verse, verse_a, "1 5 6 4", round == 1, false));
+        c.section(with(verse, verse_b, "1 5 6 4", false, true));
+        c.section(with(chorus, chorus_a, "4 1 5 6", true, false));
+        c.section(with(chorus, chorus_b, "4 1 5 1", false, true));
+        if (round == 0) c.section(with(hook_sec, hook, "1 5 6 4", true, true));
+    }
+    c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
+               .arp = "0.2.4.3.5.4.3.2.", .melody = "3'/8 2'/4 1'/4 | 1'/8 6/8 | 5/4 6/4 1'/8 | 7/12 r/4",
+               .fill = true, .energy = 0.8f, .pad = true});
+    for (int round = 0; round < 2; ++round) {
+        c.section(with(chorus, chorus_a, "4 1 5 6", true, false));
+        c.section(with(chorus, chorus_b, "4 1 5 1", false, round == 0));
+    }
+    c.section({.bars = 4, .chords = "4 5 1 1", .groove = 0, .bass = "R.R.R.R.R-------", .comp = "x..x..x.........",
+               .melody = "6/2 4/2 1'/2 4/2 6/4 5/4 | 7/2 5/2 2'/2 5/2 1'/2 5/2 2'/4 | 1'/16 | r/16",
+               .crash = true, .energy = 0.85f, .pad = true});
+    c.finish();
+
+    song.style = {.target_notes = 284, .target_segments = 56, .min_gap_s = 0.24, .hold_min_beats = 2,
+                  .chords = false, .holds_block = true, .riffs = true, .accents = false, .five_star = 100000};
+    return song;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MUSIC 3, "diujung_jalan": a driving rock song in E minor, 132 BPM: a distorted guitar riff,
+// a singing lead guitar, picked bass and a full kit with crashes. Riff notes between the melody,
+// a solo with runs, chords on the big accents.
+Song jalan() {
+    Song song{"diujung_jalan", "rock.ini", "MUSIC 3", {}, {}};
+    Score& s = song.score;
+    s.name = song.sound;
+    s.bpm = 132;
+    s.drum_gain = 0.5f;
+    s.drum_tone = 1.05f;
+    s.reverb_room = 0.5f;
+    s.reverb_wet = 0.8f;
+    s.echo_beats = 0.5;
+    s.echo_feedback = 0.25f;
+    Composer c(s, {52, true});  // E minor
+    Voice lead = make(Inst::guitar, 0.10f, {0.004, 0.2, 0.85, 0.12}, 0.25f, 0.18f, 0.1f);
+    lead.cutoff = 3400;
+    lead.drive = 3.0;
+    lead.vibrato = 0.3;
+    lead.detune = 0.06;
+    c.lead = c.voice(lead);
+    Voice gtr = make(Inst::guitar, 0.065f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.35f);
+    gtr.cutoff = 2200;
+    gtr.drive = 5.0;
+    gtr.detune = 0.12;
+    c.riff = c.voice(gtr);
+    Voice gtr2 = gtr;
+    gtr2.pan = 0.35f;
+    c.comp = c.voice(gtr2);
+    Voice bass = make(Inst::bass, 0.30f, {0.003, 0.12, 0.7, 0.05}, 0.02f);
+    bass.cutoff = 900;
+    bass.cutoff_env = 1.5;
+    bass.env_decay = 0.08;
+    c.bass = c.voice(bass);
+    c.power_chords = true;
+    c.lead_octave = 12;
+    c.bass_octave = -12;
+    c.comp_centre = 52;
+    c.grooves = {
+        {"x.x.....x.x.....", "....X.......X...", "x.x.x.x.x.x.x.x."},
+        {"x.x...x.x.x...x.", "....X.......X...", "o.x.o.x.o.x.o.x."},
+        {"x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x."},
+    };
+
+    const char* riff_a = "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1/2 1/2 r/2 1/2 7,/2 6,/2 5,/4";
+    const char* verse_mel = "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1/12 | r/4 5/2 5/2 6/2 5/2 4/4 | 3/4 4/4 5/8 | "
+                            "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1/8 r/4 | r/2 3/2 4/2 5/2 6/4 5/4 | 4/4 3/4 2/8";
+    const char* chorus_mel = "3'/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 5/8 | 1'/16 | r/4 5/2 7/2 1'/4 2'/4 | "
+                             "3'/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 2'/8 | 1'/4 7/4 6/4 1'/4 | #7/16";
+    const char* solo = "1'/2 7/2 5/2 7/2 1'/2 2'/2 3'/4 | 3'/2 2'/2 1'/2 7/2 6/4 5/4 | 7/2 1'/2 2'/2 7/2 5/4 4/4 | "
+                       "5/12 r/4 | 5'/2 4'/2 3'/2 2'/2 3'/2 2'/2 1'/2 7/2 | 1'/2 7/2 6/2 5/2 6/2 5/2 4/2 3/2 | "
+                       "4/2 5/2 6/2 7/2 1'/2 2'/2 3'/2 4'/2 | #5'/12 r/4";
+
+    Section intro{.bars = 4, .chords = "1", .groove = 2, .bass = "R.R.R.R.R.R.R.R.", .riff = riff_a, .crash = true,
+                  .energy = 0.9f};
+    Section verse{.bars = 8, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.", .melody = verse_mel,
+                  .riff = riff_a, .crash = true, .energy = 0.9f};
+    Section chorus{.bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
+                   .comp = "X-------x-x-x-x-", .melody = chorus_mel, .fill = true, .crash = true, .energy = 1.0f,
+                   .comp_cues = true};
+
+    c.section(intro);
+    Section intro2 = intro;
+    intro2.crash = false;
+    intro2.fill = true;
+    intro2.groove = 0;
+    c.section(intro2);
+    for (int round = 0; round < 2; ++round) {
+        c.section(verse);
+        c.section(chorus);
+        Section rf = intro;
+        rf.groove = 0;
+        rf.fill = true;
+        c.section(rf);
+    }
+    c.section({.bars = 8, .chords = "1 6 7 1 1 6 7 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
+               .comp = "x-------x-------", .melody = solo, .fill = true, .crash = true, .energy = 1.0f});
+    c.section(chorus);
+    c.section({.bars = 4, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.",
+               .riff = "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1/2 1/2 r/2 1/2 7,/2 6,/2 5,/4 | "
+                       "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1*/16",
+               .crash = true, .energy = 1.0f});
+    c.finish(2);
+
+    song.style = {.target_notes = 380, .target_segments = 120, .min_gap_s = 0.2, .hold_min_beats = 2,
+                  .chords = true, .holds_block = false, .riffs = true, .accents = true, .five_star = 115000};
+    return song;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MUSIC 4, "mervon_mimpi_indah": a dreamy synth piece in A minor, 92 BPM: wide pads, a bell
+// arpeggio with echoes, a soft lead and a half-time beat. Arpeggio runs and two-lane chords.
+Song mimpi() {
+    Song song{"mervon_mimpi_indah", "dream.ini", "MUSIC 4", {}, {}};
+    Score& s = song.score;
+    s.name = song.sound;
+    s.bpm = 92;
+    s.drum_gain = 0.4f;
+    s.drum_tone = 0.9f;
+    s.reverb_room = 0.9f;
+    s.reverb_wet = 1.4f;
+    s.echo_beats = 0.75;
+    s.echo_feedback = 0.45f;
+    Composer c(s, {57, true});  // A minor
+    Voice lead = make(Inst::soft_lead, 0.26f, {0.05, 0.3, 0.85, 0.5}, 0.45f, 0.25f, 0.0f);
+    lead.cutoff = 3000;
+    lead.vibrato = 0.3;
+    c.lead = c.voice(lead);
+    Voice pad = make(Inst::pad, 0.10f, {1.2, 0.5, 0.9, 1.8}, 0.6f);
+    pad.cutoff = 1400;
+    pad.detune = 0.18;
+    c.pad = c.voice(pad);
+    c.arp = c.voice(make(Inst::bell, 0.12f, {0.002, 0.1, 0.8, 0.5}, 0.45f, 0.35f, 0.3f));
+    c.comp = c.voice(make(Inst::epiano, 0.11f, {0.004, 0.6, 0.5, 0.6}, 0.4f, 0.0f, -0.3f));
+    c.bass = c.voice(make(Inst::sub_bass, 0.34f, {0.02, 0.2, 0.85, 0.3}, 0.02f));
+    c.lead_octave = 12;
+    c.arp_octave = 12;
+    c.comp_centre = 62;
+    c.grooves = {
+        {"x.........x.....", "........c.......", "x.x.x.x.x.x.x.x."},
+        {"x.....x...x.....", "........c.......", "x.xxx.xxx.xxx.xo"},
+    };
+
+    const char* verse_mel = "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 7/8 | 1'/6 7/2 5/8 | 3/12 r/4 | "
+                            "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 2'/8 | 1'/6 7/2 5/4 4/4 | 5/12 r/4";
+    const char* chorus_mel = "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 7/8 | 3'*/4 2'/2 1'/2 7/4 5/4 | 1'/16 | "
+                             "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 5'/8 | 4'*/4 3'/4 2'/4 7/4 | 1'/16";
+    Section intro{.bars = 4, .chords = "1 6 3 7", .groove = -1, .bass = "R---------------",
+                  .arp = "0.2.4.2.3.2.4.2.", .energy = 0.7f, .pad = true};
+    Section verse{.bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R-------R---F---",
+                  .arp = "0.2.4.2.3.2.4.2.", .melody = verse_mel, .crash = true, .energy = 0.85f, .pad = true};
+    Section chorus{.bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R-----R---R-O---",
+                   .comp = "x-----x---x-----", .arp = "0.2.4.5.4.2.0.2.", .melody = chorus_mel, .fill = true,
+                   .crash = true, .energy = 1.0f, .pad = true};
+    c.section(intro);
+    c.section(verse);
+    c.section(chorus);
+    c.section({.bars = 4, .chords = "6 7 1 1", .groove = 0, .bass = "R-------R-------",
+               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true});
+    c.section(verse);
+    c.section(chorus);
+    c.section({.bars = 4, .chords = "6 7 1 1", .groove = -1, .bass = "R---------------",
+               .arp = "0.2.4.5.4.2.0...", .melody = "3'/8 2'/8 | 1'/8 7/8 | 1'/16 | r/16", .crash = true,
+               .energy = 0.6f, .pad = true});
+    c.finish(2);
+
+    song.style = {.target_notes = 190, .target_segments = 90, .min_gap_s = 0.16, .hold_min_beats = 2,
+                  .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
+    return song;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MUSIC 5, "ini_cinta": a fast, bright dance-punk song in B minor, 168 BPM: a square lead, octave
+// bass, sixteenth-note arpeggios and a pounding beat. Fast runs across the lanes and chords.
+Song cinta() {
+    Song song{"ini_cinta", "fast.ini", "MUSIC 5", {}, {}};
+    Score& s = song.score;
+    s.name = song.sound;
+    s.bpm = 168;
+    s.drum_gain = 0.48f;
+    s.drum_tone = 1.08f;
+    s.reverb_room = 0.45f;
+    s.reverb_wet = 0.7f;
+    s.echo_beats = 0.75;
+    s.echo_feedback = 0.3f;
+    Composer c(s, {59, true});  // B minor
+    Voice lead = make(Inst::lead, 0.16f, {0.004, 0.15, 0.7, 0.08}, 0.2f, 0.15f, 0.0f);
+    lead.cutoff = 3200;
+    lead.cutoff_env = 1.2;
+    lead.env_decay = 0.1;
+    lead.q = 1.5;
+    c.lead = c.voice(lead);
+    Voice arp = make(Inst::pluck, 0.12f, {0.001, 0.1, 1.0, 0.08}, 0.2f, 0.2f, 0.4f);
+    arp.cutoff = 8000;
+    c.arp = c.voice(arp);
+    Voice gtr = make(Inst::guitar, 0.05f, {0.002, 0.1, 0.8, 0.05}, 0.1f, 0.0f, -0.4f);
+    gtr.cutoff = 2600;
+    gtr.drive = 4.0;
+    c.comp = c.voice(gtr);
+    Voice bass = make(Inst::bass, 0.28f, {0.003, 0.1, 0.6, 0.04}, 0.02f);
+    bass.cutoff = 800;
+    bass.cutoff_env = 2.5;
+    bass.env_decay = 0.07;
+    c.bass = c.voice(bass);
+    c.power_chords = true;
+    c.comp_centre = 54;
+    c.lead_octave = 12;
+    c.arp_octave = 12;
+    c.grooves = {
+        {"x...x...x...x...", "....X.......X...", "..x...x...x...x."},
+        {"x.x.x...x.x.x...", "....X.......X..g", "x.x.x.x.x.x.x.x."},
+        {"x.......x.......", "....x.......x...", "x...x...x...x..."},
+    };
+
+    const char* verse_mel = "1'/2 1'/2 7/2 1'/2 r/2 5/2 4/4 | 3/2 4/2 5/4 r/8 | 1'/2 1'/2 7/2 1'/2 r/2 2'/2 1'/4 | "
+                            "7/2 6/2 5/4 r/8 | 1'/2 1'/2 7/2 1'/2 r/2 5/2 4/4 | 3/2 4/2 5/4 6/4 #7/4 | "
+                            "1'/2 2'/2 3'/2 2'/2 1'/2 7/2 6/2 5/2 | 4/8 r/8";
+    const char* chorus_mel = "5'*/4 4'/2 3'/2 2'/2 1'/2 2'/4 | 3'/8 r/4 1'/2 2'/2 | 3'*/4 2'/2 1'/2 7/2 6/2 7/4 | "
+                             "1'/12 r/4 | 5'*/4 4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 | 4'/8 3'/4 2'/4 | "
+                             "1'*/2 2'/2 3'/2 4'/2 5'/2 4'/2 3'/2 2'/2 | 1'/12 r/4";
+    Section intro{.bars = 8, .chords = "1 6 3 7", .groove = 2, .bass = "R.O.R.O.R.O.R.O.",
+                  .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 0.85f, .riff_cues = false};
+    Section verse{.bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R.O.R.O.R.O.R.O.",
+                  .comp = "x.x.x.x.x.x.x.x.", .melody = verse_mel, .fill = true, .crash = true, .energy = 0.9f,
+                  .riff_cues = false};
+    Section chorus{.bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
+                   .comp = "X.x.x.x.x.x.x.x.", .arp = "0242024202420242", .melody = chorus_mel, .fill = true,
+                   .crash = true, .energy = 1.0f, .riff_cues = false};
+    Section brk{.bars = 4, .chords = "6 7 1 1", .groove = 2, .bass = "R.......R.......",
+                .arp = "0.2.4.5.4.2.0.2.", .fill = true, .energy = 0.8f, .riff_cues = true};
+    c.section(intro);
+    c.section(verse);
+    c.section(chorus);
+    c.section(brk);
+    c.section(verse);
+    c.section(chorus);
+    Section solo = brk;
+    solo.bars = 8;
+    solo.chords = "1 6 3 7 1 6 4 5+";
+    solo.groove = 1;
+    solo.comp = "x.x.x.x.x.x.x.x.";
+    solo.arp = "0242024202420242";
+    solo.crash = true;
+    solo.energy = 0.95f;
+    solo.riff_cues = false;
+    c.section(solo);
+    c.section(chorus);
+    c.section({.bars = 4, .chords = "6 7 1 1", .groove = 1, .bass = "R.R.R.R.R.......", .comp = "X-------X-------",
+               .melody = "5'*/4 4'/2 3'/2 2'/4 1'/4 | 7/4 1'/4 2'/8 | 1'*/16 | r/16", .crash = true, .energy = 1.0f});
+    c.finish(2);
+
+    song.style = {.target_notes = 196, .target_segments = 70, .min_gap_s = 0.17, .hold_min_beats = 2,
+                  .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
+    return song;
+}
+
+}  // namespace
+
+std::vector<Song> songs() { return {pusaka(), bintang(), jalan(), mimpi(), cinta()}; }
+
+Song song(int index) {
+    switch (index) {
+    case 0: return pusaka();
+    case 1: return bintang();
+    case 2: return jalan();
+    case 3: return mimpi();
+    default: return cinta();
+    }
+}
+
+}  // namespace music
