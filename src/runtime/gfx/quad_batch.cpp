@@ -36,18 +36,32 @@ void add(QuadBatch& batch, const Mat4& world, const Corner& a, const Corner& b, 
 
 void append_box(QuadBatch& batch, const Mat4& world, double x1, double y1, double z1, double x2, double y2,
                 double z2, double hrepeat, double vrepeat, Rgba colour) {
-    const double xa = std::min(x1, x2), xb = std::max(x1, x2);
-    const double ya = std::min(y1, y2), yb = std::max(y1, y2);
-    const double za = std::min(z1, z2), zb = std::max(z1, z2);
-    const double h = hrepeat, v = vrepeat;
+    const double xs[2] = {std::min(x1, x2), std::max(x1, x2)};
+    const double ys[2] = {std::min(y1, y2), std::max(y1, y2)};
+    const double zs[2] = {std::min(z1, z2), std::max(z1, z2)};
+    // The eight corners pass through the transform once; corner index = x + 2y + 4z (0 low, 1 high).
+    Vec3 p[8];
+    for (int i = 0; i < 8; ++i) p[i] = world.transform_point(xs[i & 1], ys[(i >> 1) & 1], zs[i >> 2]);
+    const float h = static_cast<float>(hrepeat), v = static_cast<float>(vrepeat);
+    auto vx = [&](int i, float u, float t) {
+        return Vertex{static_cast<float>(p[i].x), static_cast<float>(p[i].y), static_cast<float>(p[i].z), u, t,
+                      colour.r, colour.g, colour.b, colour.a};
+    };
+    auto face = [&](int a, int b, int c, int d, bool u_first) {
+        // u_first: the first edge carries u (0 to h); otherwise it carries v.
+        if (u_first)
+            batch.add_quad(vx(a, 0, 0), vx(b, h, 0), vx(c, h, v), vx(d, 0, v));
+        else
+            batch.add_quad(vx(a, 0, 0), vx(b, 0, v), vx(c, h, v), vx(d, h, 0));
+    };
     // Side faces carry the texture upright (v = 0 at the top). The face toward -x is the one the
     // camera sees; its u runs along +y, which the camera shows to the right.
-    add(batch, world, {xa, ya, zb, 0, 0}, {xa, yb, zb, h, 0}, {xa, yb, za, h, v}, {xa, ya, za, 0, v}, colour);  // -x
-    add(batch, world, {xb, yb, zb, 0, 0}, {xb, ya, zb, h, 0}, {xb, ya, za, h, v}, {xb, yb, za, 0, v}, colour);  // +x
-    add(batch, world, {xa, ya, zb, 0, 0}, {xa, ya, za, 0, v}, {xb, ya, za, h, v}, {xb, ya, zb, h, 0}, colour);  // -y
-    add(batch, world, {xa, yb, zb, 0, 0}, {xb, yb, zb, h, 0}, {xb, yb, za, h, v}, {xa, yb, za, 0, v}, colour);  // +y
-    add(batch, world, {xa, ya, zb, 0, 0}, {xb, ya, zb, h, 0}, {xb, yb, zb, h, v}, {xa, yb, zb, 0, v}, colour);  // +z
-    add(batch, world, {xa, ya, za, 0, 0}, {xa, yb, za, 0, v}, {xb, yb, za, h, v}, {xb, ya, za, h, 0}, colour);  // -z
+    face(4, 6, 2, 0, true);   // -x
+    face(7, 5, 1, 3, true);   // +x
+    face(4, 0, 1, 5, false);  // -y
+    face(6, 7, 3, 2, true);   // +y
+    face(4, 5, 7, 6, true);   // +z
+    face(0, 2, 3, 1, false);  // -z
 }
 
 void append_floor(QuadBatch& batch, const Mat4& world, double x1, double y1, double z1, double x2, double y2,

@@ -31,10 +31,13 @@ class QuadBatch {
 public:
     // Corners in drawing order (each quad is split into two triangles 0-1-2 and 0-2-3).
     void add_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-        vertices_.push_back(a);
-        vertices_.push_back(b);
-        vertices_.push_back(c);
-        vertices_.push_back(d);
+        const std::size_t n = vertices_.size();
+        vertices_.resize(n + 4);  // one size check per quad, not four
+        Vertex* p = vertices_.data() + n;
+        p[0] = a;
+        p[1] = b;
+        p[2] = c;
+        p[3] = d;
     }
     std::size_t quads() const { return vertices_.size() / 4; }
     bool empty() const { return vertices_.empty(); }
