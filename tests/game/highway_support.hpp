@@ -1,0 +1,84 @@
+// A song room for the highway's tests: entered straight, with a chart of the test's own, and
+// played from the test's hands.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/game_fixture.hpp"
+#include "game/core/layout.hpp"
+#include "game/highway/lanes.hpp"
+#include "runtime/keys.hpp"
+
+namespace highway_test {
+
+struct Placed {
+    std::string kind;
+    double x, y;
+};
+
+// Chart text in the loaders' format, sections numbered from 0.
+inline std::string chart_of(const std::vector<Placed>& objects) {
+    std::string text;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        text += "[instance_" + std::to_string(i) + "]\n";
+        text += "name=" + objects[i].kind + "\n";
+        text += "X=" + std::to_string(objects[i].x) + "\n";
+        text += "Y=" + std::to_string(objects[i].y) + "\n";
+    }
+    return text;
+}
+
+inline double lane_y(int lane) { return layout::lane_y[static_cast<size_t>(lane)]; }
+
+struct SongRoom {
+    testing_support::TempDir chart_dir;
+    std::unique_ptr<testing_support::GameFixture> fx;
+
+    // `before` runs once the game has booted and before the room starts (settings, options).
+    explicit SongRoom(const std::string& chart_text = "", std::function<void(game::Game&)> before = {},
+                      const std::string& room = "room_halvik") {
+        const std::string path = chart_dir.path + "/chart.ini";
+        std::ofstream(path, std::ios::binary) << chart_text;
+        game::Options o;
+        o.chart_override = path;
+        fx = std::make_unique<testing_support::GameFixture>(o);
+        if (before) before(fx->game);
+        fx->enter_room(room);
+    }
+
+    rt::World& world() { return *fx->world; }
+    game::GameState& state() { return fx->state(); }
+    void frame() { fx->frame(); }
+    void run(int frames) { fx->run(frames); }
+
+    // What the song's starter does when the song starts: the lane controller comes, and the
+    // starter itself becomes the scroll controller.
+    void start_play() {
+        world().create("control_tombol", 0, 0);
+        world().create("diujung_jalan2", 0, 0);
+    }
+
+    rt::Instance* first(const std::string& kind) { return world().first(kind); }
+    rt::Instance& only(const std::string& kind) {
+        EXPECT_EQ(world().count(kind), 1) << kind;
+        rt::Instance* i = first(kind);
+        if (!i) throw std::runtime_error("no " + kind);
+        return *i;
+    }
+    // The lane's tab, in whichever form it is; and the name of that form.
+    rt::Instance& tab(int lane) {
+        const game::Lane& l = game::lane_table[static_cast<size_t>(lane)];
+        for (const char* form : {l.released, l.pressed, l.flash})
+            if (rt::Instance* i = first(form)) return *i;
+        throw std::runtime_error(std::string("no tab in lane ") + l.colour);
+    }
+    std::string tab_form(int lane) { return world().kind_name(tab(lane).kind); }
+    int haptics() { return fx->count_lines("\"ev\":\"haptic\""); }
+};
+
+}  // namespace highway_test
