@@ -1,0 +1,134 @@
+// Keeping the music in step with the highway: the start offset, the stop-and-replay cycle, and the
+// frame-rate governor.
+#include <gtest/gtest.h>
+
+#include "game/core/instance_values.hpp"
+#include "game/songflow/songflow.hpp"
+#include "songflow_support.hpp"
+
+namespace {
+
+using songflow_test::frames_of;
+using songflow_test::lines_with_all;
+using songflow_test::play_frame;
+using songflow_test::SongRoom;
+using songflow_test::sound_line;
+
+double value_of(const std::string& line) {
+    const size_t at = line.find("\"value\":");
+    return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + 8, nullptr);
+}
+
+std::vector<long> plays(SongRoom& room) {
+    return frames_of(lines_with_all(*room.fx, {sound_line("play", "diujung_jalan")}));
+}
+std::vector<long> stops(SongRoom& room) {
+    return frames_of(lines_with_all(*room.fx, {sound_line("stop", "diujung_jalan")}));
+}
+
+TEST(SongflowMusicSync, GovernorTable) {
+    struct Case {
+        double measured, before, after;
+    };
+    const Case cases[] = {
+        {45, 30, 30}, {41, 80, 30}, {40.5, 50, 30}, {35, 30, 40}, {39.9, 30, 40}, {30.1, 80, 40},
+        {25, 30, 50}, {29.9, 30, 50}, {20.1, 30, 50}, {15, 30, 80}, {19.9, 50, 80}, {1, 30, 80},
+        {40, 80, 80}, {40, 50, 50}, {30, 80, 80}, {30, 40, 40}, {20, 30, 30}, {20, 50, 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::songflow::governed_target_fps(c.measured, c.before), c.after)
+            << "measured " << c.measured << " with the target at " << c.before;
+}
+
+TEST(SongflowMusicSync, GovernorSetsTheLoopsTargetEveryFrameFromTheLoadingScreenOn) {
+    SongRoom room;
+    struct Step {
+        double measured, target;
+    };
+    // Exactly 40, 30 or 20 keeps whatever the frame before chose.
+    const Step steps[] = {{45, 30}, {15, 80}, {40, 80}, {35, 40}, {30, 40}, {25, 50}, {20, 50}, {60, 30}};
+    for (const Step& s : steps) {
+        room.world().set_measured_fps(s.measured);
+        room.frame();
+        EXPECT_EQ(room.world().target_fps(), s.target) << "measured " << s.measured;
+    }
+    EXPECT_EQ(room.lines({"\"ev\":\"fps\",\"target\":80"}), 1);
+}
+
+TEST(SongflowMusicSync, TargetGoesBackToTheDefaultWhenTheSongRoomEnds) {
+    SongRoom room;
+    room.world().set_measured_fps(15);
+    room.frame();
+    ASSERT_EQ(room.world().target_fps(), 80);
+    room.world().goto_room("list_lagu");
+    EXPECT_EQ(room.world().target_fps(), 30);
+}
+
+TEST(SongflowMusicSync, StartOffsetFollowsTheActivationWindow) {
+    SongRoom room;
+    room.frame();
+    rt::Instance* window = room.world().first("object46");
+    ASSERT_NE(window, nullptr);
+    window->x = 600;
+    room.frame();
+    const auto offsets = lines_with_all(*room.fx, {sound_line("offset", "diujung_jalan")});
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_NEAR(value_of(offsets.back()), 10.002, 1e-9) << offsets.back();
+    EXPECT_EQ(songflow_test::frame_of(offsets.back()), room.now() - 1);
+    EXPECT_NEAR(room.world().first("sd_diujung")->value[values::seconds], 10.002, 1e-9);
+    // Only the song's own sound.
+    EXPECT_EQ(room.lines({"\"op\":\"offset\""}), static_cast<int>(offsets.size()));
+}
+
+TEST(SongflowMusicSync, OffsetAdvancesWithTheHighwayAndHoldsWhilePaused) {
+    SongRoom room;
+    room.run_through(play_frame + 30);
+    const double x = room.world().first("object46")->x;
+    EXPECT_DOUBLE_EQ(x, layout::window_x + 2 * 31);  // moved in frames 320 to 350
+    room.press(rt::key::backspace);
+    const double held = room.world().first("sd_diujung")->value[values::seconds];
+    room.run_through(room.now() + 40);
+    EXPECT_DOUBLE_EQ(room.world().first("sd_diujung")->value[values::seconds], held);
+}
+
+TEST(SongflowMusicSync, StopsAfter500FramesAndPlaysAgainOneFrameLater) {
+    SongRoom room;
+    room.run_through(play_frame + 1502);
+    const long P = play_frame;
+    EXPECT_EQ(plays(room), (std::vector<long>{P, P + 501, P + 1002}));
+    EXPECT_EQ(stops(room), (std::vector<long>{P + 500, P + 1001, P + 1502}));
+}
+
+TEST(SongflowMusicSync, ReplayStartsFromTheWindowsPlaceAtThatFrame) {
+    SongRoom room;
+    room.run_through(play_frame + 501);
+    // The offset set in the step of the frame before the replay is where the replay begins.
+    const auto offsets = lines_with_all(*room.fx, {sound_line("offset", "diujung_jalan")});
+    std::string before_replay;
+    for (const std::string& l : offsets)
+        if (songflow_test::frame_of(l) == play_frame + 500) before_replay = l;
+    // 500 frames of travel at 2 pixels a frame.
+    EXPECT_NEAR(value_of(before_replay), 1000 * 0.01667, 1e-9) << before_replay;
+}
+
+TEST(SongflowMusicSync, PauseLongerThanTheCycleNeitherStopsNorReplays) {
+    SongRoom room;
+    const long P = play_frame;
+    room.run_through(P + 100);
+    room.press(rt::key::backspace);  // paused in frame P + 101
+    room.release(rt::key::backspace);
+    room.run_through(P + 700);       // the stop at P + 500 and the play at P + 501 fall in the pause
+    room.press(rt::key::C);
+    room.release(rt::key::C);        // resumed in frame P + 702
+    ASSERT_EQ(room.state().jalan, 0);
+    EXPECT_EQ(plays(room), (std::vector<long>{P}));
+    EXPECT_TRUE(stops(room).empty());
+    EXPECT_EQ(room.lines({sound_line("resume", "diujung_jalan")}), 1);
+
+    // The cycle goes on from where its timers stand.
+    room.run_through(P + 1002);
+    EXPECT_EQ(stops(room), (std::vector<long>{P + 1001}));
+    EXPECT_EQ(plays(room), (std::vector<long>{P, P + 1002}));
+}
+
+}  // namespace
