@@ -392,7 +392,8 @@ void GlRendererImpl::flush() {
     Texture* t = batch_texture_ ? batch_texture_ : &white_;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
-    const int filter = switches_.texture_interpolation ? 1 : 0;
+    // Placeholders stay sharp so that they read as missing art, not as a blurry picture.
+    const int filter = switches_.texture_interpolation && !t->placeholder ? 1 : 0;
     if (t->filter != filter) {
         GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
                            : (t->mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
