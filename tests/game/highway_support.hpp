@@ -47,6 +47,7 @@ struct SongRoom {
         game::Options o;
         o.chart_override = path;
         fx = std::make_unique<testing_support::GameFixture>(o);
+        fx->frame();  // the boot room's first frame: the room below starts between frames, as in play
         if (before) before(fx->game);
         fx->enter_room(room);
     }

@@ -52,7 +52,8 @@ TEST(HighwayTabs, EachLaneKeyDrivesItsOwnTabThroughItsForms) {
             }
             EXPECT_EQ(room.tab_form(lane), forms[c.expected_form]) << l.colour << ": " << c.what;
             for (int other = 0; other < 5; ++other) {
-                if (other != lane) EXPECT_EQ(room.tab_form(other), lane_table[static_cast<size_t>(other)].released);
+                if (other == lane) continue;
+                EXPECT_EQ(room.tab_form(other), lane_table[static_cast<size_t>(other)].released);
             }
         }
     }
