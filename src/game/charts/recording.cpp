@@ -284,6 +284,8 @@ void register_recording(rt::World& w, Game& g) {
     register_record_music(w);
 }
 
+// No end line stands in a recording room: it would take every laid note as a miss as soon as
+// the tabs had passed it, and the author could never rewind to it.
 void define_recording_rooms(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
@@ -296,7 +298,6 @@ void define_recording_rooms(rt::World& w, Game& g) {
             {"obj_tab_blue", layout::tab_x, layout::lane_y[3]},
             {"obj_tab_orange", layout::tab_x, layout::lane_y[4]},
             {"object46", layout::window_x, layout::lane_centre_y},
-            {"batas_akhir", layout::end_line_x, layout::lane_centre_y},
             {song.music_sync, 0, 0},
             {"percobaan_2", 0, 0},
             {"control_percobaan", 0, 0},

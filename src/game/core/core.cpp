@@ -1,6 +1,7 @@
 // The boot object, the fade into the last song's room, and the code each room runs when it starts.
 #include <stdexcept>
 
+#include "game/charts/recording.hpp"
 #include "game/core/game.hpp"
 #include "game/core/instance_values.hpp"
 #include "game/core/rooms.hpp"
@@ -106,9 +107,18 @@ void install(rt::World& w, Game& g) {
     register_menus(w, g);
     register_settings(w, g);
     register_ads(w, g);
+    register_recording(w, g);
     define_rooms(w, g);
+    define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });
     w.finish_definitions();
+    if (!g.options.record_song.empty()) {
+        const SongEntry* song = song_by_label(g.options.record_song);
+        if (!song) song = song_by_key(g.options.record_song);
+        if (!song || !song->playable())
+            throw std::invalid_argument("no song called '" + g.options.record_song + "' to record (MUSIC 1 to MUSIC 5)");
+        g.options.start_room = recording_room_name(*song);
+    }
     if (!g.options.start_room.empty()) w.room_id(g.options.start_room);  // fails loudly if unknown
     w.start("running_variabel");
 }
