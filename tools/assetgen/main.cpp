@@ -1,5 +1,6 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
 //   assetgen --out DIR [--only TEXT] [--verbose]
+//   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
 // --verbose prints per-file details. --only runs just the jobs whose name contains TEXT (for quick checks and tests).
 #include <algorithm>
 #include <atomic>
@@ -28,7 +29,19 @@ int usage(const char* msg) {
 
 }  // namespace
 
+namespace assetgen {
+int contact_sheet(const std::string& data, const std::string& out_path);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) {
+        try {
+            return assetgen::contact_sheet(argv[2], argv[3]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: %s\n", e.what());
+            return 1;
+        }
+    }
     std::string root, only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) root = argv[++i];

@@ -127,8 +127,8 @@ inline constexpr ArtFont fonts[] = {
     {"font6", "DejaVuSans-Bold.ttf", 26, 0.5},       // results numbers
     {"font7", "DejaVuSans-Bold.ttf", 30, 0.5},       // results title
     {"font8", "DejaVuSans-Bold.ttf", 28, 0.5},       // COMBO banner
-    {"font9", "DejaVuSansMono-Bold.ttf", 28, 0.5},   // HUD score
-    {"debug", "DejaVuSansMono-Bold.ttf", 22, 0.5},   // HUD counters, bonus labels
+    {"font9", "DejaVuSansMono-Bold.ttf", 34, 0.5},   // HUD score
+    {"debug", "DejaVuSansMono-Bold.ttf", 26, 0.5},   // HUD counters, bonus labels
     {"font_loading", "DejaVuSans-Bold.ttf", 26, 0.5},  // "Loading . . ."
 };
 
