@@ -1,6 +1,8 @@
 // The seven chart loaders, identical but for the chart file each reads.
 #include "game/charts/loaders.hpp"
 
+#include <algorithm>
+
 #include "game/highway/lanes.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -9,10 +11,10 @@ namespace game {
 namespace {
 
 // A chart may name any kind of the game, but not a loader: that would read charts without end.
-bool is_loader(rt::World& w, rt::KindId k) {
-    for (const ChartLoader& l : chart_loaders)
-        if (w.find_kind(l.kind) == k) return true;
-    return false;
+std::array<rt::KindId, chart_loaders.size()> loader_kinds(rt::World& w) {
+    std::array<rt::KindId, chart_loaders.size()> ids{};
+    for (size_t i = 0; i < chart_loaders.size(); ++i) ids[i] = w.find_kind(chart_loaders[i].kind);
+    return ids;
 }
 
 }  // namespace
@@ -25,6 +27,7 @@ rt::IniFile open_chart(rt::World& w, const Game& g, const std::string& own_file)
 
 int place_chart(rt::World& w, const rt::IniFile& chart) {
     int created = 0;
+    const auto loaders = loader_kinds(w);
     std::string section;
     for (long n = 0;; ++n) {
         section = "instance_" + std::to_string(n);
@@ -33,7 +36,7 @@ int place_chart(rt::World& w, const rt::IniFile& chart) {
         const double x = chart.read_real(section, "X", 0);
         const double y = chart.read_real(section, "Y", 0);
         const rt::KindId k = name.empty() ? rt::no_kind : w.find_kind(name);
-        if (k == rt::no_kind || is_loader(w, k)) continue;
+        if (k == rt::no_kind || std::find(loaders.begin(), loaders.end(), k) != loaders.end()) continue;
         w.create(k, x, y);
         ++created;
     }
