@@ -1,7 +1,8 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
 //   assetgen --out DIR [--only TEXT] [--verbose]
 //   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
-// --verbose prints per-file details. --only runs just the jobs whose name contains TEXT (for quick checks and tests).
+// --verbose prints per-file details. --only (repeatable) runs just the jobs whose name contains
+// one of the TEXTs (for quick checks and tests).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,10 +43,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string root, only;
+    std::string root;
+    std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) root = argv[++i];
-        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--verbose") == 0) assetgen::verbose = true;
         else return usage((std::string("unknown or incomplete argument '") + argv[i] + "'").c_str());
     }
@@ -58,12 +60,15 @@ int main(int argc, char** argv) {
             out::make_dirs(root + sub);
         for (auto* family : {assetgen::music_jobs, assetgen::art_jobs, assetgen::font_jobs})
             for (assetgen::Job& j : family(root))
-                if (only.empty() || j.name.find(only) != std::string::npos) jobs.push_back(std::move(j));
+                if (only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& o) {
+                        return j.name.find(o) != std::string::npos;
+                    }))
+                    jobs.push_back(std::move(j));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;
     }
-    if (jobs.empty()) return usage(("no job matches '" + only + "'").c_str());
+    if (jobs.empty()) return usage("no job matches --only");
     std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.weight > b.weight; });
 
     std::atomic<size_t> next{0};
