@@ -201,6 +201,30 @@ TEST(SongButtons, EveryButtonStartsItsOwnSongEvenWithTheMusicOff) {
     }
 }
 
+TEST(SongButtons, ARowScrolledUnderTheHeadingFadesAndTakesNoTaps) {
+    GameFixture fx;
+    open_list(fx);
+    const game::SongEntry& first = game::song_table[0];
+    const double button_y = first.list_title_y + ml::song_button_dy;
+    fx.world->view().y = list_bottom;
+    fx.frame();
+    int drawn = 0;
+    for (const auto& t : fx.renderer->texts) {
+        if (t.text != first.label) continue;
+        ++drawn;
+        EXPECT_EQ(t.alpha, 0);
+    }
+    EXPECT_EQ(drawn, 1);
+    fx.clear_trace();
+    tap(fx, ml::song_button_x, on_display_y(fx, button_y));  // where the hidden button lies
+    EXPECT_EQ(fx.room(), "list_lagu");
+    EXPECT_EQ(fx.count_lines("\"ev\":\"sound\""), 0);
+    // Brought back into view it starts its song again.
+    fx.world->view().y = 0;
+    tap(fx, ml::song_button_x, on_display_y(fx, button_y));
+    EXPECT_EQ(fx.room(), first.song_room);
+}
+
 TEST(SongLocks, ALockedSongCannotStartAndOpensWhenItsFlagIs1) {
     GameFixture fx;
     write_file(fx, "halvik.ini", "[save1]\nbuka_tantangan2=false\n");

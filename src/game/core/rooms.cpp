@@ -60,7 +60,7 @@ std::vector<rt::Placement> menu_instances() {
         if (song.unlock_reader[0] != '\0') p.push_back({song.unlock_reader, 0, 0});
     }
     p.push_back({"draw_back", 0, 0});
-    p.push_back({"menu_title", 0, 0});
+    p.push_back({"disc_caption", 0, 0});
     p.push_back({"obj_cd", centre_x, disc_y});
     p.push_back({"obj_mulai", centre_x, start_y});
     p.push_back({"object96", centre_x, settings_y});

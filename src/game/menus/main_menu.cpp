@@ -70,16 +70,14 @@ void register_main_menu(rt::World& w, Game&) {
                       f.gfx().draw_background("background8", self.x, self.y);
                   }});
 
-    // The game's name over the disc, and what the disc does under it.
-    w.define({.name = "menu_title",
+    // What the disc does, under it.
+    w.define({.name = "disc_caption",
               .depth = button_depth + 1,
               .draw =
                   [](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       d.set_halign(rt::HAlign::center);
-                      d.set_font("font_title");
                       d.set_colour(rt::colour_white);
-                      d.draw_text(menu_layout::centre_x, menu_layout::title_y, "TAVLORIN");
                       d.set_font("font4");
                       d.draw_text(menu_layout::centre_x, menu_layout::disc_caption_y, "Music on / off");
                       d.set_halign(rt::HAlign::left);

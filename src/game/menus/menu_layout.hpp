@@ -8,9 +8,9 @@ constexpr double centre_x = 320;
 
 // Main menu: the title and the music disc above, the three big buttons in the lower half, where
 // a thumb rests.
-constexpr double title_y = 96;  // top of the title text
-constexpr double disc_y = 330;
-constexpr double disc_caption_y = 406;  // top of the caption under the disc
+// (The game's name and its tagline are part of the backdrop, down to y = 280.)
+constexpr double disc_y = 376;
+constexpr double disc_caption_y = 452;  // top of the caption under the disc
 constexpr double start_y = 560;
 constexpr double settings_y = 680;
 constexpr double exit_y = 800;
@@ -19,13 +19,18 @@ constexpr double exit_y = 800;
 // row taller than the view, so the list scrolls by one row and every row can be brought up.
 constexpr double list_width = 640;
 constexpr double list_height = 1065;
-constexpr double list_heading_y = 36;    // top of "SONGS"
-constexpr double song_button_x = 540;    // right of the stars (which end at x = 428)
+constexpr double song_button_x = 528;    // right of the stars (which end at x = 428)
 constexpr double song_button_dy = 33;    // below the row's title: the middle of title and score line
 constexpr double row_plate_left = 40;
-constexpr double row_plate_right = 620;
+constexpr double row_plate_right = 602;
 constexpr double row_plate_above_title = 14;  // the plate starts this far above the title's top
 constexpr double row_plate_below_score = 36;  // and ends this far below the score line's top
+// The backdrop's panel begins 80 pixels below the top of the display, under the heading. A row
+// that scrolls up past it fades out over `row_fade_px` and cannot be tapped once mostly gone.
+constexpr double list_panel_top = 80;
+constexpr double row_fade_margin = 8;
+constexpr double row_fade_px = 36;
+constexpr double list_hint_y = 668;  // display y of the hint under the rows
 
 // The back button keeps its place on the display (bottom left, under the thumb) while a view
 // scrolls: its position relative to the view's top-left corner.
@@ -33,7 +38,6 @@ constexpr double back_dx = 64;
 constexpr double back_dy = 892;
 
 // Settings screen: each control beside or under the text that names it.
-constexpr double setting_heading_y = 28;
 constexpr double suara_box_x = 82, suara_box_y = 158;
 constexpr double suara_label_x = 112, suara_label_y = 142;
 constexpr double getar_box_x = 82, getar_box_y = 494;

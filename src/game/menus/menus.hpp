@@ -20,6 +20,12 @@ void register_stars(rt::World& w, Game& g);
 void read_best_score(rt::World& w, GameState& s, const SongEntry& song);
 void read_unlock(rt::World& w, GameState& s, const SongEntry& song);
 
+// How much of the song-list row holding room point y still shows, 0 to 1: a row fades out as it
+// scrolls up under the list's heading.
+double row_visibility(const rt::World& w, double room_y);
+// Draws an instance's sprite as much as its row shows.
+void draw_in_row(rt::Frame& f, rt::Instance& self);
+
 // How many filled stars a best score earns on one of the five playable songs (index in song_table).
 int stars_for(size_t song_index, double best_score);
 

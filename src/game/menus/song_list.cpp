@@ -1,5 +1,7 @@
 // The song list: a button (or, while the song is locked, a lock) beside each song's title and best
 // score, over a backdrop that stays still while a finger drags the list.
+#include <algorithm>
+
 #include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
@@ -23,6 +25,8 @@ constexpr double plate_depth = 50;        // over the backdrop, under the texts,
 constexpr double backdrop_depth = 100000;
 
 constexpr double title_x = 72;
+const int plate_edge_colour = rt::make_colour(170, 150, 220);
+const int hint_colour = rt::make_colour(120, 110, 160);
 
 void start_song(rt::Frame& f, const SongEntry& song) {
     f.audio().stop("bg_sound");
@@ -30,6 +34,12 @@ void start_song(rt::Frame& f, const SongEntry& song) {
     f.ads().banner_remove();
     f.goto_room(song.song_room);
 }
+
+double plate_top(const SongEntry& song) { return song.list_title_y - menu_layout::row_plate_above_title; }
+double plate_bottom(const SongEntry& song) { return song.list_best_y + menu_layout::row_plate_below_score; }
+
+// A button mostly gone under the heading no longer takes taps: the player cannot see it.
+constexpr double tappable_visibility = 0.5;
 
 // Follows touch 0 with the view's top edge: no momentum, only the vertical position changes.
 void drag_list(rt::Frame& f, rt::Instance& self) {
@@ -64,6 +74,20 @@ void drag_list(rt::Frame& f, rt::Instance& self) {
 
 }  // namespace
 
+double row_visibility(const rt::World& w, double room_y) {
+    double top = room_y;
+    for (size_t i = 0; i < playable_songs; ++i)
+        if (room_y >= plate_top(song_table[i]) && room_y <= plate_bottom(song_table[i])) top = plate_top(song_table[i]);
+    const double on_display = top - w.view().y;
+    const double clear = menu_layout::list_panel_top + menu_layout::row_fade_margin;
+    return std::clamp((on_display - clear + menu_layout::row_fade_px) / menu_layout::row_fade_px, 0.0, 1.0);
+}
+
+void draw_in_row(rt::Frame& f, rt::Instance& self) {
+    const double a = row_visibility(f, self.y);
+    if (a > 0) f.gfx().draw_sprite_ext(self.sprite, self.image_index, self.x, self.y, 1, 1, 0, rt::colour_white, a);
+}
+
 void register_song_list(rt::World& w, Game& g) {
     GameState& s = g.state;
 
@@ -74,7 +98,11 @@ void register_song_list(rt::World& w, Game& g) {
                   .sprite = "spr_play",
                   .image_speed = song_button_speed,
                   .on_create = [](rt::Frame&, rt::Instance& self) { self.image_speed = song_button_speed; },
-                  .on_tap = [&song](rt::Frame& f, rt::Instance&) { start_song(f, song); }});
+                  .on_tap =
+                      [&song](rt::Frame& f, rt::Instance& self) {
+                          if (row_visibility(f, self.y) >= tappable_visibility) start_song(f, song);
+                      },
+                  .draw = draw_in_row});
         if (song.lock_object[0] == '\0') continue;
         // No tap handler: a locked song does nothing when tapped.
         w.define({.name = song.lock_object,
@@ -84,7 +112,8 @@ void register_song_list(rt::World& w, Game& g) {
                   .on_step =
                       [&s, &song](rt::Frame& f, rt::Instance& self) {
                           if (s.*(song.unlock) == 1) f.change_kind(self, song.song_button, rt::World::Change::perform);
-                      }});
+                      },
+                  .draw = draw_in_row});
     }
 
     w.define({.name = "list_draw",
@@ -95,8 +124,11 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_font("font2");
                       d.set_colour(title_colour);
                       d.set_halign(rt::HAlign::left);
-                      for (size_t i = 0; i < playable_songs; ++i)
+                      for (size_t i = 0; i < playable_songs; ++i) {
+                          d.set_alpha(row_visibility(f, song_table[i].list_title_y));
                           d.draw_text(title_x, song_table[i].list_title_y, song_table[i].label);
+                      }
+                      d.set_alpha(1);
                   }});
 
     w.define({.name = "score_draw",
@@ -109,9 +141,11 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_halign(rt::HAlign::left);
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
+                          d.set_alpha(row_visibility(f, song.list_best_y));
                           d.draw_text(title_x, song.list_best_y,
                                       "Best Score : " + rt::IniFile::format_real(s.*(song.best_score)));
                       }
+                      d.set_alpha(1);
                   }});
 
     // Stays still on the display while the list scrolls over it.
@@ -124,27 +158,33 @@ void register_song_list(rt::World& w, Game& g) {
                       f.gfx().draw_background("bisa", self.x, self.y);
                   }});
 
-    // The list's heading and a light plate behind each song's row, so that every row reads as one
-    // card with its title, score, stars and button. Both scroll with the list.
+    // A light card behind each song's row, so that title, score, stars and button read as one; it
+    // scrolls with the list. Under the rows, fixed on the display, a hint for a first visit.
     w.define({.name = "list_plates",
               .depth = plate_depth,
               .draw =
                   [](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      d.set_font("font_menu");
-                      d.set_colour(rt::colour_white);
-                      d.set_halign(rt::HAlign::center);
-                      d.draw_text(menu_layout::centre_x, menu_layout::list_heading_y, "SONGS");
-                      d.set_halign(rt::HAlign::left);
-                      double alpha = d.alpha();
-                      d.set_alpha(0.75);
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
-                          d.draw_rectangle(menu_layout::row_plate_left, song.list_title_y - menu_layout::row_plate_above_title,
-                                           menu_layout::row_plate_right, song.list_best_y + menu_layout::row_plate_below_score,
-                                           false);
+                          const double a = row_visibility(f, plate_top(song));
+                          if (a <= 0) continue;
+                          d.set_colour(rt::colour_white);
+                          d.set_alpha(0.9 * a);
+                          d.draw_rectangle(menu_layout::row_plate_left, plate_top(song), menu_layout::row_plate_right,
+                                           plate_bottom(song), false);
+                          d.set_colour(plate_edge_colour);
+                          d.set_alpha(a);
+                          d.draw_rectangle(menu_layout::row_plate_left, plate_top(song), menu_layout::row_plate_right,
+                                           plate_bottom(song), true);
                       }
-                      d.set_alpha(alpha);
+                      d.set_alpha(1);
+                      d.set_font("font4");
+                      d.set_colour(hint_colour);
+                      d.set_halign(rt::HAlign::center);
+                      d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
+                                  "Drag the list to scroll, tap PLAY to start");
+                      d.set_halign(rt::HAlign::left);
                   }});
 
     w.define({.name = "scrool_obj",

@@ -34,8 +34,10 @@ int stars_for(size_t song_index, double best_score) {
 
 void register_stars(rt::World& w, Game& g) {
     GameState& s = g.state;
-    w.define({.name = "object272", .depth = empty_star_depth, .sprite = "spr_star_empty", .image_speed = 0});
-    w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0});
+    w.define({.name = "object272", .depth = empty_star_depth, .sprite = "spr_star_empty", .image_speed = 0,
+              .draw = draw_in_row});
+    w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0,
+              .draw = draw_in_row});
 
     w.define({.name = "object271",
               .visible = false,

@@ -1,7 +1,6 @@
 // The settings screen: a checkbox each for the miss effect and vibration, and five radio buttons for
 // the camera distance. A tap is applied 4 frames later: the file is stored, the global set and the
 // control's look changed at the same moment.
-#include "game/menus/menu_layout.hpp"
 #include "game/settings/settings.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/storage/storage.hpp"
@@ -152,13 +151,7 @@ void register_settings_screen(rt::World& w, Game& g) {
                   [](rt::Frame& f, rt::Instance& self) {
                       self.x = f.view().x;
                       self.y = f.view().y;
-                      rt::Renderer& d = f.gfx();
-                      d.draw_background("bg_setting", self.x, self.y);
-                      d.set_font("font_menu");
-                      d.set_colour(rt::colour_black);
-                      d.set_halign(rt::HAlign::center);
-                      d.draw_text(self.x + menu_layout::centre_x, self.y + menu_layout::setting_heading_y, "SETTINGS");
-                      d.set_halign(rt::HAlign::left);
+                      f.gfx().draw_background("bg_setting", self.x, self.y);
                   }});
 
     w.define({.name = "text_setting",
