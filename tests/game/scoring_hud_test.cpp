@@ -1,6 +1,8 @@
 // The play HUD as drawn: zero-padded score and counters at their places, in each song room.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/core/song_table.hpp"
 #include "scoring_play.hpp"
 
@@ -68,6 +70,23 @@ TEST(ScoringHud, EachSongRoomShowsItsOwnScoreInItsColour) {
         ASSERT_NE(score, nullptr);
         EXPECT_EQ(score->text, "00004321");
         EXPECT_EQ(score->colour, i == 0 ? 32896 : 32768) << "olive for the first song, green for the rest";
+    }
+}
+
+// The songs without a room of their own keep a display, drawn elsewhere on the screen.
+TEST(ScoringHud, TheRoomlessSongsDisplaysStandAtTheirOwnPlace) {
+    for (size_t i = game::playable_songs; i < game::song_table.size(); ++i) {
+        const game::SongEntry& song = game::song_table[i];
+        SCOPED_TRACE(song.key);
+        Play p;
+        p.world->create(song.hud_score, 0, 0);
+        p.state().*(song.score_counter) = 7;
+        p.frame();
+        const rt::gfx::TextDraw* score = text_at(p, 50, 95);
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(score->text, "00000007");
+        EXPECT_EQ(score->colour, 32768);
+        EXPECT_EQ(score->font, "font9");
     }
 }
 

@@ -20,7 +20,8 @@ struct Play : testing_support::GameFixture {
         enter_room(room);
         for (int i = 0; i < 400 && count("control_tombol") == 0; ++i) frame();
         EXPECT_EQ(count("control_tombol"), 1) << "the song never started";
-        // Woken first: the engine's sleeping index keeps destroyed sleepers (see the report).
+        // Woken first: a sleeper destroyed in its sleep stays in the engine's index of sleepers,
+        // which would wake it after it has been freed.
         world->activate_region(-1e7, -1e7, 2e7, 2e7);
         for (const char* kind : game::note_kinds)
             world->each_instance(kind, [this](rt::Instance& n) { world->destroy(n); });
