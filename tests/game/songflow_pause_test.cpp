@@ -37,12 +37,15 @@ TEST(SongflowPause, BackKeyEscapeAndTheSystemAllPause) {
         const char* what;
         Way way;
         bool shows_ad;
+        rt::OsKind os = rt::OsKind::desktop;
     };
     const Case cases[] = {{"Backspace", Way::backspace, true},
+                          {"Backspace, the phone's back key", Way::backspace, true, rt::OsKind::android},
                           {"Escape, the desktop's back key", Way::escape, true},
-                          {"the system", Way::system, false}};
+                          {"the system", Way::system, false},
+                          {"the system on a phone", Way::system, false, rt::OsKind::android}};
     for (const Case& c : cases) {
-        SongRoom room;
+        SongRoom room("room_halvik", "", c.os);
         room.run_through(play_frame + 10);
         ASSERT_EQ(room.world().first("tombol_back") != nullptr, true);
         const rt::InstanceId watcher = room.world().first("tombol_back")->id;
@@ -58,6 +61,14 @@ TEST(SongflowPause, BackKeyEscapeAndTheSystemAllPause) {
         EXPECT_EQ(room.lines({sound_line("pause", "bg_sound")}), 0) << c.what;
         EXPECT_EQ(room.lines({"\"op\":\"interstitial-show\""}), c.shows_ad ? 1 : 0) << c.what;
     }
+}
+
+TEST(SongflowPause, EscapeIsNoBackKeyOnAPhone) {
+    SongRoom room("room_halvik", "", rt::OsKind::android);
+    room.run_through(play_frame + 10);
+    room.press_and_release(rt::key::escape);
+    EXPECT_EQ(room.count("tombol_back"), 1);
+    EXPECT_EQ(room.state().jalan, 0);
 }
 
 TEST(SongflowPause, HighwayAndOffsetHoldStillWhilePaused) {

@@ -154,8 +154,10 @@ TEST(SongflowResults, ExitButtonAndBackKeyLeaveForTheSongList) {
     struct Case {
         const char* what;
         bool tap;
+        int key;
     };
-    for (const Case& c : {Case{"a tap on the button", true}, Case{"the back key", false}}) {
+    for (const Case& c : {Case{"a tap on the button", true, 0}, Case{"the back key", false, rt::key::backspace},
+                          Case{"Escape on a desktop", false, rt::key::escape}}) {
         SongRoom room("berakhir_halvik");
         room.run_through(60);
         if (c.tap) {
@@ -164,9 +166,9 @@ TEST(SongflowResults, ExitButtonAndBackKeyLeaveForTheSongList) {
             EXPECT_EQ(room.fx->room(), "berakhir_halvik") << c.what << ": the touch goes down";
             room.frame();
         } else {
-            room.press(rt::key::backspace);
+            room.press(c.key);
             EXPECT_EQ(room.fx->room(), "berakhir_halvik") << c.what << ": it acts when released";
-            room.release(rt::key::backspace);
+            room.release(c.key);
         }
         EXPECT_EQ(room.fx->room(), "list_lagu") << c.what;
     }

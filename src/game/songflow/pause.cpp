@@ -88,6 +88,10 @@ constexpr MenuButton share_icons[] = {{"spr_facebook", 150, 370}, {"spr_twitter"
 
 }  // namespace
 
+bool is_back_key(rt::World& w, int key) {
+    return key == rt::key::backspace || (key == rt::key::escape && w.system().os() == rt::OsKind::desktop);
+}
+
 std::string share_page_link(const BuildSettings& s) { return s.share_site + "/sharer.php?u=" + s.store_page; }
 
 std::string tweet_page_link(const BuildSettings& s) {
@@ -104,10 +108,9 @@ void register_pause(rt::World& w, Game& g) {
                   [&g](rt::Frame& f, rt::Instance& self) {
                       if (f.system().paused_by_system()) pause(f, g, self, false);
                   },
-              // Backspace is the phone's back key; on a desktop a player reaches for Escape.
               .on_key_press =
                   [&g](rt::Frame& f, rt::Instance& self, int key) {
-                      if (key == rt::key::backspace || key == rt::key::escape) pause(f, g, self, true);
+                      if (is_back_key(f, key)) pause(f, g, self, true);
                   }});
 
     w.define({.name = "tombol_pause",

@@ -162,7 +162,7 @@ void define_exit_button(rt::World& w) {
               .image_speed = 0,
               .on_key_release =
                   [](rt::Frame& f, rt::Instance&, int key) {
-                      if (key == rt::key::backspace) f.goto_room("list_lagu");
+                      if (is_back_key(f, key)) f.goto_room("list_lagu");
                   },
               .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
               .draw =

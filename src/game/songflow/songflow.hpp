@@ -33,6 +33,9 @@ double results_misses_x(double misses);
 void begin_overlay(rt::Renderer& d);
 void end_overlay(rt::Renderer& d);
 
+// The phone's back key, Backspace; on a desktop Escape as well, where a player reaches for it.
+bool is_back_key(rt::World& w, int key);
+
 // Sounds of the song flow.
 constexpr const char* button_sound = "button_sound";
 constexpr const char* notice_sound = "pemberitahuan";
