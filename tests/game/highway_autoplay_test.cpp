@@ -2,6 +2,12 @@
 // stay out of the way when it is not asked for.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "game/core/song_table.hpp"
+#include "runtime/storage/ini.hpp"
+
 #include "highway_support.hpp"
 
 namespace {
@@ -97,6 +103,49 @@ TEST(HighwayAutoplay, IsNotThereUnlessAskedFor) {
     room.run(40);
     EXPECT_EQ(room.world().count("autoplay_player"), 0);
     EXPECT_EQ(room.tab_form(3), "obj_tab_blue");
+}
+
+}  // namespace
+
+namespace {
+
+// The notes and heads of a chart file, counted as the loader reads it.
+int notes_in_chart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    rt::IniFile chart = rt::IniFile::parse(text.str());
+    int notes = 0;
+    for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n) {
+        const std::string name = chart.read_string("instance_" + std::to_string(n), "name", "");
+        for (const game::Lane& l : lane_table)
+            if (name == l.normal_note || name == l.long_head) ++notes;
+    }
+    return notes;
+}
+
+TEST(HighwayAutoplay, PlaysEverySongOfTheGameWithoutAMiss) {
+    for (const game::SongEntry& song : game::song_table) {
+        if (!song.playable()) continue;
+        game::Options o;
+        o.autoplay = true;
+        testing_support::GameFixture fx(o);
+        fx.frame();
+        fx.enter_room(song.song_room);
+        const int notes = notes_in_chart(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file);
+        ASSERT_GT(notes, 0) << song.chart_file;
+        double hits = 0, misses = 0;
+        for (int frame = 0; frame < 20000 && fx.room() == song.song_room; ++frame) {
+            fx.frame();
+            if (fx.room() == song.song_room) {
+                hits = fx.state().dapat;
+                misses = fx.state().tinggal;
+            }
+        }
+        EXPECT_EQ(fx.room(), song.end_room) << song.song_room << " reached its end";
+        EXPECT_EQ(hits, notes) << song.song_room;
+        EXPECT_EQ(misses, 0) << song.song_room;
+    }
 }
 
 }  // namespace

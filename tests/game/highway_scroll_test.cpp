@@ -191,3 +191,35 @@ TEST(HighwayScroll, FloorIsTheTexturedFretBoardToTheRoomsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HighwayScroll, TheSongsStartSetsTheHighwayGoing) {
+    SongRoom room;
+    rt::Instance& camera = room.only("obj_player");
+    const double placed = camera.x;
+    int frames = 0;
+    while (room.world().count("diujung_jalan2") == 0 && frames < 400) {
+        if (frames == 200) room.fx->key_down(rt::key::A);  // lanes take no input while loading
+        room.frame();
+        ++frames;
+        if (room.world().count("diujung_jalan2") > 0) break;
+        ASSERT_DOUBLE_EQ(camera.x, placed) << "the highway stands still while the song loads, frame " << frames;
+        ASSERT_EQ(room.tab_form(0), "obj_tab_green") << "frame " << frames;
+    }
+    EXPECT_NEAR(frames, 320, 1) << "the starter hands over to the scroll controller";
+    EXPECT_DOUBLE_EQ(camera.x, placed + 2) << "moving from the controller's first step";
+    ASSERT_EQ(room.world().count("control_tombol"), 1);
+    ASSERT_NE(room.world().find_kind("batas_akhir"), rt::no_kind);
+
+    auto objects = driven(room);
+    std::map<rt::Instance*, double> before;
+    for (auto& [kind, inst] : objects) before[inst] = inst->x;
+    for (int frame = 1; frame <= 20; ++frame) {
+        room.frame();
+        for (auto& [kind, inst] : objects)
+            ASSERT_DOUBLE_EQ(inst->x - before[inst], 2.0 * frame) << kind << " after " << frame << " frames";
+    }
+}
+
+}  // namespace
