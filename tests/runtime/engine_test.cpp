@@ -210,6 +210,21 @@ TEST(EngineDeactivation, RegionMustReachTheBoxAcrossToo) {
     EXPECT_EQ(b.world.count("s"), 2);
 }
 
+TEST(EngineDeactivation, DestroyingASleepingInstanceTakesItOutOfTheIndex) {
+    Bench b;
+    b.world.define({.name = "s", .mask = rt::Box{-1, -1, 1, 1}});
+    b.room({{"s", 0, 0}, {"s", 10, 0}});
+    b.world.deactivate_kind("s");
+    b.world.each_instance("s", [&](Instance& i) {
+        if (i.x == 0) b.world.destroy(i);
+    });
+    b.frame();
+    EXPECT_EQ(b.world.sleeping_count(), 1u);
+    b.world.activate_region(-50, -50, 100, 100);
+    EXPECT_EQ(b.world.count("s"), 1);
+    EXPECT_EQ(b.world.first("s")->x, 10);
+}
+
 TEST(EngineRooms, RoomChangeTakesEffectWhenTheHandlerReturns) {
     Bench b;
     std::vector<std::string> seen;

@@ -377,7 +377,18 @@ std::vector<Instance*> World::snapshot_active() const { return active_; }
 void World::sweep() {
     if (!needs_sweep_) return;
     for (Instance* inst : dead_) {
-        if (inst->active) detach(*inst);
+        if (inst->active) {
+            detach(*inst);
+        } else {
+            // A sleeping instance destroyed by a tool or a test: it stood still since it fell
+            // asleep, so it is filed under the same left edge.
+            auto range = sleeping_->by_left.equal_range(box_of(*inst).left);
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second == inst) {
+                    sleeping_->by_left.erase(it);
+                    break;
+                }
+        }
         auto it = owned_.find(inst->id);
         if (it != owned_.end()) {
             graveyard_.push_back(std::move(it->second));
