@@ -212,6 +212,7 @@ bool Storage::store_text(const std::string& name, const std::string& contents) {
     if (!write_file_atomically(dir_ + "/" + name, contents, &last_error_)) return false;
     last_error_.clear();
     if (trace_) trace_->event("file", [&](JsonWriter& w) { w.field("op", "write").field("name", name); });
+    if (after_store_) after_store_(name);
     return true;
 }
 

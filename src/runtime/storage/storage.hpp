@@ -44,11 +44,15 @@ public:
     bool store_text(const std::string& name, const std::string& contents);
     // Why the last store failed (empty after a store that succeeded).
     const std::string& last_error() const { return last_error_; }
+    // Called after every store that succeeded, with the file's name: a platform whose folder is
+    // only a copy of durable storage (a browser's database) saves it from here.
+    void set_after_store(std::function<void(const std::string& name)> fn) { after_store_ = std::move(fn); }
 
 private:
     std::string dir_;
     Trace* trace_;
     std::string last_error_;
+    std::function<void(const std::string& name)> after_store_;
 };
 
 class DataFiles {

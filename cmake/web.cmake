@@ -1,0 +1,77 @@
+# The browser build: the runtime, the game and the app's web front door compiled to WebAssembly
+# and linked into one page (index.html, index.js, index.wasm, index.data) with the game's data.
+#
+#   emcmake cmake -S . -B build/web -DTAVLORIN_WEB_DEPS=<deps>/prefix -DTAVLORIN_WEB_DATA=build/data
+#
+# scripts/web/build.sh does all of it; SDL2 and SDL2_mixer come from scripts/web/deps.sh, because
+# emscripten's own SDL2 port is fetched from the internet at link time.
+
+set(TAVLORIN_WEB_DEPS "" CACHE PATH "SDL2 and SDL2_mixer built for the web (scripts/web/deps.sh DIR: DIR/prefix)")
+set(TAVLORIN_WEB_DATA "" CACHE PATH "The game's data folder, made by the native build's asset generator")
+if(NOT IS_DIRECTORY "${TAVLORIN_WEB_DEPS}/lib/cmake/SDL2" OR NOT IS_DIRECTORY "${TAVLORIN_WEB_DEPS}/lib/cmake/SDL2_mixer")
+  message(FATAL_ERROR "TAVLORIN_WEB_DEPS='${TAVLORIN_WEB_DEPS}' holds no SDL2 and SDL2_mixer: run scripts/web/deps.sh")
+endif()
+if(NOT IS_DIRECTORY "${TAVLORIN_WEB_DATA}")
+  message(FATAL_ERROR "TAVLORIN_WEB_DATA='${TAVLORIN_WEB_DATA}' is not a folder: build the native game first (it makes build/data)")
+endif()
+
+# Their package files, not the ones emscripten ships (which point at its port).
+set(SDL2_DIR "${TAVLORIN_WEB_DEPS}/lib/cmake/SDL2")
+set(SDL2_mixer_DIR "${TAVLORIN_WEB_DEPS}/lib/cmake/SDL2_mixer")
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+
+# -O2 rather than CMake's -O3 for Release; exceptions are caught (the game's loaders rely on it).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+add_compile_options(-fexceptions
+  "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/src/runtime/platform/web_charconv.hpp>")
+
+file(GLOB_RECURSE RUNTIME_SOURCES CONFIGURE_DEPENDS src/runtime/*.cpp)
+# The page makes its own context on its canvas (src/app/web_main.cpp): the desktop window and
+# the offscreen EGL paths are not part of it.
+list(FILTER RUNTIME_SOURCES EXCLUDE REGEX "/src/runtime/gfx/gl_context\\.cpp$")
+add_library(tavlorin_runtime STATIC ${RUNTIME_SOURCES})
+target_include_directories(tavlorin_runtime PUBLIC src /usr/include/stb)
+target_link_libraries(tavlorin_runtime PUBLIC SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS src/game/*.cpp)
+add_library(tavlorin_game STATIC ${GAME_SOURCES})
+target_link_libraries(tavlorin_game PUBLIC tavlorin_runtime)
+
+# The app without its desktop front door and loops: src/app/web_main.cpp is the page's, and runs
+# the page's own loop.
+file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/(main|windowed_loop|headless_loop|renderers)\\.cpp$")
+add_executable(tavlorin_web ${APP_SOURCES})
+target_link_libraries(tavlorin_web PRIVATE tavlorin_game)
+set_target_properties(tavlorin_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+
+# Settings that hold `$` names or quoted lists go through a response file: CMake and the shell
+# would mangle them on the command line. SDL's Web Audio code calls these two library functions.
+set(TAVLORIN_WEB_RSP "${CMAKE_BINARY_DIR}/web_link.rsp")
+file(WRITE "${TAVLORIN_WEB_RSP}" [=[
+'-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=["$autoResumeAudioContext","$dynCall"]'
+'-sEXPORTED_RUNTIME_METHODS=["ccall","cwrap","UTF8ToString","FS","IDBFS","addRunDependency","removeRunDependency"]'
+]=])
+
+set(web_dir "${CMAKE_SOURCE_DIR}/web")
+target_link_options(tavlorin_web PRIVATE
+  -fexceptions
+  "@${TAVLORIN_WEB_RSP}"
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=2
+  -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sMINIFY_HTML=0
+  -lidbfs.js
+  "--shell-file=${web_dir}/shell.html"
+  "--pre-js=${web_dir}/pre.js"
+  "--preload-file=${TAVLORIN_WEB_DATA}@/data"
+  "--exclude-file=${TAVLORIN_WEB_DATA}/stamp")
+set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS
+  "${web_dir}/shell.html" "${web_dir}/pre.js" "${TAVLORIN_WEB_RSP}")
+# The page is linked again whenever the data changes.
+file(GLOB_RECURSE TAVLORIN_WEB_DATA_FILES CONFIGURE_DEPENDS "${TAVLORIN_WEB_DATA}/*")
+set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS ${TAVLORIN_WEB_DATA_FILES})

@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Serves a folder over HTTP for the web build: WebAssembly with its own type, nothing cached.
+
+Usage: serve.py DIR [PORT] [ADDRESS]   (default port 8080 on 127.0.0.1; port 0 picks a free one
+and prints it as "serving http://ADDRESS:PORT/" before anything else)."""
+import functools
+import http.server
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"}
+
+    def end_headers(self):
+        # A rebuilt page is always the one loaded.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, fmt, *args):
+        if "-q" not in sys.argv:
+            super().log_message(fmt, *args)
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "-q"]
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    folder = args[0]
+    port = int(args[1]) if len(args) > 1 else 8080
+    address = args[2] if len(args) > 2 else "127.0.0.1"
+    server = http.server.ThreadingHTTPServer((address, port), functools.partial(Handler, directory=folder))
+    print(f"serving http://{address}:{server.server_address[1]}/", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,187 @@
+// The page around the game: its options from the address, the storage on the browser's database,
+// the letterbox, full screen and audio on the first touch, the back button, the page being hidden,
+// and a small window.tavlorin object that tests (and curious players) can read the game through.
+// Runs inside the game's module, before the runtime starts.
+(function () {
+  "use strict";
+  var STORAGE_DIR = "/storage";  // the folder web_main.cpp gives the game's storage
+  var canvas = Module.canvas || document.getElementById("canvas");
+  var statusBox = document.getElementById("status");
+  var statusText = document.getElementById("status-text");
+  var statusFill = document.getElementById("status-fill");
+  var endedBox = document.getElementById("ended");
+
+  // --- options: ?autoplay=1&speed=8&room=list_lagu&os=android&seed=3 ---------------------------
+  var args = [];
+  var params = new URLSearchParams(window.location.search);
+  var on = function (v) { return v === "" || v === "1" || v === "true" || v === "yes" || v === "on"; };
+  if (params.has("autoplay") && on(params.get("autoplay"))) args.push("--autoplay");
+  ["speed", "room", "os", "seed"].forEach(function (name) {
+    if (params.has(name)) args.push("--" + name, params.get(name));
+  });
+  Module.arguments = args;
+
+  // --- status while loading -----------------------------------------------------------------
+  Module.setStatus = function (text) {
+    if (!statusText) return;
+    // emscripten reports "Downloading data... (done/total)" while the data file arrives.
+    var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
+    if (m && statusFill) statusFill.style.width = Math.round(100 * m[1] / m[2]) + "%";
+    if (text) statusText.textContent = text.replace(/\s*\(.*\)$/, "…");
+  };
+  Module.printErr = function (text) { console.warn(text); };
+  Module.print = function (text) { console.log(text); };
+
+  var state = { started: false, ended: false, failed: null, syncing: false, again: false, syncs: 0,
+                syncErrors: 0, idleWaiters: [] };
+
+  function showFailure(text) {
+    state.failed = text;
+    if (statusBox) statusBox.hidden = false;
+    if (statusText) statusText.textContent = "The game could not start: " + text;
+    if (statusFill && statusFill.parentNode) statusFill.parentNode.hidden = true;
+  }
+  Module.onAbort = function (what) { showFailure(String(what)); };
+
+  // --- storage on IndexedDB -------------------------------------------------------------------
+  // The game's storage folder is in memory; it is filled from the database before main() and
+  // written back after every store (the game's stores are atomic in the folder; the database
+  // takes each sync in one transaction).
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdir(STORAGE_DIR);
+    FS.mount(IDBFS, {}, STORAGE_DIR);
+    addRunDependency("tavlorin-storage");
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("tavlorin: the saved settings and scores could not be read:", err);
+      removeRunDependency("tavlorin-storage");
+    });
+  });
+
+  function storageIdle() { return !state.syncing && !state.again; }
+  Module.tavlorinSyncStorage = function () {
+    if (state.syncing) { state.again = true; return; }  // one more after this one ends
+    state.syncing = true;
+    FS.syncfs(false, function (err) {
+      state.syncing = false;
+      state.syncs++;
+      if (err) { state.syncErrors++; console.warn("tavlorin: storage not saved:", err); }
+      if (state.again) { state.again = false; Module.tavlorinSyncStorage(); return; }
+      var waiters = state.idleWaiters; state.idleWaiters = [];
+      waiters.forEach(function (resolve) { resolve(); });
+    });
+  };
+
+  // --- the letterbox: the canvas as large as fits, keeping 2:3 -------------------------------
+  function fit() {
+    var vw = window.innerWidth, vh = window.innerHeight;
+    if (window.visualViewport) { vw = window.visualViewport.width; vh = window.visualViewport.height; }
+    var scale = Math.min(vw / 640, vh / 960);
+    canvas.style.width = (640 * scale) + "px";
+    canvas.style.height = (960 * scale) + "px";
+  }
+  fit();
+  window.addEventListener("resize", fit);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
+  window.addEventListener("orientationchange", fit);
+
+  // --- no page gestures: pinch, double-tap zoom, long-press menus, pull-to-refresh ----------------
+  var stop = function (e) { if (e.cancelable) e.preventDefault(); };
+  document.addEventListener("touchmove", stop, { passive: false });
+  document.addEventListener("gesturestart", stop, { passive: false });
+  document.addEventListener("dblclick", stop, { passive: false });
+  document.addEventListener("contextmenu", stop);
+  document.addEventListener("selectstart", stop);
+
+  // --- the first touch: audio, full screen, the back button's history entry --------------------
+  var guardArmed = false;
+  function armBackGuard() {
+    if (guardArmed) return;
+    guardArmed = true;
+    history.pushState({ tavlorin: "game" }, "");
+  }
+  function resumeAudio() {
+    var sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
+  }
+  var wentFullScreen = false;
+  function firstTouch(e) {
+    resumeAudio();
+    // Browsers only keep a history entry made in answer to the player, so it is made here.
+    if (state.started) armBackGuard();
+    if (!wentFullScreen && e.pointerType === "touch") {
+      wentFullScreen = true;
+      var el = document.documentElement;
+      var request = el.requestFullscreen || el.webkitRequestFullscreen;
+      if (request && !document.fullscreenElement) {
+        try {
+          var p = request.call(el, { navigationUI: "hide" });
+          if (p && p.then) {
+            p.then(function () {
+              if (screen.orientation && screen.orientation.lock) screen.orientation.lock("portrait").catch(function () {});
+            }).catch(function () {});
+          }
+        } catch (err) { /* not allowed here: the page plays as it is */ }
+      }
+    }
+  }
+  window.addEventListener("pointerup", firstTouch, true);
+  window.addEventListener("keydown", resumeAudio, true);
+
+  window.addEventListener("popstate", function () {
+    if (!state.started || state.ended) return;
+    guardArmed = false;
+    if (Module._tavlorin_back()) armBackGuard();
+  });
+
+  // --- the page hidden: the system pauses the game ---------------------------------------------
+  document.addEventListener("visibilitychange", function () {
+    if (!state.started || state.ended) return;
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (document.hidden) {
+      Module._tavlorin_page_hidden();
+      if (ctx && ctx.state === "running") { state.audioWasRunning = true; ctx.suspend(); }
+    } else {
+      Module._tavlorin_page_shown();
+      if (ctx && state.audioWasRunning) { state.audioWasRunning = false; ctx.resume(); }
+    }
+  });
+
+  // --- what the game tells the page -------------------------------------------------------------
+  Module.tavlorinStarted = function () {
+    state.started = true;
+    state.startedAt = performance.now();
+    if (statusBox) statusBox.hidden = true;
+  };
+  Module.tavlorinEnded = function () {
+    state.ended = true;
+    if (endedBox) {
+      endedBox.hidden = false;
+      endedBox.addEventListener("click", function () { window.location.reload(); });
+    }
+  };
+  Module.tavlorinFailed = function (text) { showFailure(text); };
+
+  // --- window.tavlorin: reading the game from outside --------------------------------------------
+  window.tavlorin = {
+    get started() { return state.started; },
+    get ended() { return state.ended; },
+    get failed() { return state.failed; },
+    get startedAt() { return state.startedAt; },
+    get storageSyncs() { return state.syncs; },
+    get storageErrors() { return state.syncErrors; },
+    storageIdle: storageIdle,
+    // Resolves once every store so far is in the database.
+    whenStored: function () {
+      return storageIdle() ? Promise.resolve() : new Promise(function (r) { state.idleWaiters.push(r); });
+    },
+    room: function () { return state.started ? UTF8ToString(Module._tavlorin_room()) : ""; },
+    frame: function () { return state.started ? Module._tavlorin_frame() : 0; },
+    dump: function () { return state.started ? JSON.parse(UTF8ToString(Module._tavlorin_dump())) : null; },
+    global: function (name) { var d = this.dump(); return d && d.globals ? d.globals[name] : undefined; },
+    storedFile: function (name) {
+      try { return FS.readFile(STORAGE_DIR + "/" + name, { encoding: "utf8" }); } catch (e) { return null; }
+    }
+  };
+})();
