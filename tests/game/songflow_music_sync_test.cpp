@@ -10,6 +10,7 @@ namespace {
 
 using songflow_test::frames_of;
 using songflow_test::lines_with_all;
+using songflow_test::pause_watch_frame;
 using songflow_test::play_frame;
 using songflow_test::SongRoom;
 using songflow_test::sound_line;
@@ -129,6 +130,27 @@ TEST(SongflowMusicSync, PauseLongerThanTheCycleNeitherStopsNorReplays) {
     room.run_through(P + 1002);
     EXPECT_EQ(stops(room), (std::vector<long>{P + 1001}));
     EXPECT_EQ(plays(room), (std::vector<long>{P, P + 1002}));
+}
+
+// The watcher comes one frame before the song: a pause in that frame holds the start back.
+TEST(SongflowMusicSync, PauseInTheFrameBeforeTheSongStartsHoldsItsStartUntilTheResume) {
+    SongRoom room;
+    room.run_through(pause_watch_frame - 1);
+    room.system_pause();  // 319
+    room.run_through(play_frame + 5);
+    EXPECT_TRUE(plays(room).empty()) << "nothing plays while paused";
+    EXPECT_EQ(room.count("control_tombol"), 0) << "the lanes stay shut while paused";
+    EXPECT_EQ(room.count("diujung_jalan2"), 1);
+
+    room.press(rt::key::C);
+    room.release(rt::key::C);
+    const long resumed = room.now() - 1;
+    EXPECT_EQ(room.count("control_tombol"), 1);
+    room.run_through(resumed + 1);
+    EXPECT_EQ(plays(room), (std::vector<long>{resumed + 1}));
+    room.run_through(resumed + 502);
+    EXPECT_EQ(stops(room), (std::vector<long>{resumed + 501}));
+    EXPECT_EQ(plays(room), (std::vector<long>{resumed + 1, resumed + 502}));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ void define_loading_controller(rt::World& w, const SongEntry& song) {
                   }});
 }
 
-void define_starter(rt::World& w, const SongEntry& song) {
+void define_starter(rt::World& w, Game& g, const SongEntry& song) {
     // A song with a room starts its music through its music-sync object, which keeps it in step
     // with the highway; the others play their sound once.
     const std::string music_sync = song.playable() ? song.music_sync : "";
@@ -142,7 +142,7 @@ void define_starter(rt::World& w, const SongEntry& song) {
                       self.set_timer(0, scroll_start_frames);
                   },
               .on_timer =
-                  [music_sync, sound](rt::Frame& f, rt::Instance& self, int n) {
+                  [&g, music_sync, sound](rt::Frame& f, rt::Instance& self, int n) {
                       if (n == 1) {
                           f.create("tombol_back", 0, 0);
                           if (!music_sync.empty())
@@ -150,7 +150,9 @@ void define_starter(rt::World& w, const SongEntry& song) {
                           else
                               play_sound(f, sound);
                       } else if (n == 0) {
-                          f.create("control_tombol", 0, 0);
+                          // Paused in the frame before (the watcher comes one frame earlier): the
+                          // lanes stay shut, and the resume brings the lane controller.
+                          if (g.state.jalan == 0) f.create("control_tombol", 0, 0);
                           // The scroll controller has no creation behaviour of its own to run.
                           f.change_kind(self, "diujung_jalan2", rt::World::Change::quiet);
                       }
@@ -166,11 +168,11 @@ void begin_overlay(rt::Renderer& d) {
 
 void end_overlay(rt::Renderer& d) { d.set_depth_test(true); }
 
-void register_loading(rt::World& w, Game&) {
+void register_loading(rt::World& w, Game& g) {
     define_overlay(w);
     for (const SongEntry& song : song_table) {
         define_loading_controller(w, song);
-        define_starter(w, song);
+        define_starter(w, g, song);
     }
 }
 

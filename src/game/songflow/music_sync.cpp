@@ -33,12 +33,25 @@ void register_music_sync(rt::World& w, Game& g) {
         const std::string sound = song.sound;
         w.define({.name = song.music_sync,
                   .visible = false,
-                  .on_create = [](rt::Frame&, rt::Instance& self) { self.value[values::seconds] = 0; },
+                  .on_create =
+                      [](rt::Frame&, rt::Instance& self) {
+                          self.value[values::seconds] = 0;
+                          self.value[values::song_started] = 0;
+                      },
                   .on_timer =
                       [&g, sound](rt::Frame& f, rt::Instance& self, int n) {
-                          // A play or a stop that falls due while paused is skipped; the cycle goes on.
+                          // A play or a stop that falls due while paused is skipped; the cycle goes on,
+                          // since resuming takes the paused song up where it was. The very first play
+                          // has no song to resume: it waits for the frame after the resume instead of
+                          // leaving the player 500 frames of silence.
                           if (n == 1) {
-                              if (g.state.jalan == 0) play_sound(f, sound);
+                              if (g.state.jalan == 0) {
+                                  play_sound(f, sound);
+                                  self.value[values::song_started] = 1;
+                              } else if (self.value[values::song_started] == 0) {
+                                  self.set_timer(1, 1);
+                                  return;
+                              }
                               self.set_timer(0, play_frames);
                           } else if (n == 0) {
                               if (g.state.jalan == 0) f.audio().stop(sound);
