@@ -108,6 +108,18 @@ TEST(ScreenGraph, EveryControlLeadsWhereItSays) {
     }
 }
 
+TEST(ScreenGraph, TheBackKeyInTheMenuLeavesItAsItIs) {
+    GameFixture fx;
+    boot_to_menu(fx);
+    tap(fx, ml::centre_x, ml::disc_y);  // the music off
+    fx.clear_trace();
+    fx.key_down(rt::key::backspace);
+    fx.frame();
+    EXPECT_EQ(fx.count_lines("\"ev\":\"room\""), 0);
+    EXPECT_EQ(fx.count_lines("\"ev\":\"sound\""), 0);
+    EXPECT_DOUBLE_EQ(only(fx, "obj_cd").image_speed, 0);
+}
+
 TEST(ScreenGraph, EscapeOnAPhoneIsNotTheBackKey) {
     GameFixture fx({}, TAVLORIN_DATA_DIR, {}, rt::OsKind::android);
     boot_to_menu(fx);

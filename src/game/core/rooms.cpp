@@ -51,12 +51,17 @@ std::vector<rt::Placement> song_room_instances(const SongEntry& song) {
     return p;
 }
 
+// The best-score reader that doubles as a back key stands on the song list, where the back key
+// leads to the menu anyway; in the menu it would only start the menu afresh.
+constexpr const char* reader_with_back_key = "read_buka_dikit";
+
 // The menu's readers come first, so that everything they load is there before anything uses it.
 std::vector<rt::Placement> menu_instances() {
     using namespace menu_layout;
     std::vector<rt::Placement> p = {{"setting_read", 0, 0}};
     for (const SongEntry& song : song_table) {
-        if (song.best_reader[0] != '\0') p.push_back({song.best_reader, 0, 0});
+        if (song.best_reader[0] != '\0' && std::string(song.best_reader) != reader_with_back_key)
+            p.push_back({song.best_reader, 0, 0});
         if (song.unlock_reader[0] != '\0') p.push_back({song.unlock_reader, 0, 0});
     }
     p.push_back({"draw_back", 0, 0});
@@ -76,8 +81,9 @@ std::vector<rt::Placement> menu_instances() {
 // best scores are loaded (by the menu's readers, or by the boot for a start straight into a room).
 std::vector<rt::Placement> song_list_instances() {
     using namespace menu_layout;
-    std::vector<rt::Placement> p = {{"draw_back_list", 0, 0}, {"list_plates", 0, 0}, {"list_draw", 0, 0},
-                                    {"score_draw", 0, 0},     {"object271", 0, 0},   {"bintang_pusaka", 0, 0}};
+    std::vector<rt::Placement> p = {{reader_with_back_key, 0, 0}, {"draw_back_list", 0, 0}, {"list_plates", 0, 0},
+                                    {"list_draw", 0, 0},          {"score_draw", 0, 0},     {"object271", 0, 0},
+                                    {"bintang_pusaka", 0, 0}};
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
         p.push_back({song.lock_object[0] != '\0' ? song.lock_object : song.song_button, song_button_x,
