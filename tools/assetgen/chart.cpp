@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -18,6 +19,7 @@ const char* head_names[5] = {"hijau_panjang", "merah_panjang", "kuning_panjang",
 const char* segment_names[5] = {"garis_hijau", "garis_merah", "garis_kuning", "garis_biru", "garis_orange"};
 
 constexpr double same_lane_gap_px = 16;  // 8 frames between two notes of one lane
+constexpr double lead_in_s = 2.0;        // no note in the music's first seconds
 
 struct Moment {
     double t = 0, len_s = 0, beat = 0;
@@ -72,7 +74,8 @@ std::vector<Moment> moments_of(const music::Score& score, const music::ChartStyl
     for (auto& [key, m] : by_time) {
         (void)key;
         const bool playable = m.lead || (m.riff && style.riffs) || (m.accent_cue && style.accents);
-        if (!playable) continue;
+        // the player gets a moment once the highway starts moving before the first note arrives
+        if (!playable || m.t < lead_in_s) continue;
         const double pos = std::fmod(m.beat, 4.0);
         int metric = 0;
         if (std::fabs(pos) < 1e-9) metric = 60;
@@ -180,10 +183,19 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
         }
     }
 
+    // By priority; among equals in a spread order (the time rank with its bits reversed), so that a
+    // chart that takes only some of a kind of moment takes them evenly over the whole song.
+    auto spread = [](size_t i) {
+        uint32_t v = static_cast<uint32_t>(i), r = 0;
+        for (int b = 0; b < 16; ++b) r |= ((v >> b) & 1u) << (15 - b);
+        return r;
+    };
     std::vector<size_t> by_priority(all.size());
     for (size_t i = 0; i < all.size(); ++i) by_priority[i] = i;
-    std::stable_sort(by_priority.begin(), by_priority.end(),
-                     [&](size_t a, size_t b) { return all[a].priority > all[b].priority; });
+    std::stable_sort(by_priority.begin(), by_priority.end(), [&](size_t a, size_t b) {
+        if (all[a].priority != all[b].priority) return all[a].priority > all[b].priority;
+        return spread(a) < spread(b);
+    });
 
     int lo = 127, hi = 0;
     for (const Moment& m : all)

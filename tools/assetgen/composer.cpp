@@ -107,7 +107,8 @@ void Composer::melody_line(const char* text, double start, int voice, int octave
             }
             const int midi = pitch(deg, acc) + 12 * oct + octave;
             const float v = vel * humanise(++counter_) * (accent ? 1.1f : 1.0f);
-            const double gate = len * 0.94;
+            // a little air between notes, so that each charted note is heard to start
+            const double gate = len >= 1.0 ? len - 0.12 : len * 0.88;
             s_.notes.push_back({beat, gate, midi, v, voice});
             if (power) {
                 s_.notes.push_back({beat, gate, midi + 7, v * 0.8f, voice});

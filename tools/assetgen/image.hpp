@@ -79,20 +79,21 @@ struct Image {
 };
 
 // ---- signed distances (negative inside), in pixels -------------------------------------------
-inline float sd_circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+inline float len2(float x, float y) { return std::sqrt(x * x + y * y); }
+inline float sd_circle(float x, float y, float cx, float cy, float r) { return len2(x - cx, y - cy) - r; }
 inline float sd_ellipse(float x, float y, float cx, float cy, float rx, float ry) {
     // a good-enough ellipse distance: scaled circle distance times the smaller radius
-    const float k = std::hypot((x - cx) / rx, (y - cy) / ry);
+    const float k = len2((x - cx) / rx, (y - cy) / ry);
     return (k - 1.0f) * std::min(rx, ry);
 }
 inline float sd_round_rect(float x, float y, float cx, float cy, float hw, float hh, float r) {
     const float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
-    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+    return len2(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 inline float sd_segment(float x, float y, float ax, float ay, float bx, float by, float half_width) {
     const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
     const float t = std::clamp((px * dx + py * dy) / std::max(1e-6f, dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::hypot(px - dx * t, py - dy * t) - half_width;
+    return len2(px - dx * t, py - dy * t) - half_width;
 }
 struct Pt {
     float x, y;

@@ -34,7 +34,7 @@ Song pusaka() {
     s.reverb_wet = 1.3f;
     s.echo_beats = 0.75;
     Composer c(s, {55, false});  // G
-    Voice lead = make(Inst::soft_lead, 0.30f, {0.03, 0.2, 0.85, 0.35}, 0.35f, 0.18f, 0.05f);
+    Voice lead = make(Inst::soft_lead, 0.30f, {0.012, 0.2, 0.85, 0.09}, 0.38f, 0.18f, 0.05f);
     lead.cutoff = 3800;
     lead.vibrato = 0.22;
     c.lead = c.voice(lead);
@@ -92,9 +92,6 @@ Song pusaka() {
         Section cb = chorus_with(chorus_b, "4 5 1 1", false);
         cb.fill = true;
         c.section(cb);
-        if (round == 0)
-            c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
-                       .arp = "0.2.4.5.3.2.4.2.", .energy = 0.75f, .riff_cues = false, .pad = true});
     }
     c.section(chorus_with(chorus_a, "4 5 3 6", true));
     c.section(chorus_with(chorus_b, "4 5 1 1", false));
@@ -176,7 +173,6 @@ Song bintang() {
         c.section(with(verse, verse_b, "1 5 6 4", false, true));
         c.section(with(chorus, chorus_a, "4 1 5 6", true, false));
         c.section(with(chorus, chorus_b, "4 1 5 1", false, true));
-        if (round == 0) c.section(with(hook_sec, hook, "1 5 6 4", true, true));
     }
     c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
                .arp = "0.2.4.3.5.4.3.2.", .melody = "3'/8 2'/4 1'/4 | 1'/8 6/8 | 5/4 6/4 1'/8 | 7/12 r/4",
@@ -300,7 +296,7 @@ Song mimpi() {
     s.echo_beats = 0.75;
     s.echo_feedback = 0.45f;
     Composer c(s, {57, true});  // A minor
-    Voice lead = make(Inst::soft_lead, 0.26f, {0.05, 0.3, 0.85, 0.5}, 0.45f, 0.25f, 0.0f);
+    Voice lead = make(Inst::soft_lead, 0.30f, {0.012, 0.3, 0.85, 0.09}, 0.45f, 0.22f, 0.0f);
     lead.cutoff = 3000;
     lead.vibrato = 0.3;
     c.lead = c.voice(lead);

@@ -108,30 +108,40 @@ struct Adsr {
     }
 };
 
-// A state-variable filter (Chamberlin form, run twice per sample for stability at high cutoffs).
-// set() is the costly part; callers that sweep the cutoff call it every few samples.
+// A state-variable filter (the trapezoidal, zero-delay-feedback form: one pass per sample and
+// stable at every cutoff). set() is the costly part; callers that sweep the cutoff call it every
+// few samples.
 struct Svf {
-    float low = 0, band = 0, f = 0.1f, damp = 1.0f;
+    float ic1 = 0, ic2 = 0, a1 = 1, a2 = 0, a3 = 0, k = 1;
+    float low = 0, band = 0;
     void set(double cutoff_hz, double q) {
-        double c = std::fmin(std::fmax(cutoff_hz, 20.0), sample_rate * 0.2);
-        f = static_cast<float>(2.0 * std::sin(pi * c / (2.0 * sample_rate)));
-        damp = static_cast<float>(1.0 / q);
+        const double c = std::fmin(std::fmax(cutoff_hz, 20.0), sample_rate * 0.45);
+        const double g = std::tan(pi * c / sample_rate);
+        k = static_cast<float>(1.0 / q);
+        a1 = static_cast<float>(1.0 / (1.0 + g * (g + k)));
+        a2 = static_cast<float>(g) * a1;
+        a3 = static_cast<float>(g) * a2;
+    }
+    void run(float in) {
+        const float v3 = in - ic2;
+        const float v1 = a1 * ic1 + a2 * v3;
+        const float v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        low = v2;
+        band = v1;
     }
     float lowpass(float in) {
-        for (int k = 0; k < 2; ++k) {
-            low += f * band;
-            float high = in - low - damp * band;
-            band += f * high;
-        }
+        run(in);
         return low;
     }
     float bandpass(float in) {
-        lowpass(in);
+        run(in);
         return band;
     }
     float highpass(float in) {
-        lowpass(in);
-        return in - low - damp * band;
+        run(in);
+        return in - k * band - low;
     }
 };
 
