@@ -403,7 +403,8 @@ void World::sweep() {
 
 void World::goto_room(std::string_view room) {
     pending_room_ = room_id(room);
-    // Asked for from outside every handler (a tool, a test): there is no handler to wait for.
+    // Asked for from outside every handler (a tool, a test, between frames): there is no handler
+    // to wait for. The room starts as if at the end of the frame that has just run.
     if (handler_depth_ == 0) apply_pending_room();
 }
 
