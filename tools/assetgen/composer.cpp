@@ -68,7 +68,7 @@ Composer::Chord Composer::chord(const std::string& token) const {
 }
 
 void Composer::melody_line(const char* text, double start, int voice, int octave, float vel, bool cues, CueKind kind,
-                           int bars, bool power) {
+                           int bars) {
     // A line shorter than the section repeats until the section is full.
     const std::vector<std::string> tokens = words(text);
     double line_len = 0;
@@ -110,10 +110,6 @@ void Composer::melody_line(const char* text, double start, int voice, int octave
             // a little air between notes, so that each charted note is heard to start
             const double gate = len >= 1.0 ? len - 0.12 : len * 0.88;
             s_.notes.push_back({beat, gate, midi, v, voice});
-            if (power) {
-                s_.notes.push_back({beat, gate, midi + 7, v * 0.8f, voice});
-                s_.notes.push_back({beat, gate, midi + 12, v * 0.6f, voice});
-            }
             if (cues) s_.cues.push_back({beat, len, midi, kind, accent});
         }
         beat += len;
@@ -212,7 +208,7 @@ void Composer::section(const Section& sec) {
                     int r = key_.tonic + ch.tones[0];
                     while (r > comp_centre) r -= 12;
                     while (r < comp_centre - 12) r += 12;
-                    out = {r, r + 7, r + 12};
+                    out = {r};  // the power-chord voice plays the fifth and octave itself
                     return;
                 }
                 for (int k = 0; k < 4; ++k) {
@@ -278,11 +274,9 @@ void Composer::section(const Section& sec) {
     }
 
     if (sec.melody && lead >= 0)
-        melody_line(sec.melody, start, lead, lead_octave, 0.9f * std::sqrt(e), sec.melody_cues, CueKind::lead, sec.bars,
-                    false);
+        melody_line(sec.melody, start, lead, lead_octave, 0.9f * std::sqrt(e), sec.melody_cues, CueKind::lead, sec.bars);
     if (sec.riff && riff >= 0)
-        melody_line(sec.riff, start, riff, bass_octave + 12, 0.85f * e, sec.riff_cues, CueKind::riff, sec.bars,
-                    power_chords);
+        melody_line(sec.riff, start, riff, bass_octave + 12, 0.85f * e, sec.riff_cues, CueKind::riff, sec.bars);
 
     bar_ += sec.bars;
 }

@@ -53,7 +53,7 @@ public:
     std::vector<Groove> grooves;
     int lead = -1, bass = -1, comp = -1, arp = -1, riff = -1, pad = -1;  // voice indices
     int lead_octave = 12, bass_octave = -12, comp_centre = 60, arp_octave = 12;
-    bool power_chords = false;  // comp strikes play root, fifth and octave (a rock guitar)
+    bool power_chords = false;  // comp strikes play one power-chord note on the root (a rock guitar)
 
     int voice(const Voice& v) {
         s_.voices.push_back(v);
@@ -74,7 +74,7 @@ private:
     };
     Chord chord(const std::string& token) const;
     void melody_line(const char* text, double start, int voice, int octave, float vel, bool cues, CueKind kind,
-                     int bars, bool power);
+                     int bars);
 
     Score& s_;
     Key key_;

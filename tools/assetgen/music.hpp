@@ -9,7 +9,8 @@
 
 namespace music {
 
-enum class Inst { lead, soft_lead, bell, pluck, epiano, pad, bass, sub_bass, guitar, organ };
+// power_guitar plays a power chord (root, fifth and octave) through one amp: one note per chord.
+enum class Inst { lead, soft_lead, bell, pluck, epiano, pad, bass, sub_bass, guitar, power_guitar, organ };
 
 struct Voice {
     Inst inst = Inst::lead;
@@ -60,6 +61,7 @@ struct Score {
     float echo_feedback = 0.35f;
     float target_rms = 0.14f;
     bool loop = false;  // rendered so that the end flows into the start (the menu loop)
+    bool mono = false;  // written as one channel (the short pieces)
 
     double seconds(double beat) const { return beat * 60.0 / bpm; }
     double length_seconds() const { return loop ? seconds(beats) : seconds(beats) + tail_seconds; }

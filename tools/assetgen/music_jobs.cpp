@@ -17,7 +17,13 @@ void write_score(const std::string& root, const music::Score& score, uint32_t se
     synth::Stereo st = music::render(score);
     const synth::MasterStats m = synth::measure(st);
     if (m.peak >= 0.99f) throw std::runtime_error("clipping in " + score.name);
-    out::write_sound(root + "/sounds/" + score.name, synth::sample_rate, st.l, st.r, serial);
+    if (score.mono) {
+        std::vector<float> m(st.size());
+        for (size_t i = 0; i < m.size(); ++i) m[i] = 0.5f * (st.l[i] + st.r[i]);
+        out::write_sound(root + "/sounds/" + score.name, synth::sample_rate, m, {}, serial);
+    } else {
+        out::write_sound(root + "/sounds/" + score.name, synth::sample_rate, st.l, st.r, serial);
+    }
     if (verbose)
         std::fprintf(stderr, "  sound %-20s %6.1f s  peak %5.1f dBFS  rms %5.1f dBFS\n", score.name.c_str(),
                      st.size() / double(synth::sample_rate), 20 * std::log10(m.peak), 20 * std::log10(m.rms));

@@ -34,6 +34,7 @@ Score piece(const PieceSpec& p) {
     s.bpm = p.bpm;
     s.drum_gain = 0.45f;
     s.tail_seconds = 1.8;
+    s.mono = true;
     Composer c(s, p.key);
     Voice lead = make(p.lead, p.lead == Inst::guitar ? 0.1f : 0.2f, {0.006, 0.2, 0.75, 0.15}, 0.25f, 0.15f);
     lead.cutoff = 3000;
@@ -42,7 +43,7 @@ Score piece(const PieceSpec& p) {
     lead.vibrato = 0.2;
     c.lead = c.voice(lead);
     if (p.rock) {
-        Voice g = make(Inst::guitar, 0.06f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.3f);
+        Voice g = make(Inst::power_guitar, 0.07f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.3f);
         g.cutoff = 2300;
         g.drive = 5.0;
         c.comp = c.voice(g);
@@ -105,7 +106,7 @@ std::vector<Score> pieces() {
          {.bars = 4, .chords = "1 6 3 7", .bass = "R.R.O.R.R.R.O.R.", .comp = "x..x..x...x..x..",
           .arp = "0240240202402402",
           .melody = "5/2 5/2 3/2 5/2 6/4 5/4 | 3/8 r/8 | 5/2 5/2 3/2 5/2 7/4 6/4 | 5/12 r/4"}},
-        {"ostren_lagi", 120, {53, false}, Inst::lead, false,
+        {"ostren_lagi", 132, {53, false}, Inst::lead, false,
          {"x.....x...x.....", "....c.......c...", "x.x.x.x.x.x.x.x."},
          {.bars = 6, .chords = "1 5 6 4 1 5", .bass = "R.R.R.R.R.R.F.O.", .comp = "x..x..x...x..x..",
           .arp = "0.2.4.3.0.2.4.3.",

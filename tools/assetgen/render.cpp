@@ -38,11 +38,13 @@ void render_note(const Voice& v, double midi, double len_s, float vel, uint32_t 
     case Inst::soft_lead:
     case Inst::pad:
     case Inst::bass:
-    case Inst::guitar: {
+    case Inst::guitar:
+    case Inst::power_guitar: {
         const bool soft = v.inst == Inst::soft_lead;
         const bool pad = v.inst == Inst::pad;
         const bool bass = v.inst == Inst::bass;
         const bool guitar = v.inst == Inst::guitar;
+        const bool power = v.inst == Inst::power_guitar;
         double vib = 1.0;
         for (size_t i = 0; i < n; ++i) {
             const double t = i / sr;
@@ -73,7 +75,16 @@ void render_note(const Voice& v, double midi, double len_s, float vel, uint32_t 
                 if (p2 >= 1.0) p2 -= 1.0;
                 p3 += d3;
                 if (p3 >= 1.0) p3 -= 1.0;
-                if (pad)
+                if (power) {
+                    // root, fifth and octave, slightly detuned, then the amp's saturation
+                    const double d5 = d1 * 1.4983 * det, d8 = d3 * 2.0;
+                    p2 += d5 - d2;  // p2 and p3 were advanced by d2, d3 above
+                    if (p2 >= 1.0) p2 -= 1.0;
+                    p3 += d8 - d3;
+                    if (p3 >= 1.0) p3 -= 1.0;
+                    s = synth::soft_clip((synth::saw(p1, d1) + synth::saw(p2, d5) * 0.8f + synth::saw(p3, d8) * 0.5f) *
+                                         static_cast<float>(v.drive)) * 0.9f;
+                } else if (pad)
                     s = (synth::saw(p1, d1) + synth::saw(p2, d2) + synth::saw(p3, d3)) * 0.33f;
                 else if (guitar)
                     s = synth::soft_clip((synth::saw(p1, d1) + synth::saw(p2, d2) * 0.8f +

@@ -213,7 +213,7 @@ Song jalan() {
     lead.vibrato = 0.3;
     lead.detune = 0.06;
     c.lead = c.voice(lead);
-    Voice gtr = make(Inst::guitar, 0.065f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.35f);
+    Voice gtr = make(Inst::power_guitar, 0.075f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.35f);
     gtr.cutoff = 2200;
     gtr.drive = 5.0;
     gtr.detune = 0.12;
@@ -274,7 +274,7 @@ Song jalan() {
                .riff = "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1/2 1/2 r/2 1/2 7,/2 6,/2 5,/4 | "
                        "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1*/16",
                .crash = true, .energy = 1.0f});
-    c.finish(2);
+    c.finish(1);
 
     song.style = {.target_notes = 380, .target_segments = 120, .min_gap_s = 0.2, .hold_min_beats = 2,
                   .chords = true, .holds_block = false, .riffs = true, .accents = true, .five_star = 115000};
@@ -336,7 +336,7 @@ Song mimpi() {
     c.section({.bars = 4, .chords = "6 7 1 1", .groove = -1, .bass = "R---------------",
                .arp = "0.2.4.5.4.2.0...", .melody = "3'/8 2'/8 | 1'/8 7/8 | 1'/16 | r/16", .crash = true,
                .energy = 0.6f, .pad = true});
-    c.finish(2);
+    c.finish(1);
 
     song.style = {.target_notes = 190, .target_segments = 90, .min_gap_s = 0.16, .hold_min_beats = 2,
                   .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
@@ -367,7 +367,7 @@ Song cinta() {
     Voice arp = make(Inst::pluck, 0.12f, {0.001, 0.1, 1.0, 0.08}, 0.2f, 0.2f, 0.4f);
     arp.cutoff = 8000;
     c.arp = c.voice(arp);
-    Voice gtr = make(Inst::guitar, 0.05f, {0.002, 0.1, 0.8, 0.05}, 0.1f, 0.0f, -0.4f);
+    Voice gtr = make(Inst::power_guitar, 0.06f, {0.002, 0.1, 0.8, 0.05}, 0.1f, 0.0f, -0.4f);
     gtr.cutoff = 2600;
     gtr.drive = 4.0;
     c.comp = c.voice(gtr);
@@ -421,7 +421,7 @@ Song cinta() {
     c.section(chorus);
     c.section({.bars = 4, .chords = "6 7 1 1", .groove = 1, .bass = "R.R.R.R.R.......", .comp = "X-------X-------",
                .melody = "5'*/4 4'/2 3'/2 2'/4 1'/4 | 7/4 1'/4 2'/8 | 1'*/16 | r/16", .crash = true, .energy = 1.0f});
-    c.finish(2);
+    c.finish(1);
 
     song.style = {.target_notes = 196, .target_segments = 70, .min_gap_s = 0.17, .hold_min_beats = 2,
                   .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
