@@ -9,6 +9,7 @@
 #include "runtime/assets.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/gl_context.hpp"
+#include "runtime/keys.hpp"
 #include "runtime/gfx/gl_renderer.hpp"
 #include "runtime/platform/ads.hpp"
 #include "runtime/platform/frame_pacer.hpp"
@@ -36,6 +37,21 @@ struct SdlSession {
     }
 };
 }  // namespace
+
+// While a full-screen interstitial covers the game, the tap that closes it must not reach the
+// pause menu's regions or the buttons beneath. Presses are held back; releases go through, so
+// nothing the game saw go down stays down; a release (or the back key) closes the advertisement.
+std::vector<rt::InputEvent> past_the_interstitial(rt::LocalAds& ads, std::vector<rt::InputEvent> events) {
+    if (!ads.interstitial_showing()) return events;
+    std::vector<rt::InputEvent> through;
+    for (const rt::InputEvent& e : events) {
+        using T = rt::InputEvent::Type;
+        if (e.type == T::touch_up || e.type == T::key_up) through.push_back(e);
+        if (e.type == T::touch_up || (e.type == T::key_down && (e.key == rt::key::backspace || e.key == rt::key::escape)))
+            ads.close_interstitial();
+    }
+    return through;
+}
 
 int run_windowed(const CommandLine& c, const Folders& folders) {
     if (int rc = check_files(c); rc != exit_done) return rc;
@@ -103,7 +119,7 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
         system.set_paused(left_foreground);
         world.set_measured_fps(pacer.measured_fps());
         world.set_drawing(true);
-        world.run_frame(input.take_events());
+        world.run_frame(past_the_interstitial(ads, input.take_events()));
         const double fps = world.target_fps() > 0 ? world.target_fps() : 30.0;
         audio->advance(1.0 / fps);
         system.set_paused(false);
