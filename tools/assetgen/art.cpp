@@ -620,7 +620,9 @@ void backdrop(Image& im, uint32_t seed) {
     });
     for (int k = 0; k < 90; ++k) {
         const float x = hash2(k, 7, seed) * im.w, y = hash2(k, 8, seed) * im.h * 0.7f, r = 0.6f + hash2(k, 9, seed) * 1.4f;
-        fill_col(im, [=](float px, float py) { return sd_circle(px, py, x, y, r); }, with_alpha(white, 0.35f + 0.5f * hash2(k, 10, seed)));
+        const Col c = with_alpha(white, 0.35f + 0.5f * hash2(k, 10, seed));
+        fill(im, [=](float px, float py) { return sd_circle(px, py, x, y, r); }, [c](float, float) { return c; },
+             static_cast<int>(x - r - 2), static_cast<int>(y - r - 2), static_cast<int>(x + r + 3), static_cast<int>(y + r + 3));
     }
 }
 

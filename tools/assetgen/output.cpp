@@ -18,6 +18,9 @@
 namespace out {
 
 namespace {
+// Set once before any job runs (stb keeps it in a global): a little larger files than the default
+// level 8, and much faster.
+const bool png_level_set = (stbi_write_png_compression_level = 6, true);
 std::atomic<uint64_t> g_bytes{0};
 std::atomic<int> g_files{0};
 
