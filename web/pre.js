@@ -154,6 +154,9 @@
     state.startedAt = performance.now();
     if (statusBox) statusBox.hidden = true;
   };
+  // Each room the player sees, with the page's time (ms since the navigation started).
+  state.rooms = [];
+  Module.tavlorinRoomEntered = function (room) { state.rooms.push({ room: room, at: performance.now() }); };
   Module.tavlorinEnded = function () {
     state.ended = true;
     if (endedBox) {
@@ -169,6 +172,7 @@
     get ended() { return state.ended; },
     get failed() { return state.failed; },
     get startedAt() { return state.startedAt; },
+    get rooms() { return state.rooms.slice(); },
     get storageSyncs() { return state.syncs; },
     get storageErrors() { return state.syncErrors; },
     storageIdle: storageIdle,

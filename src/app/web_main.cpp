@@ -39,6 +39,9 @@ EM_JS(void, tavlorin_js_sync_storage, (), {
 EM_JS(void, tavlorin_js_started, (), {
     if (Module.tavlorinStarted) Module.tavlorinStarted();
 });
+EM_JS(void, tavlorin_js_room_entered, (const char* room), {
+    if (Module.tavlorinRoomEntered) Module.tavlorinRoomEntered(UTF8ToString(room));
+});
 EM_JS(void, tavlorin_js_ended, (), {
     if (Module.tavlorinEnded) Module.tavlorinEnded();
 });
@@ -209,6 +212,10 @@ public:
             started_ = true;
             tavlorin_js_started();
         }
+        if (n > 0 && world_->room().name != last_room_) {
+            last_room_ = world_->room().name;
+            tavlorin_js_room_entered(last_room_.c_str());
+        }
         if (world_->ended()) finish();
     }
 
@@ -288,6 +295,7 @@ private:
     std::deque<std::vector<rt::InputEvent>> pending_;  // injected events, one list per coming frame
     bool pause_pending_ = false;
     bool started_ = false;
+    std::string last_room_;  // the room the page was last told of
 };
 
 // The one game of the page: the browser's callbacks reach it here. Never freed: the page's end

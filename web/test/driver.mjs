@@ -4,6 +4,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { inflateSync } from "node:zlib";
 import { join, dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -155,13 +156,73 @@ export async function instanceOnDisplay(page, kind) {
   const dump = await page.evaluate(() => window.tavlorin.dump());
   const inst = dump.instances.find((i) => i.kind === kind && i.visible !== false);
   if (!inst) throw new Error(`no ${kind} in room ${dump.room}`);
-  const [vx, vy] = dump.view;
+  // The view [x, y, width, height] is the part of the room that fills the 640 x 960 display.
+  const [vx, vy, vw, vh] = dump.view;
   const [l, t, r, b] = inst.bbox ?? [inst.x, inst.y, inst.x, inst.y];
-  return { x: (l + r) / 2 - vx, y: (t + b) / 2 - vy };
+  return { x: (((l + r) / 2 - vx) * 640) / vw, y: (((t + b) / 2 - vy) * 960) / vh };
 }
 
 export async function tapInstance(page, kind) {
   const p = await instanceOnDisplay(page, kind);
   await tapDisplay(page, p.x, p.y);
   return p;
+}
+
+// The pixels of an 8-bit, non-interlaced RGB or RGBA PNG (what Chromium's screenshots are):
+// { width, height, channels, data }.
+export function decodePng(buffer) {
+  const signature = "89504e470d0a1a0a";
+  if (buffer.subarray(0, 8).toString("hex") !== signature) throw new Error("not a PNG");
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  for (let at = 8; at < buffer.length; ) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString("latin1", at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      if (depth !== 8 || (colour !== 2 && colour !== 6) || interlace !== 0)
+        throw new Error(`a PNG this reader does not take (depth ${depth}, colour ${colour}, interlace ${interlace})`);
+      channels = colour === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      idat.push(body);
+    } else if (type === "IEND") {
+      break;
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const data = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? data[y * stride + x - channels] : 0;
+      const b = y > 0 ? data[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? data[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      data[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, channels, data };
+}
+
+// How many distinct colours (5 bits a channel) the canvas shows on the screen: a blank or failed
+// WebGL canvas shows one or two, a drawn game screen hundreds.
+export async function canvasColours(page) {
+  const png = decodePng(await page.locator("#canvas").screenshot());
+  const seen = new Set();
+  for (let i = 0; i < png.data.length; i += png.channels)
+    seen.add(((png.data[i] >> 3) << 10) | ((png.data[i + 1] >> 3) << 5) | (png.data[i + 2] >> 3));
+  return seen.size;
 }

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the web page and drives it in headless Chromium (tests/web/*.test.mjs, node's runner).
+# Usage: scripts/web/test.sh [NATIVE_BUILD_DIR]   (the page goes to NATIVE_BUILD_DIR/web)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(mkdir -p "${1:-$here/build}" && cd "${1:-$here/build}" && pwd)
+"$here/scripts/web/setup.sh"
+"$here/scripts/web/build.sh" "$build/web" "$build"
+export TAVLORIN_WEB_PAGE="$build/web/page" TAVLORIN_WEB_SHOTS="$build/web/shots"
+exec node --test "$here"/tests/web/*.test.mjs

@@ -1,0 +1,225 @@
+// The web build in a phone-sized headless Chromium: it boots to the menu, START opens the song
+// list, MUSIC 1 plays to its results with autoplay, the new best score survives a reload, and the
+// page's own services (several fingers, one event per touch, the back button, the page hidden)
+// reach the game. Run by scripts/web/test.sh, which builds the page first:
+//   TAVLORIN_WEB_PAGE=build/web/page TAVLORIN_WEB_SHOTS=build/web/shots node --test tests/web/
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import {
+  canvasColours,
+  launchPhone,
+  servePage,
+  tapInstance,
+  waitForGame,
+  waitForRoom,
+  watchConsole,
+  displayToPage,
+} from "../../web/test/driver.mjs";
+
+const pageDir = resolve(process.env.TAVLORIN_WEB_PAGE ?? "build/web/page");
+const shots = resolve(process.env.TAVLORIN_WEB_SHOTS ?? join(pageDir, "..", "shots"));
+const maxPageBytes = 20 * 1024 * 1024;
+
+// MUSIC 1 as the game names it: its row's button, its room, its results room, its globals and file.
+const song = {
+  button: "tombol_indonesia_pusaka",
+  room: "room_indonesia_pusaka",
+  results: "berakhir_indonesia_pusaka",
+  score: "scorepusaka",
+  best: "tinggipusaka",
+  file: "pusaka.ini",
+  key: "score7",
+};
+
+let server;
+let phone;
+let page;
+let consoleLines;
+const report = {};
+
+async function shot(name) {
+  const path = join(shots, name);
+  await page.screenshot({ path });
+  return path;
+}
+
+async function count(kind) {
+  return page.evaluate((k) => window.tavlorin.dump().instances.filter((i) => i.kind === k).length, kind);
+}
+
+async function openSongList() {
+  await waitForRoom(page, "menu", { timeout: 60000 });
+  await tapInstance(page, "obj_mulai");
+  await waitForRoom(page, "list_lagu", { timeout: 20000 });
+}
+
+describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
+  before(async () => {
+    assert.ok(existsSync(join(pageDir, "index.html")), `no page at ${pageDir}: run scripts/web/build.sh first`);
+    mkdirSync(shots, { recursive: true });
+    server = await servePage(pageDir);
+    phone = await launchPhone();
+    page = await phone.context.newPage();
+    consoleLines = watchConsole(page);
+  });
+
+  after(async () => {
+    if (phone) await phone.close();
+    if (server) await server.stop();
+    writeFileSync(join(shots, "report.json"), JSON.stringify(report, null, 2) + "\n");
+    if (Object.keys(report).length) console.log("web page:", JSON.stringify(report));
+  });
+
+  it("boots to the menu, drawn with WebGL 2, and weighs less than 20 MB", async () => {
+    await page.goto(server.url);
+    await waitForRoom(page, "menu", { timeout: 60000 });
+    const t = await page.evaluate(() => ({
+      menu: window.tavlorin.rooms.find((r) => r.room === "menu").at,
+      webgl2: !!document.createElement("canvas").getContext("webgl2"),
+      bytes: performance
+        .getEntriesByType("navigation")
+        .concat(performance.getEntriesByType("resource"))
+        .reduce((sum, e) => sum + (e.encodedBodySize || 0), 0),
+      files: performance.getEntriesByType("resource").map((e) => [e.name.split("/").pop(), e.encodedBodySize]),
+    }));
+    report.load_to_menu_ms = Math.round(t.menu);
+    report.download_bytes = t.bytes;
+    report.files = t.files;
+    assert.ok(t.webgl2, "the browser has no WebGL 2");
+    assert.ok(t.bytes > 1024 * 1024, `the page downloaded only ${t.bytes} bytes: the data is missing`);
+    assert.ok(t.bytes < maxPageBytes, `the page downloads ${t.bytes} bytes, over 20 MB`);
+    await page.waitForTimeout(1000);  // the menu's entrance animation
+    assert.ok((await canvasColours(page)) > 16, "the menu's canvas is (nearly) blank");
+    await shot("menu.png");
+  });
+
+  it("plays MUSIC 1 to its results with autoplay, and stores the new best score", async () => {
+    await page.goto(`${server.url}?autoplay=1&speed=8`);
+    await openSongList();
+    await tapInstance(page, song.button);
+    await waitForRoom(page, song.room, { timeout: 20000 });
+    // Well into the song: notes on the highway, some already hit.
+    await waitForGame(page, `window.tavlorin.global(${JSON.stringify(song.score)}) > 0`, {
+      timeout: 120000,
+      what: "the first hits",
+    });
+    await page.waitForTimeout(1500);
+    assert.ok((await canvasColours(page)) > 16, "the song's canvas is (nearly) blank");
+    await shot("song.png");
+
+    await waitForRoom(page, song.results, { timeout: 10 * 60 * 1000 });
+    const results = await page.evaluate(
+      (s) => ({ score: window.tavlorin.global(s.score), hits: window.tavlorin.global("dapat"), misses: window.tavlorin.global("tinggal") }),
+      song,
+    );
+    report.autoplay_results = results;
+    assert.ok(results.score > 0, "autoplay scored nothing");
+    assert.ok(results.hits > 0, "autoplay hit nothing");
+    assert.equal(results.misses, 0, "autoplay missed notes");
+    // The exit button comes after the results are counted up; leaving stores the best score.
+    await waitForGame(page, "window.tavlorin.dump().instances.some((i) => i.kind === 'back_berakhir')", {
+      timeout: 30000,
+      what: "the results' exit button",
+    });
+    await shot("results.png");
+    await tapInstance(page, "back_berakhir");
+    await waitForRoom(page, "list_lagu", { timeout: 20000 });
+    await page.evaluate(() => window.tavlorin.whenStored());
+    const stored = await page.evaluate((f) => window.tavlorin.storedFile(f), song.file);
+    assert.match(stored ?? "", new RegExp(`^${song.key}=${results.score}$`, "m"), `the stored ${song.file}: ${stored}`);
+    assert.equal(await page.evaluate(() => window.tavlorin.storageErrors), 0);
+    report.best_score = results.score;
+  });
+
+  it("shows the new best score on the song list after a reload", async () => {
+    assert.ok(report.best_score > 0, "no best score was stored by the song before");
+    await page.goto(server.url);
+    await openSongList();
+    assert.equal(await page.evaluate((s) => window.tavlorin.global(s.best), song), report.best_score);
+    await page.waitForTimeout(500);
+    await shot("list-after-reload.png");
+  });
+
+  it("counts each touch once, as a finger, with no mouse events copied from it", async () => {
+    // On the song list from the test before.
+    await waitForRoom(page, "list_lagu", { timeout: 20000 });
+    await page.evaluate(() => {
+      window.__mouseEvents = 0;
+      for (const type of ["mousedown", "mouseup", "click"]) {
+        window.addEventListener(type, () => { if (type !== "click") window.__mouseEvents++; }, true);
+      }
+    });
+    await tapInstance(page, "back_button");
+    await waitForRoom(page, "menu", { timeout: 20000 });
+    assert.equal(await page.evaluate(() => window.__mouseEvents), 0, "the browser copied the touch into mouse events");
+  });
+
+  it("takes several fingers at once on the lanes", async () => {
+    await page.goto(server.url);
+    await openSongList();
+    await tapInstance(page, song.button);
+    await waitForRoom(page, song.room, { timeout: 20000 });
+    // After the loading screen the lanes open; the first note reaches the tabs some seconds later,
+    // so the fingers below press on empty lanes.
+    await waitForGame(page, "window.tavlorin.dump().instances.some((i) => i.kind === 'control_tombol')", {
+      timeout: 60000,
+      what: "the lanes to open",
+    });
+    // Green's and yellow's touch regions, low on the display.
+    const green = await displayToPage(page, 100, 850);
+    const yellow = await displayToPage(page, 316, 850);
+    const cdp = await page.context().newCDPSession(page);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const settle = () => page.waitForTimeout(250);  // several frames at the game's 30 per second
+    await touch("touchStart", [{ x: green.x, y: green.y, id: 1 }]);
+    await touch("touchStart", [
+      { x: green.x, y: green.y, id: 1 },
+      { x: yellow.x, y: yellow.y, id: 2 },
+    ]);
+    await settle();
+    assert.equal(await count("obj_tab_green2"), 1, "green is not held by the first finger");
+    assert.equal(await count("obj_tab_yellow2"), 1, "yellow is not held by the second finger");
+    assert.equal(await count("obj_tab_red2"), 0, "a lane no finger is on is held");
+    // The first finger lifts; the second stays.
+    await touch("touchEnd", [{ x: green.x, y: green.y, id: 1 }]);
+    await settle();
+    assert.equal(await count("obj_tab_green2"), 0, "green is still held after its finger lifted");
+    assert.equal(await count("obj_tab_yellow2"), 1, "yellow let go when the other finger lifted");
+    await touch("touchEnd", []);
+    await settle();
+    assert.equal(await count("obj_tab_yellow2"), 0, "yellow is still held after every finger lifted");
+    await cdp.detach();
+  });
+
+  it("pauses the song when the page is hidden", async () => {
+    // In the song from the test before.
+    assert.equal(await page.evaluate(() => window.tavlorin.room()), song.room);
+    assert.equal(await page.evaluate(() => window.tavlorin.global("jalan")), 0, "the song is paused already");
+    await page.evaluate(() => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    assert.notEqual(await page.evaluate(() => window.tavlorin.global("jalan")), 0, "the hidden page's song plays on");
+    await page.evaluate(() => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await page.waitForTimeout(500);
+    await shot("paused.png");
+  });
+
+  it("turns the phone's back button into the back key, and leaves from the menu on a second press", async () => {
+    // Still in the paused song: back to the menu through the song list.
+    await page.goto(server.url);
+    await openSongList();  // the tap on START makes the history entry
+    const url = page.url();
+    await page.goBack();
+    await waitForRoom(page, "menu", { timeout: 20000 });
+    assert.equal(page.url(), url, "the back button left the page instead of reaching the game");
+    assert.deepEqual(consoleLines.filter((l) => /pageerror|abort/i.test(l)), []);
+  });
+});
