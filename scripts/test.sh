@@ -5,3 +5,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
 "$here/scripts/setup.sh" "$build"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The web version in a phone-sized headless Chromium (the page is built into $build/web).
+"$here/scripts/web/test.sh" "$build"
