@@ -1,7 +1,7 @@
-// Shortest round-trip formatting and strict parsing of doubles on top of the C library.
+// Shortest round-trip formatting and strict parsing of floating-point numbers on top of the C
+// library; the web build's std::to_chars and std::from_chars for them.
 #include "runtime/platform/web_charconv.hpp"
 
-#ifdef TAVLORIN_WEB_CHARCONV
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,12 @@
 #include <cstring>
 #include <string>
 
-namespace std {
+namespace rt::charconv_compat {
+
+using std::errc;
+using std::chars_format;
+using std::from_chars_result;
+using std::to_chars_result;
 
 namespace {
 
@@ -58,7 +63,11 @@ to_chars_result format(char* first, char* last, T value) {
             const int n = static_cast<int>(digits.size());
             if (exp >= 0) {
                 if (n <= exp + 1) {
-                    fixed = digits + std::string(static_cast<size_t>(exp + 1 - n), '0');
+                    // A whole number: its exact digits, which are as short as the rounded ones
+                    // padded with zeros and differ from the value by nothing.
+                    char whole[400];
+                    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+                    fixed = whole;
                 } else {
                     fixed = digits.substr(0, static_cast<size_t>(exp + 1)) + "." + digits.substr(static_cast<size_t>(exp + 1));
                 }
@@ -105,23 +114,42 @@ from_chars_result parse(const char* first, const char* last, T& value, chars_for
             }
     }
     const T out = static_cast<T>(v);
-    if (errno == ERANGE || (std::isinf(out) && !std::isinf(v))) return {stop, errc::result_out_of_range};
+    // Too large, or too small to be anything but zero; a tiny (subnormal) number reads as itself.
+    const bool zero_from_nonzero = out == 0 && (v != 0 || errno == ERANGE);
+    if ((std::isinf(out) && !std::isinf(v)) || (errno == ERANGE && std::isinf(v)) || zero_from_nonzero)
+        return {stop, errc::result_out_of_range};
     value = out;
     return {stop, errc()};
 }
 
 }  // namespace
 
-to_chars_result to_chars(char* first, char* last, double value) { return format(first, last, value); }
-to_chars_result to_chars(char* first, char* last, float value) { return format(first, last, value); }
-
-from_chars_result from_chars(const char* first, const char* last, double& value, chars_format fmt) {
+to_chars_result format_double(char* first, char* last, double value) { return format(first, last, value); }
+to_chars_result format_float(char* first, char* last, float value) { return format(first, last, value); }
+from_chars_result parse_double(const char* first, const char* last, double& value, chars_format fmt) {
     return parse(first, last, value, fmt);
 }
-from_chars_result from_chars(const char* first, const char* last, float& value, chars_format fmt) {
+from_chars_result parse_float(const char* first, const char* last, float& value, chars_format fmt) {
     return parse(first, last, value, fmt);
+}
+
+}  // namespace rt::charconv_compat
+
+#ifdef TAVLORIN_WEB_CHARCONV
+namespace std {
+
+to_chars_result to_chars(char* first, char* last, double value) {
+    return rt::charconv_compat::format_double(first, last, value);
+}
+to_chars_result to_chars(char* first, char* last, float value) {
+    return rt::charconv_compat::format_float(first, last, value);
+}
+from_chars_result from_chars(const char* first, const char* last, double& value, chars_format fmt) {
+    return rt::charconv_compat::parse_double(first, last, value, fmt);
+}
+from_chars_result from_chars(const char* first, const char* last, float& value, chars_format fmt) {
+    return rt::charconv_compat::parse_float(first, last, value, fmt);
 }
 
 }  // namespace std
-
 #endif  // TAVLORIN_WEB_CHARCONV

@@ -1,0 +1,56 @@
+// The storage's after-store callback, through which the browser build copies each finished store
+// to the browser's database: once per store that succeeded, after the file is whole.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/storage/storage.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StorageAfterStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavlorin_after_store_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(StorageAfterStore, RunsOncePerStoreThatSucceededWithTheFileAlreadyWhole) {
+    rt::Storage storage(dir_.string(), nullptr);
+    std::vector<std::string> names, contents_seen;
+    storage.set_after_store([&](const std::string& name) {
+        names.push_back(name);
+        contents_seen.push_back(rt::read_whole_file((dir_ / name).string()).value_or("(missing)"));
+    });
+    rt::IniFile best;
+    best.write_real("tes", "score7", 36680);
+    ASSERT_TRUE(storage.store("pusaka.ini", best)) << storage.last_error();
+    ASSERT_TRUE(storage.store_text("settings.ini", "[s]\nsuara=1\n")) << storage.last_error();
+
+    EXPECT_FALSE(storage.store_text("../outside.ini", "x")) << "a path is refused";
+    fs::create_directories(dir_ / "taken.ini");  // a folder where the file would go
+    EXPECT_FALSE(storage.store_text("taken.ini", "x")) << "the rename over a folder fails";
+
+    ASSERT_EQ(names, (std::vector<std::string>{"pusaka.ini", "settings.ini"}));
+    EXPECT_EQ(contents_seen[0], "[tes]\nscore7=36680\n");
+    EXPECT_EQ(contents_seen[1], "[s]\nsuara=1\n");
+}
+
+TEST_F(StorageAfterStore, WithoutACallbackStoresAsBefore) {
+    rt::Storage storage(dir_.string(), nullptr);
+    EXPECT_TRUE(storage.store_text("a.ini", "[a]\n"));
+    storage.set_after_store({});
+    EXPECT_TRUE(storage.store_text("b.ini", "[b]\n"));
+    EXPECT_EQ(rt::read_whole_file((dir_ / "b.ini").string()).value_or(""), "[b]\n");
+}
+
+}  // namespace
