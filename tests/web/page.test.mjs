@@ -55,6 +55,14 @@ async function openSongList() {
   await waitForRoom(page, "list_lagu", { timeout: 20000 });
 }
 
+// The Web Audio clock of SDL's sound output: null when the game could not open it.
+async function audioState() {
+  return page.evaluate(() => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    return ctx ? { state: ctx.state, time: ctx.currentTime } : null;
+  });
+}
+
 describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
   before(async () => {
     assert.ok(existsSync(join(pageDir, "index.html")), `no page at ${pageDir}: run scripts/web/build.sh first`);
@@ -98,6 +106,13 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
   it("plays MUSIC 1 to its results with autoplay, and stores the new best score", async () => {
     await page.goto(`${server.url}?autoplay=1&speed=8`);
     await openSongList();
+    // After the first touch the sound runs (a phone's browser starts it only then).
+    const a = await audioState();
+    assert.ok(a, "the game opened no Web Audio output");
+    await page.waitForTimeout(300);
+    const b = await audioState();
+    assert.equal(b.state, "running");
+    assert.ok(b.time > a.time, "the sound's clock stands still");
     await tapInstance(page, song.button);
     await waitForRoom(page, song.room, { timeout: 20000 });
     // Well into the song: notes on the highway, some already hit.
@@ -221,5 +236,15 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await waitForRoom(page, "menu", { timeout: 20000 });
     assert.equal(page.url(), url, "the back button left the page instead of reaching the game");
     assert.deepEqual(consoleLines.filter((l) => /pageerror|abort/i.test(l)), []);
+  });
+
+  it("ends the game on EXIT, and a tap on the page starts it again", async () => {
+    await waitForRoom(page, "menu", { timeout: 20000 });
+    await tapInstance(page, "obj_exit");
+    await waitForGame(page, "window.tavlorin.ended", { timeout: 20000, what: "the game to end" });
+    assert.ok(await page.locator("#ended").isVisible(), "the page shows nothing once the game has ended");
+    await page.locator("#ended").tap();
+    await waitForRoom(page, "menu", { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.tavlorin.ended), false);
   });
 });

@@ -87,8 +87,6 @@ export async function launchPhone() {
       // WebGL 2 without a GPU: Chromium's software GL.
       "--use-angle=swiftshader",
       "--enable-unsafe-swiftshader",
-      // Sound plays only after a touch on a real phone; here the first touch comes from the test.
-      "--autoplay-policy=no-user-gesture-required",
     ],
   });
   return {
@@ -113,15 +111,24 @@ export function watchConsole(page) {
 // Waits until fn(page's window.tavlorin) is truthy (polled in the page); returns its value.
 export async function waitForGame(page, predicate, { timeout = 60000, what = "the game" } = {}) {
   const started = Date.now();
+  // A page that is (re)loading has no context to ask: ask again once it has.
+  const ask = async (fn) => {
+    try {
+      return await page.evaluate(fn);
+    } catch (e) {
+      if (/context was destroyed|navigat/i.test(String(e.message))) return undefined;
+      throw e;
+    }
+  };
   for (;;) {
-    const state = await page.evaluate(() => {
+    const state = (await ask(() => {
       const t = window.tavlorin;
       if (!t) return { ready: false };
       return { ready: true, failed: t.failed, ended: t.ended, started: t.started, room: t.room() };
-    });
+    })) ?? { ready: false };
     if (state.failed) throw new Error(`the page reports a failure: ${state.failed}`);
     if (state.ready) {
-      const value = await page.evaluate(predicate);
+      const value = await ask(predicate);
       if (value) return value;
     }
     if (Date.now() - started > timeout) {
