@@ -73,12 +73,18 @@
   };
 
   // --- the letterbox: the canvas as large as fits, keeping 2:3 -------------------------------
+  // Its pixels follow the screen's (up to twice the CSS size, never fewer than the game's own
+  // 640 x 960), so that text stays sharp on a phone; the game draws into whatever size it has.
   function fit() {
     var vw = window.innerWidth, vh = window.innerHeight;
     if (window.visualViewport) { vw = window.visualViewport.width; vh = window.visualViewport.height; }
     var scale = Math.min(vw / 640, vh / 960);
     canvas.style.width = (640 * scale) + "px";
     canvas.style.height = (960 * scale) + "px";
+    var ratio = Math.min(window.devicePixelRatio || 1, 2);
+    var w = Math.max(640, Math.round(640 * scale * ratio / 2) * 2);
+    var h = w * 3 / 2;
+    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
   }
   fit();
   window.addEventListener("resize", fit);
@@ -150,6 +156,7 @@
 
   // --- what the game tells the page -------------------------------------------------------------
   Module.tavlorinStarted = function () {
+    fit();  // SDL gave the canvas the game's own size when it made the window
     state.started = true;
     state.startedAt = performance.now();
     if (statusBox) statusBox.hidden = true;

@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,8 @@ namespace {
 constexpr const char* web_data_dir = "/data";
 constexpr const char* web_storage_dir = "/storage";
 
-// The window is the page's canvas, at the game's own 640 x 960; the page scales it to fit the
-// screen with CSS and letterboxes it. Not resizable, so SDL leaves the canvas's size alone.
+// The window is the page's canvas, made at the game's own 640 x 960; the page scales it to fit the
+// screen with CSS, letterboxes it and sets its pixels. Not resizable, so SDL leaves it alone.
 class CanvasContext : public rt::gfx::GlContext {
 public:
     CanvasContext(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {}
@@ -72,7 +73,11 @@ public:
         SDL_DestroyWindow(window_);
     }
     bool make_current() override { return SDL_GL_MakeCurrent(window_, gl_) == 0; }
-    void drawable_size(int& w, int& h) const override { SDL_GL_GetDrawableSize(window_, &w, &h); }
+    // The canvas's own pixels, which the page sets to follow the screen's (web/pre.js).
+    void drawable_size(int& w, int& h) const override {
+        if (emscripten_get_canvas_element_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS)
+            SDL_GL_GetDrawableSize(window_, &w, &h);
+    }
     unsigned framebuffer() const override { return 0; }
     void present() override { SDL_GL_SwapWindow(window_); }  // the browser shows the frame itself
     SDL_Window* window() const override { return window_; }

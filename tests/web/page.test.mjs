@@ -247,4 +247,30 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await waitForRoom(page, "menu", { timeout: 60000 });
     assert.equal(await page.evaluate(() => window.tavlorin.ended), false);
   });
+
+  it("fits a smaller, denser phone screen with bars above and below, and taps still land", async () => {
+    const small = await launchPhone({ width: 390, height: 844, scale: 3 });
+    try {
+      const p = await small.context.newPage();
+      await p.goto(server.url);
+      await waitForRoom(p, "menu", { timeout: 60000 });
+      const box = await p.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const r = c.getBoundingClientRect();
+        return { x: r.x, y: r.y, w: r.width, h: r.height, pw: c.width, ph: c.height, scroll: document.scrollingElement.scrollHeight };
+      });
+      assert.equal(box.w, 390, "the canvas does not take the screen's width");
+      assert.equal(box.h, 585, "the canvas is not 2:3");
+      assert.equal(box.y, (844 - 585) / 2, "the canvas is not centred between bars");
+      assert.equal(box.scroll, 844, "the page scrolls");
+      assert.deepEqual([box.pw, box.ph], [780, 1170], "the canvas's pixels do not follow the screen's");
+      await p.waitForTimeout(1000);
+      await p.screenshot({ path: join(shots, "menu-390x844.png") });
+      const start = await p.evaluate(() => window.tavlorin.dump().instances.find((i) => i.kind === "obj_mulai").bbox);
+      await p.touchscreen.tap(box.x + ((start[0] + start[2]) / 2) * (390 / 640), box.y + ((start[1] + start[3]) / 2) * (585 / 960));
+      await waitForRoom(p, "list_lagu", { timeout: 20000 });
+    } finally {
+      await small.close();
+    }
+  });
 });

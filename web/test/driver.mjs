@@ -63,8 +63,8 @@ export function servePage(dir) {
   });
 }
 
-// A phone: 640 x 960 CSS pixels, touch, a mobile viewport, a fresh profile each time.
-export async function launchPhone() {
+// A phone: 640 x 960 CSS pixels by default, touch, a mobile viewport, a fresh profile each time.
+export async function launchPhone({ width = 640, height = 960, scale = 1 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "tavlorin-chromium-"));
   const isRoot = typeof process.getuid === "function" && process.getuid() === 0;
   const context = await chromium.launchPersistentContext(profile, {
@@ -72,9 +72,9 @@ export async function launchPhone() {
     headless: true,
     // The sandbox needs a normal user; as root Chromium refuses to start with it.
     chromiumSandbox: !isRoot,
-    viewport: { width: 640, height: 960 },
-    screen: { width: 640, height: 960 },
-    deviceScaleFactor: 1,
+    viewport: { width, height },
+    screen: { width, height },
+    deviceScaleFactor: scale,
     isMobile: true,
     hasTouch: true,
     args: [
