@@ -100,16 +100,27 @@ TEST(SongflowMusicSync, StopsAfter500FramesAndPlaysAgainOneFrameLater) {
     EXPECT_EQ(stops(room), (std::vector<long>{P + 500, P + 1001, P + 1502}));
 }
 
+// The start offset in force at each play of the song: the last one set before it.
+std::vector<double> offsets_at_plays(SongRoom& room) {
+    std::vector<double> out;
+    double offset = -1;
+    for (const std::string& l : room.fx->trace_lines) {
+        if (l.find(sound_line("offset", "diujung_jalan")) != std::string::npos) offset = value_of(l);
+        if (l.find(sound_line("play", "diujung_jalan")) != std::string::npos) out.push_back(offset);
+    }
+    return out;
+}
+
 TEST(SongflowMusicSync, ReplayStartsFromTheWindowsPlaceAtThatFrame) {
     SongRoom room;
     room.run_through(play_frame + 501);
-    // The offset set in the step of the frame before the replay is where the replay begins.
-    const auto offsets = lines_with_all(*room.fx, {sound_line("offset", "diujung_jalan")});
-    std::string before_replay;
-    for (const std::string& l : offsets)
-        if (songflow_test::frame_of(l) == play_frame + 500) before_replay = l;
-    // 500 frames of travel at 2 pixels a frame.
-    EXPECT_NEAR(value_of(before_replay), 1000 * 0.01667, 1e-9) << before_replay;
+    // The window has travelled in frames P to P + 500 when the replay begins: 501 frames of 2
+    // pixels, the same 501 frames of music that the first play has played by then.
+    const std::vector<double> at = offsets_at_plays(room);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], 0, 1e-9);
+    EXPECT_NEAR(at[1], 1002 * 0.01667, 1e-9);
+    EXPECT_NEAR(room.world().first("sd_diujung")->value[values::seconds], 1002 * 0.01667, 1e-9);
 }
 
 TEST(SongflowMusicSync, PauseLongerThanTheCycleNeitherStopsNorReplays) {
@@ -154,3 +165,35 @@ TEST(SongflowMusicSync, PauseInTheFrameBeforeTheSongStartsHoldsItsStartUntilTheR
 }
 
 }  // namespace
+
+// The cycle stops the song and a pause comes later in that same frame: the play due in the next
+// frame falls in the pause, and there is no paused copy for the resume to take up. The music comes
+// back the frame after the resume, from the window's place, rather than 500 frames later.
+TEST(SongflowMusicSync, PauseJustAfterTheCyclesStopBringsTheMusicBackOnResume) {
+    for (bool by_system : {false, true}) {
+        SCOPED_TRACE(by_system ? "paused by the system" : "paused by Backspace");
+        SongRoom room;
+        const long P = play_frame;
+        room.run_through(P + 499);
+        if (by_system)
+            room.system_pause();  // P + 500, in the watcher's step, after the stop
+        else
+            room.press(rt::key::backspace);  // P + 500, in the input stage, after the stop
+        ASSERT_EQ(room.state().jalan, 1);
+        EXPECT_EQ(stops(room), (std::vector<long>{P + 500}));
+        room.fx->key_up(rt::key::backspace);
+        room.run_through(P + 600);
+        EXPECT_EQ(plays(room), (std::vector<long>{P})) << "nothing plays while paused";
+
+        room.press(rt::key::C);
+        room.release(rt::key::C);  // resumed in P + 602
+        const double window_x = room.world().first("object46")->x;
+        room.frame();
+        EXPECT_EQ(plays(room), (std::vector<long>{P, P + 603}));
+        EXPECT_TRUE(room.fx->kit->audio->is_playing("diujung_jalan"));
+        EXPECT_NEAR(offsets_at_plays(room).back(), window_x * 0.01667, 1e-9);
+        room.run_through(P + 1104);
+        EXPECT_EQ(stops(room), (std::vector<long>{P + 500, P + 1103}));
+        EXPECT_EQ(plays(room), (std::vector<long>{P, P + 603, P + 1104}));
+    }
+}

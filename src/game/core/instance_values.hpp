@@ -9,9 +9,9 @@ constexpr int zdirection = 1;
 constexpr int h = 0;
 // Sparks: their screen row
 constexpr int row_y = 0;
-// Music-sync objects: the start offset last set; 1 once the song has played
+// Music-sync objects: the start offset last set; 1 while a copy of the song is playing or paused
 constexpr int seconds = 0;
-constexpr int song_started = 1;
+constexpr int song_held = 1;
 // Song list scroller scrool_obj
 constexpr int scroll = 0;
 constexpr int prevy = 1;

@@ -16,6 +16,14 @@ namespace {
 constexpr int play_frames = 500;  // a play lasts this long before the song is stopped and replayed
 constexpr double room_default_fps = 30;
 
+// The song's start offset: the point of the music that matches the activation window's place.
+void follow_window(rt::Frame& f, rt::Instance& self, const std::string& sound) {
+    if (rt::Instance* window = f.first("object46")) {
+        self.value[values::seconds] = window->x * layout::seconds_per_pixel;
+        f.audio().set_offset(sound, self.value[values::seconds]);
+    }
+}
+
 }  // namespace
 
 double governed_target_fps(double m, double current) {
@@ -36,35 +44,39 @@ void register_music_sync(rt::World& w, Game& g) {
                   .on_create =
                       [](rt::Frame&, rt::Instance& self) {
                           self.value[values::seconds] = 0;
-                          self.value[values::song_started] = 0;
+                          self.value[values::song_held] = 0;
                       },
                   .on_timer =
                       [&g, sound](rt::Frame& f, rt::Instance& self, int n) {
                           // A play or a stop that falls due while paused is skipped; the cycle goes on,
-                          // since resuming takes the paused song up where it was. The very first play
-                          // has no song to resume: it waits for the frame after the resume instead of
-                          // leaving the player 500 frames of silence.
+                          // since resuming takes the paused song up where it was. A play with no song
+                          // to resume (the very first, or one just after the cycle's stop) waits for
+                          // the frame after the resume instead of leaving the player 500 frames of
+                          // silence.
                           if (n == 1) {
                               if (g.state.jalan == 0) {
+                                  // The window has moved since this frame's offset was last set; the
+                                  // song starts where the highway stands now, as the first play does.
+                                  follow_window(f, self, sound);
                                   play_sound(f, sound);
-                                  self.value[values::song_started] = 1;
-                              } else if (self.value[values::song_started] == 0) {
+                                  self.value[values::song_held] = 1;
+                              } else if (self.value[values::song_held] == 0) {
                                   self.set_timer(1, 1);
                                   return;
                               }
                               self.set_timer(0, play_frames);
                           } else if (n == 0) {
-                              if (g.state.jalan == 0) f.audio().stop(sound);
+                              if (g.state.jalan == 0) {
+                                  f.audio().stop(sound);
+                                  self.value[values::song_held] = 0;
+                              }
                               self.set_timer(1, 1);
                           }
                       },
                   .on_step =
                       [sound](rt::Frame& f, rt::Instance& self) {
                           f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
-                          if (rt::Instance* window = f.first("object46")) {
-                              self.value[values::seconds] = window->x * layout::seconds_per_pixel;
-                              f.audio().set_offset(sound, self.value[values::seconds]);
-                          }
+                          follow_window(f, self, sound);
                       },
                   // The governor's choice belongs to the song room; other rooms run at the
                   // default rate.
