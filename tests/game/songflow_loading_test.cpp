@@ -56,6 +56,43 @@ TEST(SongflowLoading, LoadingScreenShowsItsIconsInTurnAndGoesAtFrame300) {
     expect_whole_loading_screen(room, 0);
 }
 
+// What the loading screen draws, with all three icons up, and that all of it has gone at frame 300
+// (the HUD's frame, the same picture, stays).
+TEST(SongflowLoading, LoadingScreenDrawsItsTextAndIconsInPlace) {
+    SongRoom room;
+    room.run_through(80);
+    const rt::gfx::RecordingRenderer& r = *room.fx->renderer;
+    int pictures = 0;
+    for (const auto& b : r.backgrounds)
+        if (b.name == "tesyu" && b.x == 0 && b.y == 0 && !b.stretched) ++pictures;
+    EXPECT_EQ(pictures, 2) << "the loading picture over the HUD's";
+    int texts = 0;
+    for (const auto& t : r.texts)
+        if (t.text == "Loading . . .") {
+            ++texts;
+            EXPECT_EQ(t.x, 200);
+            EXPECT_EQ(t.y, 430);
+            EXPECT_EQ(t.colour, 16777215);
+            EXPECT_EQ(t.font, "font_loading");
+            EXPECT_EQ(t.halign, rt::HAlign::left);
+        }
+    EXPECT_EQ(texts, 1);
+    std::vector<std::pair<double, double>> icons;
+    for (const auto& s : r.sprites)
+        if (s.name == "sprite5") {
+            EXPECT_EQ(s.subimage, 0);
+            icons.push_back({s.x, s.y});
+        }
+    EXPECT_EQ(icons, (std::vector<std::pair<double, double>>{{420, 385}, {490, 385}, {560, 385}}));
+
+    room.run_through(300);
+    pictures = 0;
+    for (const auto& b : r.backgrounds) pictures += b.name == "tesyu";
+    EXPECT_EQ(pictures, 1);
+    for (const auto& t : r.texts) EXPECT_NE(t.text, "Loading . . .");
+    for (const auto& s : r.sprites) EXPECT_NE(s.name, "sprite5");
+}
+
 TEST(SongflowLoading, SongStartsInStepsFrom300To320) {
     SongRoom room;
     room.run_through(299);
