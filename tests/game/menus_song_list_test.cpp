@@ -121,6 +121,27 @@ TEST(SongListDrag, ATouchThatComesAndGoesInOneFrameLeavesNoDragBehind) {
     EXPECT_DOUBLE_EQ(fx.world->view().y, 20);
 }
 
+// A quick second touch: the finger lifts and lands elsewhere within one frame. The jump between the
+// two places is no movement of either finger, and the new touch drags the list as any other does.
+TEST(SongListDrag, ATouchLandingInTheFrameTheLastOneLiftedStartsAFreshDrag) {
+    GameFixture fx;
+    open_list(fx);
+    using T = rt::InputEvent::Type;
+    fx.touch_down(0, 300, 800);
+    fx.frame();
+    fx.touch_move(0, 300, 790);
+    fx.frame();
+    ASSERT_DOUBLE_EQ(fx.world->view().y, 10);
+    fx.frame({{T::touch_up, 0, 0, 300, 790}, {T::touch_down, 0, 0, 300, 300}});
+    EXPECT_DOUBLE_EQ(fx.world->view().y, 10);
+    fx.touch_move(0, 300, 260);
+    fx.frame();
+    EXPECT_DOUBLE_EQ(fx.world->view().y, 50);
+    fx.touch_up(0, 300, 260);
+    fx.frame();
+    EXPECT_DOUBLE_EQ(fx.world->view().y, 50);
+}
+
 // The scroller in rooms the game does not have: one shorter than its view, one shown at 2x.
 TEST(SongListDrag, LimitsAndScaleInOtherRooms) {
     struct Case {
@@ -274,7 +295,11 @@ TEST(SongList, EnteringItResetsTheRun) {
     fx.state().scorebintang = 500;
     fx.state().combo = fx.state().dapat = fx.state().tinggal = 7;
     fx.state().bisabintang = 1;
+    fx.clear_trace();
     fx.enter_room("list_lagu");
+    // Every song sound back to full volume, a missed note's drop included.
+    for (const char* sound : game::song_sounds)
+        EXPECT_EQ(fx.count_lines(sound_line("gain", sound) + ",\"value\":1}"), 1) << sound;
     EXPECT_EQ(fx.state().scorebintang, 0);
     EXPECT_EQ(fx.state().combo + fx.state().dapat + fx.state().tinggal, 0);
     EXPECT_EQ(fx.state().bisabintang, 1);  // the last song stays the active one

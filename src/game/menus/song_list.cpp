@@ -47,8 +47,12 @@ void drag_list(rt::Frame& f, rt::Instance& self) {
     double& prevy = self.value[values::prevy];
     const rt::World::Touch& t = f.touch(0);
     rt::View& v = f.view();
-    if (scroll == 1) {
-        if (t.held) {
+    const bool was_dragging = scroll == 1;
+    // A touch that landed in this frame while a drag was under way (the finger lifted and touched
+    // again within the frame): the touch's position is now the new one's, no step of the old drag.
+    const bool landed_again = was_dragging && t.pressed && t.held;
+    if (was_dragging) {
+        if (t.held && !landed_again) {
             // Display pixels, unconverted: a finger moving n pixels moves the list n room pixels.
             double top = v.y - (t.y - prevy);
             if (top < 0) top = 0;
@@ -56,16 +60,17 @@ void drag_list(rt::Frame& f, rt::Instance& self) {
             v.y = top;
             prevy = t.y;
         }
-        if (t.released) {
+        if (t.released || landed_again) {
             prevy = 0;
             scroll = 0;
         }
-    } else if (t.pressed) {
+    }
+    if (t.pressed && (!was_dragging || landed_again)) {
         scroll = 1;
         prevy = t.y;
         // A touch that came and went within one frame is a tap, not the start of a drag that
         // would wait for a release that has already happened.
-        if (t.released) {
+        if (!t.held) {
             prevy = 0;
             scroll = 0;
         }
