@@ -45,10 +45,6 @@ async function shot(name) {
   return path;
 }
 
-async function count(kind) {
-  return page.evaluate((k) => window.tavlorin.dump().instances.filter((i) => i.kind === k).length, kind);
-}
-
 async function openSongList() {
   await waitForRoom(page, "menu", { timeout: 60000 });
   await tapInstance(page, "obj_mulai");
@@ -187,24 +183,28 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     const yellow = await displayToPage(page, 316, 850);
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
-    const settle = () => page.waitForTimeout(250);  // several frames at the game's 30 per second
+    const settle = () => page.waitForTimeout(150);  // a few frames at the game's 30 to 50 per second
+    // Which lanes show their pressed tab, in one look at the game.
+    const held = () =>
+      page.evaluate(() =>
+        ["green", "red", "yellow", "blue", "orange"].filter((lane) =>
+          window.tavlorin.dump().instances.some((i) => i.kind === `obj_tab_${lane}2`),
+        ),
+      );
     await touch("touchStart", [{ x: green.x, y: green.y, id: 1 }]);
     await touch("touchStart", [
       { x: green.x, y: green.y, id: 1 },
       { x: yellow.x, y: yellow.y, id: 2 },
     ]);
     await settle();
-    assert.equal(await count("obj_tab_green2"), 1, "green is not held by the first finger");
-    assert.equal(await count("obj_tab_yellow2"), 1, "yellow is not held by the second finger");
-    assert.equal(await count("obj_tab_red2"), 0, "a lane no finger is on is held");
+    assert.deepEqual(await held(), ["green", "yellow"], "two fingers do not hold their two lanes");
     // The first finger lifts; the second stays.
     await touch("touchEnd", [{ x: green.x, y: green.y, id: 1 }]);
     await settle();
-    assert.equal(await count("obj_tab_green2"), 0, "green is still held after its finger lifted");
-    assert.equal(await count("obj_tab_yellow2"), 1, "yellow let go when the other finger lifted");
+    assert.deepEqual(await held(), ["yellow"], "lifting one finger does not let go of its lane alone");
     await touch("touchEnd", []);
     await settle();
-    assert.equal(await count("obj_tab_yellow2"), 0, "yellow is still held after every finger lifted");
+    assert.deepEqual(await held(), [], "a lane is still held after every finger lifted");
     await cdp.detach();
   });
 
