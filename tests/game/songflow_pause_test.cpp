@@ -304,3 +304,53 @@ TEST(SongflowPause, Object171ShowsAnInterstitialWhenOneIsReady) {
 }
 
 }  // namespace
+
+// A finger that is on the lanes when the game pauses (a phone call comes in, or the other hand
+// presses the back key) may lie over a pause-menu region: the pause-menu regions reach into the top
+// of the lanes, and the share regions lie over them. Lifting it must not choose a menu action.
+TEST(SongflowPause, LiftingAFingerThatWasDownBeforeThePauseChoosesNothing) {
+    struct Case {
+        const char* what;
+        double x, y;  // display point of the finger held through the pause
+        int key;      // the pause-menu key it holds
+    };
+    const Case cases[] = {{"blue lane under the tweet region", 460, 700, rt::key::T},
+                          {"green lane under the share region", 150, 700, rt::key::Y},
+                          {"top of the green lane, in the home region", 155, 555, rt::key::Z},
+                          {"top of the yellow lane, in the restart region", 320, 555, rt::key::X},
+                          {"top of the orange lane, in the resume region", 500, 555, rt::key::C}};
+    for (const Case& c : cases) {
+        for (Way way : {Way::backspace, Way::system}) {
+            const std::string what = std::string(c.what) + (way == Way::system ? ", system pause" : ", back key");
+            SongRoom room;
+            room.run_through(play_frame + 10);
+            room.fx->touch_down(0, c.x, c.y);
+            room.frame();
+            ASSERT_TRUE(room.world().key_down(c.key)) << what;
+            pause_by(room, way);
+            ASSERT_EQ(room.count("tombol_pause"), 1) << what;
+            room.fx->touch_up(0, c.x, c.y);
+            room.frame();
+            room.frame();
+            EXPECT_EQ(room.fx->room(), "room_halvik") << what;
+            EXPECT_EQ(songflow_test::room_started(*room.fx), 0) << what << ": not restarted";
+            EXPECT_EQ(room.count("tombol_pause"), 1) << what << ": still paused";
+            EXPECT_EQ(room.lines({"\"ev\":\"url\""}), 0) << what;
+            EXPECT_EQ(room.lines({sound_line("play", "button_sound")}), 0) << what;
+
+            // A touch that begins on the menu does choose.
+            room.fx->tap(c.x, c.y);
+            room.frame();
+            room.frame();
+            if (c.key == rt::key::C) {
+                EXPECT_EQ(room.count("tombol_back"), 1) << what << ": a fresh touch resumes";
+            } else if (c.key == rt::key::Z) {
+                EXPECT_EQ(room.fx->room(), "list_lagu") << what << ": a fresh touch goes home";
+            } else if (c.key == rt::key::X) {
+                EXPECT_GT(songflow_test::room_started(*room.fx), 0) << what << ": a fresh touch restarts";
+            } else {
+                EXPECT_EQ(room.lines({"\"ev\":\"url\""}), 1) << what << ": a fresh touch shares";
+            }
+        }
+    }
+}

@@ -17,4 +17,6 @@ constexpr int scroll = 0;
 constexpr int prevy = 1;
 // effec_room: its opacity
 constexpr int opacity = 0;
+// Pause-menu controller tombol_pause: the menu keys that went down while it was paused (bits)
+constexpr int menu_keys_down = 0;
 }  // namespace values

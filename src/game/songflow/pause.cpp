@@ -1,9 +1,11 @@
 // Pausing a song and the pause menu: the watcher that pauses, the menu's controller, its pictures,
 // the share links, the two share buttons and the object that shows an interstitial ad.
+#include <iterator>
 #include <string>
 
 #include "game/ads/ads.hpp"
 #include "game/core/depths.hpp"
+#include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
 #include "game/songflow/songflow.hpp"
@@ -21,12 +23,28 @@ void destroy_all(rt::Frame& f, const char* kind) {
     f.each(kind, [&f](rt::Instance& i) { f.destroy(i); });
 }
 
+// A menu key chooses on its release only when it went down on the menu: a finger that was playing
+// when the game paused may lie over a menu region (they reach into the lanes), and lifting it
+// must not leave, restart, resume or share.
+constexpr int menu_keys[] = {rt::key::Z, rt::key::X, rt::key::C, rt::key::Y, rt::key::T};
+
+unsigned menu_key_bit(int key) {
+    for (unsigned i = 0; i < std::size(menu_keys); ++i)
+        if (menu_keys[i] == key) return 1u << i;
+    return 0;
+}
+
+unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>(self.value[values::menu_keys_down]); }
+
+void set_menu_keys_down(rt::Instance& self, unsigned bits) { self.value[values::menu_keys_down] = bits; }
+
 void pause(rt::Frame& f, Game& g, rt::Instance& watcher, bool by_back_key) {
     pause_song_sounds(f);
     g.state.jalan = 1;
     f.create("obj_pause", 0, 0);
     f.create("back_pause", 0, 0);
     f.change_kind(watcher, "tombol_pause", Change::quiet);
+    set_menu_keys_down(watcher, 0);
     destroy_all(f, "control_tombol");
     // Only the back key shows an ad: a pause by the system happens when the player is away.
     if (by_back_key) script0(f);
@@ -115,7 +133,17 @@ void register_pause(rt::World& w, Game& g) {
 
     w.define({.name = "tombol_pause",
               .visible = false,
-              .on_key_release = [&g](rt::Frame& f, rt::Instance& self, int key) { pause_menu_action(f, g, self, key); }});
+              .on_key_press =
+                  [](rt::Frame&, rt::Instance& self, int key) {
+                      set_menu_keys_down(self, menu_keys_down(self) | menu_key_bit(key));
+                  },
+              .on_key_release =
+                  [&g](rt::Frame& f, rt::Instance& self, int key) {
+                      const unsigned bit = menu_key_bit(key);
+                      if ((menu_keys_down(self) & bit) == 0) return;
+                      set_menu_keys_down(self, menu_keys_down(self) & ~bit);
+                      pause_menu_action(f, g, self, key);
+                  }});
 
     w.define({.name = "back_pause",
               .depth = depths::overlay_front,
