@@ -167,7 +167,29 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     assert.equal(await page.evaluate(() => window.__mouseEvents), 0, "the browser copied the touch into mouse events");
   });
 
-  it("takes several fingers at once on the lanes", async () => {
+  it("keeps a setting across a reload: vibration turned on in the settings screen", async () => {
+    // The browser's vibration call, watched from the start of every page load.
+    await page.addInitScript(() => {
+      window.__vibrations = [];
+      navigator.vibrate = (pattern) => {
+        window.__vibrations.push(pattern);
+        return true;
+      };
+    });
+    await page.goto(server.url);
+    await waitForRoom(page, "menu", { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.tavlorin.global("getar")), 0, "vibration is on from the start");
+    await tapInstance(page, "object96");
+    await waitForRoom(page, "room_setting", { timeout: 20000 });
+    await tapInstance(page, "vibrate_off");
+    await waitForGame(page, "window.tavlorin.global('getar') === 1", { timeout: 20000, what: "vibration to turn on" });
+    await page.evaluate(() => window.tavlorin.whenStored());
+    await page.reload();
+    await waitForRoom(page, "menu", { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.tavlorin.global("getar")), 1, "the setting was lost in the reload");
+  });
+
+  it("takes several fingers at once on the lanes, and vibrates through the browser", async () => {
     await page.goto(server.url);
     await openSongList();
     await tapInstance(page, song.button);
@@ -205,6 +227,10 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await touch("touchEnd", []);
     await settle();
     assert.deepEqual(await held(), [], "a lane is still held after every finger lifted");
+    // Vibration is on (the test before): letting go of a lane over no note buzzes.
+    const buzzes = await page.evaluate(() => window.__vibrations);
+    assert.ok(buzzes.length >= 1, "no vibration when fingers let go over no note");
+    assert.ok(buzzes.every((ms) => Number.isInteger(ms) && ms > 0 && ms <= 200), `odd vibrations: ${buzzes}`);
     await cdp.detach();
   });
 
