@@ -99,7 +99,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await shot("menu.png");
   });
 
-  it("plays MUSIC 1 to its results with autoplay, and stores the new best score", async () => {
+  it("plays MUSIC 1 to its results with autoplay, says offline in the browser's message box, and stores the new best score", async () => {
     await page.goto(`${server.url}?autoplay=1&speed=8`);
     await openSongList();
     // After the first touch the sound runs (a phone's browser starts it only then).
@@ -135,6 +135,18 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       what: "the results' exit button",
     });
     await shot("results.png");
+    // Offline, the share button says so in the browser's own message box.
+    await page.context().setOffline(true);
+    assert.equal(await page.evaluate(() => navigator.onLine), false);
+    const dialog = page.waitForEvent("dialog", { timeout: 20000 });
+    await tapInstance(page, "obj_facebook");
+    const message = await dialog;
+    report.offline_message = message.message();
+    assert.equal(message.type(), "alert");
+    assert.ok(message.message().length > 0, "the offline message is empty");
+    await message.accept();
+    await page.context().setOffline(false);
+    assert.equal(await page.evaluate(() => window.tavlorin.room()), song.results, "the message left the results");
     await tapInstance(page, "back_berakhir");
     await waitForRoom(page, "list_lagu", { timeout: 20000 });
     await page.evaluate(() => window.tavlorin.whenStored());
