@@ -100,6 +100,16 @@ TEST(ScoringHud, AHitShowsInTheFrameOfTheHit) {
     EXPECT_EQ(text_at(p, 20, 300)->text, "001");
 }
 
+TEST(ScoringHud, AMissShowsInTheFrameOfTheMissAndTheScoreStays) {
+    Play p;
+    p.hit_singles(1);
+    p.let_one_pass(2);  // returns after the frame in which the end line met the note
+    ASSERT_EQ(p.state().tinggal, 1);
+    EXPECT_EQ(text_at(p, 20, 200)->text, "001");
+    EXPECT_EQ(text_at(p, 20, 300)->text, "001");
+    EXPECT_EQ(text_at(p, 245, 10)->text, "00000070");
+}
+
 TEST(ScoringHud, PicturesStandAtTheirPlacesAndTheMetersAnimate) {
     Play p;
     p.frame();
