@@ -14,9 +14,11 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 "$here/scripts/web/deps.sh" "$web/deps"
 
-# The data comes from the native asset generator, the same files the desktop game reads.
+# The data comes from the native asset generator, the same files the desktop game reads. A native
+# build folder made here is configured as scripts/setup.sh makes it (tests and all), so that a later
+# scripts/test.sh on it finds it as it expects; only its data is built now.
 if [ ! -f "$native/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVLORIN_TESTS=OFF -DTAVLORIN_BENCH=OFF
+  cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$native" --target data -j"$jobs"
 data=$(cd "$native/data" && pwd)
