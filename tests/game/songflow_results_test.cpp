@@ -254,6 +254,20 @@ TEST(SongflowResults, BestScoreIsStoredHoweverTheRoomEnds) {
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
 }
 
+// Closing the game on the results screen (the window closed, the app swiped away) ends the room
+// too: the new best must not be lost. Disabled until the engine's end of the game runs the room's
+// room-end handlers; run with --gtest_also_run_disabled_tests to see it fail.
+TEST(SongflowResults, DISABLED_BestScoreIsStoredWhenTheGameEndsOnTheResults) {
+    SongRoom room("berakhir_halvik");
+    room.state().scorejalan = 420;
+    room.run_through(15);  // the score line exists from frame 10
+    room.world().end_game();
+    EXPECT_TRUE(room.world().ended());
+    EXPECT_EQ(room.state().tinggijalan, 420);
+    EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
+    EXPECT_EQ(room.lines({"\"ev\":\"room\"", "list_lagu"}), 0) << "an ended game starts no room";
+}
+
 // The marker ends the song when the yellow tab reaches it, in whichever form the tab is.
 TEST(SongflowResults, MarkerMeetingTheYellowTabEndsTheSong) {
     struct Case {
