@@ -10,7 +10,9 @@
 
 namespace game {
 
-// Settings of the build (share links, ad units), with placeholder values; see config.cpp.
+// Settings of the build (share links, ad units). The values are placeholders on reserved domains,
+// so that nothing real is opened or asked for; a release build puts the game's store page, the two
+// share sites and its own ad units here. The sites are scheme and host only, without a final '/'.
 struct BuildSettings {
     std::string store_page = "https://store.example.invalid/store/apps/details?id=com.tavlorin.game";
     std::string share_site = "https://share.example.invalid";
