@@ -39,6 +39,15 @@ const Case cases[] = {
      &GameState::tinggicinta, 900, 0},
     {"a damaged file gives 0", {{"cinta.ini", "\x01\xff[tes\nscore1==\n]]]\n"}}, "read_cinta", &GameState::tinggicinta,
      900, 0},
+    // A best that is not a finite number would never be beaten (every comparison with it fails).
+    {"nan gives 0", {{"bintang.ini", "[tes]\nscore1=nan\n"}}, "read_bintang", &GameState::tinggibintang, 900, 0},
+    {"inf gives 0", {{"bintang.ini", "[tes]\nscore1=inf\n"}}, "read_bintang", &GameState::tinggibintang, 900, 0},
+    {"a number too large to hold gives 0", {{"jalan.ini", "[tes]\nscore1=1e999\n"}}, "read_jalan",
+     &GameState::tinggijalan, 900, 0},
+    {"a number with text after it gives 0", {{"mimpi.ini", "[tes]\nscore1=4200pts\n"}}, "read_mimpi",
+     &GameState::tinggimimpi, 900, 0},
+    {"spaces and quotes around the number are read past", {{"mimpi.ini", "[tes]\nscore1 =  \"4200\"  \r\n"}},
+     "read_mimpi", &GameState::tinggimimpi, 0, 4200},
     {"the room-less readers read score1 too", {{"savesatunusa.ini", "[tes]\nscore1=12\n"}}, "read_satuaja",
      &GameState::tinggisatukeluarga, 0, 12},
 

@@ -254,6 +254,28 @@ TEST(SongflowResults, BestScoreIsStoredHoweverTheRoomEnds) {
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
 }
 
+// A best-score file that can be neither read nor replaced (a folder stands in its place): the
+// reader gives 0, the new best still shows on the song list, and nothing breaks.
+TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
+    SongRoom room("berakhir_halvik");
+    std::filesystem::create_directory(room.fx->storage_dir + "/jalan.ini");
+    room.fx->world->create("read_jalan", 0, 0);
+    EXPECT_EQ(room.state().tinggijalan, 0);
+    room.state().scorejalan = 630;
+    room.run_through(60);
+    room.press_and_release(rt::key::backspace);
+    ASSERT_EQ(room.fx->room(), "list_lagu");
+    EXPECT_EQ(room.state().tinggijalan, 630);
+    EXPECT_EQ(room.lines({"\"ev\":\"file\""}), 0) << "nothing was stored";
+    EXPECT_TRUE(std::filesystem::is_directory(room.fx->storage_dir + "/jalan.ini"));
+    for (const auto& e : std::filesystem::directory_iterator(room.fx->storage_dir))
+        EXPECT_FALSE(rt::is_temporary_file_name(e.path().filename().string())) << "no temporary file is left";
+    room.frame();
+    bool shown = false;
+    for (const auto& t : room.fx->renderer->texts) shown = shown || t.text == "Best Score : 630";
+    EXPECT_TRUE(shown);
+}
+
 // Closing the game on the results screen (the window closed, the app swiped away) ends the room
 // too: the new best must not be lost. Disabled until the engine's end of the game runs the room's
 // room-end handlers; run with --gtest_also_run_disabled_tests to see it fail.
