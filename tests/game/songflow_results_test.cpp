@@ -276,6 +276,30 @@ TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
     EXPECT_TRUE(shown);
 }
 
+// The new best goes through the storage's atomic store: a store cut short just before the
+// temporary file would replace the old one leaves the old best whole.
+TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
+    SongRoom room("berakhir_halvik");
+    const std::string path = room.fx->storage_dir + "/jalan.ini";
+    const std::string old_text = "[tes]\nscore1=500\n";
+    std::ofstream(path, std::ios::binary) << old_text;
+    room.state().tinggijalan = 500;
+    room.state().scorejalan = 900;
+    room.run_through(60);
+    std::string temp_seen;
+    rt::set_before_rename_hook([&](const std::string& temp) {
+        temp_seen = temp;
+        return false;
+    });
+    room.press_and_release(rt::key::backspace);
+    rt::set_before_rename_hook({});
+    ASSERT_EQ(room.fx->room(), "list_lagu");
+    EXPECT_NE(temp_seen.find(".jalan.ini.tmp-"), std::string::npos) << "written through a temporary file";
+    EXPECT_EQ(read_text(path), old_text);
+    EXPECT_FALSE(std::filesystem::exists(temp_seen));
+    EXPECT_EQ(room.state().tinggijalan, 900) << "the song list still shows the new best";
+}
+
 // Closing the game on the results screen (the window closed, the app swiped away) ends the room
 // too: the new best must not be lost. Disabled until the engine's end of the game runs the room's
 // room-end handlers; run with --gtest_also_run_disabled_tests to see it fail.
