@@ -265,19 +265,35 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await shot("paused.png");
   });
 
-  it("turns the phone's back button into the back key, and leaves from the menu on a second press", async () => {
-    // Still in the paused song: back to the menu through the song list.
+  it("turns the phone's back button into the back key; in the menu the second press leaves", async () => {
+    // Another address before this page's, to tell leaving apart from staying.
+    await page.goto(`${server.url}?seed=2`);
+    await waitForRoom(page, "menu", { timeout: 60000 });
     await page.goto(server.url);
     await openSongList();  // the tap on START makes the history entry
     const url = page.url();
     await page.goBack();
     await waitForRoom(page, "menu", { timeout: 20000 });
     assert.equal(page.url(), url, "the back button left the page instead of reaching the game");
+    // In the menu the back key has nothing to close: that press still goes to the game, and
+    // only the one after it leaves the page.
+    await page.evaluate(() => { window.__stillHere = true; });
+    await page.goBack();
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.__stillHere === true && window.tavlorin.room()), "menu",
+      "the first press in the menu left the page");
+    await page.goBack();
+    // The page before is loaded in its place.
+    await waitForGame(page, "window.__stillHere !== true && location.search === '?seed=2'", {
+      timeout: 20000,
+      what: "the second press to leave",
+    });
     assert.deepEqual(consoleLines.filter((l) => /pageerror|abort/i.test(l)), []);
   });
 
   it("ends the game on EXIT, and a tap on the page starts it again", async () => {
-    await waitForRoom(page, "menu", { timeout: 20000 });
+    await page.goto(server.url);
+    await waitForRoom(page, "menu", { timeout: 60000 });
     await tapInstance(page, "obj_exit");
     await waitForGame(page, "window.tavlorin.ended", { timeout: 20000, what: "the game to end" });
     assert.ok(await page.locator("#ended").isVisible(), "the page shows nothing once the game has ended");
