@@ -301,9 +301,8 @@ TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
 }
 
 // Closing the game on the results screen (the window closed, the app swiped away) ends the room
-// too: the new best must not be lost. Disabled until the engine's end of the game runs the room's
-// room-end handlers; run with --gtest_also_run_disabled_tests to see it fail.
-TEST(SongflowResults, DISABLED_BestScoreIsStoredWhenTheGameEndsOnTheResults) {
+// too: the new best must not be lost.
+TEST(SongflowResults, BestScoreIsStoredWhenTheGameEndsOnTheResults) {
     SongRoom room("berakhir_halvik");
     room.state().scorejalan = 420;
     room.run_through(15);  // the score line exists from frame 10

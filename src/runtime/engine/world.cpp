@@ -413,6 +413,18 @@ void World::post_input(const InputEvent& e) { posted_.push_back(e); }
 void World::end_game() {
     if (ended_) return;
     ended_ = true;
+    // The running room ends with the game: what its instances do when their room ends (storing a
+    // new best score) must happen however the game is left. Where they ask to go next no longer
+    // matters.
+    if (room_ >= 0) {
+        ++handler_depth_;
+        for (Instance* inst : snapshot_active()) {
+            const KindDef& def = kinds_[static_cast<size_t>(inst->kind)];
+            if (inst->alive && def.on_room_end) def.on_room_end(*this, *inst);
+        }
+        --handler_depth_;
+        pending_room_ = -1;
+    }
     s_.trace.event("quit");
 }
 
