@@ -31,7 +31,9 @@ fi
 
 # The test's driver, exactly as locked.
 test_dir=$here/web/test
+stamp=$test_dir/node_modules/.tavlorin-lock.json  # the lock file the folder was installed from
 if [ ! -f "$test_dir/node_modules/playwright-core/package.json" ] ||
-   ! cmp -s "$test_dir/package-lock.json" "$test_dir/node_modules/.package-lock.json" 2>/dev/null; then
+   ! cmp -s "$test_dir/package-lock.json" "$stamp"; then
   (cd "$test_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$test_dir/package-lock.json" "$stamp"
 fi
