@@ -66,6 +66,11 @@ bool SdlSystem::network_connected() const {
 
 void SdlSystem::open_url(const std::string& url) {
     trace_.event("url", [&](JsonWriter& w) { w.field("url", url); });
+    // Only web addresses: the system's opener would also run files and other schemes.
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        std::fprintf(stderr, "tavlorin: not a web address, not opened: %s\n", url.c_str());
+        return;
+    }
     // SDL hands the address to the system's opener as one argument; no shell sees it.
     if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "tavlorin: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }
