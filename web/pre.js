@@ -154,6 +154,17 @@
     }
   });
 
+  // --- the page left: the game ends, storing what it stores on the way out ----------------------
+  window.addEventListener("pagehide", function () {
+    if (!state.started || state.ended) return;
+    state.endedByLeaving = true;
+    Module._tavlorin_page_closing();
+  });
+  // Back to a page kept by the browser after that end: start afresh.
+  window.addEventListener("pageshow", function (e) {
+    if (e.persisted && state.endedByLeaving) window.location.reload();
+  });
+
   // --- what the game tells the page -------------------------------------------------------------
   Module.tavlorinStarted = function () {
     fit();  // SDL gave the canvas the game's own size when it made the window

@@ -234,6 +234,14 @@ public:
     }
     void page_shown() { clock_.restart(); }
 
+    // The tab is closing or the page is being left: the game ends here, as when the desktop's
+    // window is closed, so that what its room stores on the way out (a new best score) is stored.
+    void page_closing() {
+        if (world_->ended()) return;
+        world_->end_game();
+        finish();
+    }
+
     // The phone's back button: the back key, pressed in the next frame and let go in the one after.
     void back_pressed() {
         pending_.push_back({{.type = rt::InputEvent::Type::key_down, .key = rt::key::backspace}});
@@ -351,6 +359,15 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_page_hidden() {
     if (!app::the_game) return;
     try {
         app::the_game->page_hidden();
+    } catch (const std::exception& e) {
+        app::fail(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void tavlorin_page_closing() {
+    if (!app::the_game) return;
+    try {
+        app::the_game->page_closing();
     } catch (const std::exception& e) {
         app::fail(e.what());
     }

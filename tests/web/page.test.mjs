@@ -165,8 +165,40 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await shot("list-after-reload.png");
   });
 
+  it("stores the new best score when the tab is closed on the results screen", async () => {
+    // A phone of its own: no best score yet.
+    const other = await launchPhone();
+    try {
+      const p = await other.context.newPage();
+      await p.goto(`${server.url}?autoplay=1&speed=8`);
+      await waitForRoom(p, "menu", { timeout: 60000 });
+      await tapInstance(p, "obj_mulai");
+      await waitForRoom(p, "list_lagu", { timeout: 20000 });
+      await tapInstance(p, song.button);
+      await waitForRoom(p, song.results, { timeout: 10 * 60 * 1000 });
+      const score = await p.evaluate((s) => window.tavlorin.global(s.score), song);
+      assert.equal(await p.evaluate((f) => window.tavlorin.storedFile(f), song.file), null, "stored before leaving");
+      // The tab is closed on the results screen, without its back button: the page hears that it
+      // is being hidden for good and the game stores at once, before the page can be gone.
+      const storedAtOnce = await p.evaluate((f) => {
+        window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: false }));
+        return window.tavlorin.storedFile(f);
+      }, song.file);
+      assert.match(storedAtOnce ?? "", new RegExp(`^${song.key}=${score}$`, "m"), "nothing stored as the page went");
+      await p.evaluate(() => window.tavlorin.whenStored());
+      await p.close({ runBeforeUnload: true });
+      const again = await other.context.newPage();
+      await again.goto(server.url);
+      await waitForRoom(again, "menu", { timeout: 60000 });
+      assert.ok(score > 0);
+      assert.equal(await again.evaluate((s) => window.tavlorin.global(s.best), song), score, "the best score was lost");
+    } finally {
+      await other.close();
+    }
+  });
+
   it("counts each touch once, as a finger, with no mouse events copied from it", async () => {
-    // On the song list from the test before.
+    // On the song list from the reload before.
     await waitForRoom(page, "list_lagu", { timeout: 20000 });
     await page.evaluate(() => {
       window.__mouseEvents = 0;
