@@ -70,7 +70,7 @@ TEST(HighwayScroll, CameraStandsBehindItsPlaceByTheChosenDistance) {
     }
 }
 
-TEST(HighwayScroll, PauseStopsTheDrivenObjectsButAFlashRunsOut) {
+TEST(HighwayScroll, PauseStopsTheDrivenObjectsAndAFlashingTabWithThem) {
     SongRoom room;
     room.frame();
     room.start_play();
@@ -85,27 +85,38 @@ TEST(HighwayScroll, PauseStopsTheDrivenObjectsButAFlashRunsOut) {
     std::map<rt::Instance*, double> before;
     for (auto& [kind, inst] : objects) before[inst] = inst->x;
     rt::Instance& flash = room.tab(0);
-    double flash_x = flash.x;
-    int flash_frames = 0;
+    const double flash_x = flash.x;
     for (int frame = 1; frame <= 12; ++frame) {
         room.frame();
         for (auto& [kind, inst] : objects)
             ASSERT_DOUBLE_EQ(inst->x, before[inst]) << kind << " moved while paused, frame " << frame;
-        if (room.tab_form(0) == "obj_tab_green3" || flash.x != flash_x) {
-            EXPECT_DOUBLE_EQ(flash.x - flash_x, 2) << "the flash keeps its speed, frame " << frame;
-            ++flash_frames;
-        }
-        flash_x = flash.x;
+        ASSERT_DOUBLE_EQ(flash.x, flash_x) << "the flashing tab moved while paused, frame " << frame;
     }
-    EXPECT_EQ(room.tab_form(0), "obj_tab_green");
-    EXPECT_EQ(flash_frames, 6) << "the flash runs its six frames, moving, then stops with the others";
+    EXPECT_EQ(room.tab_form(0), "obj_tab_green") << "the flash still runs out while paused";
 
-    // Resuming: the first move is a plain 2, with nothing to catch up (the camera included).
+    // Resuming: the first move is a plain 2, with nothing to catch up (the camera included), and
+    // the tab that flashed is still in line with the others.
     room.state().jalan = 0;
     objects = driven(room);
     for (auto& [kind, inst] : objects) before[inst] = inst->x;
     room.frame();
     for (auto& [kind, inst] : objects) EXPECT_DOUBLE_EQ(inst->x - before[inst], 2) << kind << " on resuming";
+    for (int lane = 1; lane < 5; ++lane) EXPECT_DOUBLE_EQ(room.tab(lane).x, room.tab(0).x) << "lane " << lane;
+}
+
+TEST(HighwayScroll, AFlashingTabKeepsPaceWhileTheSongRuns) {
+    SongRoom room;
+    room.frame();
+    room.start_play();
+    room.run(3);
+    room.fx->key_down(rt::key::G);
+    room.frame();
+    room.world().change_kind(room.tab(4), "obj_tab_orange3", rt::World::Change::quiet);
+    for (int frame = 1; frame <= 10; ++frame) {
+        room.frame();
+        ASSERT_DOUBLE_EQ(room.tab(4).x, room.tab(0).x) << "frame " << frame << ", " << room.tab_form(4);
+    }
+    EXPECT_EQ(room.tab_form(4), "obj_tab_orange");
 }
 
 TEST(HighwayScroll, FloorAndNotesNeverMove) {

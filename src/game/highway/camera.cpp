@@ -61,7 +61,10 @@ void floor_draw(rt::Frame& f, rt::Instance& self) {
     d.draw_floor(self.x + 12.5, self.y + 18.5, -1, room_width, self.y - 22.5, 0, floor_texture, room_width / 50, 1);
 }
 
-// Everything the scroll controller drives, in the order it sets their speeds.
+// Everything the scroll controller drives, in the order it sets their speeds. The flash forms
+// are driven too: left to keep their speed, a tab that flashes as the game pauses would run on
+// alone for the rest of its flash and stay ahead of the row, and of its notes, for the rest of
+// the song. While running this gives them the speed they had anyway.
 struct Driven {
     const char* kind;
     double speed;
@@ -71,6 +74,7 @@ std::vector<Driven> driven_kinds() {
     for (const Lane& lane : lane_table) out.push_back({lane.released, travel_speed});
     out.push_back({"object46", travel_speed});
     for (const Lane& lane : lane_table) out.push_back({lane.pressed, travel_speed});
+    for (const Lane& lane : lane_table) out.push_back({lane.flash, travel_speed});
     out.push_back({"batas_akhir", travel_speed});
     return out;
 }
