@@ -182,6 +182,29 @@ TEST(ChartsLoader, TheChartChosenOnTheCommandLineReplacesTheRoomsOwn) {
     }
 }
 
+TEST(ChartsLoader, EveryEntryIntoTheRoomReadsTheChartAfresh) {
+    testing_support::TempDir dir;
+    const std::string path = dir.path + "/chart.ini";
+    std::ofstream(path) << chart_of({{"obj_green", 10, lane_y(0)}, {"obj_red", 20, lane_y(1)}});
+    game::Options o;
+    o.chart_override = path;
+    testing_support::GameFixture fx(o);
+    fx.enter_room("room_halvik");
+    fx.world->destroy(*fx.first("obj_green"));
+    fx.run(2);
+    ASSERT_EQ(fx.count("obj_green"), 0);
+    // Entered again (a restart): the whole chart is back.
+    fx.enter_room("room_halvik");
+    EXPECT_EQ(fx.count("obj_green"), 1);
+    EXPECT_EQ(fx.count("obj_red"), 1);
+    // And it is read from the file, not remembered: a changed file gives the changed chart.
+    std::ofstream(path, std::ios::trunc) << chart_of({{"obj_blue", 30, lane_y(3)}});
+    fx.enter_room("room_halvik");
+    EXPECT_EQ(fx.count("obj_green"), 0);
+    EXPECT_EQ(fx.count("obj_red"), 0);
+    EXPECT_EQ(fx.count("obj_blue"), 1);
+}
+
 TEST(ChartsLoader, OneFrameOnOnlyWhatTheWindowCoversIsAwake) {
     // The window starts at 0 and covers -500 to 80 across the whole highway.
     std::vector<highway_test::Placed> notes;

@@ -66,6 +66,26 @@ TEST(ScoringHits, APressOverTwoNotesTakesTheRearmostAndFlashes) {
     EXPECT_EQ(p.first("obj_yellow")->id, far_id) << "the note further along stays for the next press";
 }
 
+TEST(ScoringHits, ANoteUnderTheTabOnlyWhileItFlashesCannotBeHit) {
+    Play p;
+    p.lay_note(2, 2);
+    p.key_down(p.key(2));
+    p.frame();
+    ASSERT_EQ(p.state().dapat, 1);
+    ASSERT_EQ(p.tab_kind(2), lane_table[2].flash);
+    // Laid under the flashing tab; let go and pressed again at once, and held.
+    p.lay_note(2, 1);
+    p.key_up(p.key(2));
+    p.frame();
+    p.key_down(p.key(2));
+    p.frame();
+    EXPECT_EQ(p.tab_kind(2), lane_table[2].flash) << "a press during the flash changes nothing";
+    ASSERT_TRUE(p.run_until_true([&] { return p.state().tinggal == 1; }, 40)) << "the end line never met it";
+    EXPECT_EQ(p.state().dapat, 1);
+    EXPECT_EQ(p.state().combo, 0);
+    EXPECT_EQ(p.state().scorejalan, 70);
+}
+
 TEST(ScoringHits, ALongNoteHeldToItsEndIsOneHitWithPointsAndAFireForEachPiece) {
     const double offsets[] = {2, 1, 0, -0.5, -1.5};
     constexpr int segments = 4;
