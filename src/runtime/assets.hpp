@@ -16,6 +16,9 @@ struct SpriteInfo {
     int height = 1;
     double xorigin = 0;
     double yorigin = 0;
+    // The collision box relative to the origin; without one, the whole sub-image.
+    bool has_mask = false;
+    double mask_left = 0, mask_top = 0, mask_right = 0, mask_bottom = 0;
 };
 
 // A background is a whole image, DATA/backgrounds/NAME.png.

@@ -184,15 +184,11 @@ TEST(HighwayNotes, ATabMeetsANoteForAboutAQuarterSecond) {
     // The three forms share one shape, so the window is the same for a hit, a clearing key and
     // the release test.
     SongRoom room;
-    const auto& shape = room.world().kind_def(room.world().kind("obj_tab_yellow")).mask;
-    ASSERT_TRUE(shape.has_value());
-    for (const char* form : {"obj_tab_yellow2", "obj_tab_yellow3"}) {
-        const auto& m = room.world().kind_def(room.world().kind(form)).mask;
-        ASSERT_TRUE(m.has_value());
-        EXPECT_EQ(std::tie(m->left, m->top, m->right, m->bottom),
-                  std::tie(shape->left, shape->top, shape->right, shape->bottom))
-            << form;
-    }
+    const std::string& shape = room.world().kind_def(room.world().kind("obj_tab_yellow")).mask_sprite;
+    ASSERT_FALSE(shape.empty());
+    ASSERT_NE(room.world().assets().sprite(shape), nullptr);
+    for (const char* form : {"obj_tab_yellow2", "obj_tab_yellow3"})
+        EXPECT_EQ(room.world().kind_def(room.world().kind(form)).mask_sprite, shape) << form;
     room.frame();
     room.start_play();
     // Counted frame by frame as the tab travels past notes at different offsets.

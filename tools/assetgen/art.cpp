@@ -1,5 +1,6 @@
 // The game's art, drawn by code in one style: a deep night-blue backdrop, neon lane colours, glossy
 // gems, chrome and soft glows. Sizes and frame counts come from the catalogue in art.hpp.
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -603,6 +604,10 @@ std::map<std::string, std::function<Image(int)>> sprite_painters() {
     p["spr_end_marker"] = [](int) { return invisible(8, 8); };
     p["spr_window"] = [](int) { return invisible(16, 16); };
     p["spr_tab_flash"] = [](int) { return invisible(8, 8); };
+    p["spr_note"] = [](int) { return invisible(4, 8); };
+    p["spr_sustain"] = [](int) { return invisible(4, 8); };
+    p["spr_tab"] = [](int) { return invisible(16, 8); };
+    p["spr_end_line"] = [](int) { return invisible(4, 80); };
     return p;
 }
 
@@ -755,6 +760,31 @@ Image results_back() {
 
 }  // namespace
 
+namespace {
+std::string number_text(double v) {
+    if (v == 0) return "0";  // no "-0" for an origin of 0
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string sprite_manifest() {
+    std::string text = "; Every sprite: its sub-images (a horizontal strip in sprites/NAME.png), their size, the\n"
+                       "; origin, and the collision box relative to the origin.\n";
+    for (const art::ArtSprite& s : art::sprites) {
+        double l = s.has_mask ? s.mask_left : -s.xorigin, t = s.has_mask ? s.mask_top : -s.yorigin;
+        double r = s.has_mask ? s.mask_right : s.width - s.xorigin, b = s.has_mask ? s.mask_bottom : s.height - s.yorigin;
+        text += std::string("\n[") + s.name + "]\n";
+        text += "frames=" + std::to_string(s.frames) + "\nwidth=" + std::to_string(s.width) +
+                "\nheight=" + std::to_string(s.height) + "\nxorigin=" + number_text(s.xorigin) +
+                "\nyorigin=" + number_text(s.yorigin) + "\nmask_left=" + number_text(l) +
+                "\nmask_top=" + number_text(t) + "\nmask_right=" + number_text(r) +
+                "\nmask_bottom=" + number_text(b) + "\n";
+    }
+    return text;
+}
+
 std::vector<Job> art_jobs(const std::string& root) {
     std::vector<Job> jobs;
     jobs.push_back({"textures", 1.2, [root] {
@@ -769,6 +799,8 @@ std::vector<Job> art_jobs(const std::string& root) {
                         save(root + "/textures/13.png", chrome_rail());
                         save(root + "/textures/14.png", floor_tile());
                     }});
+    // The manifest the game reads its sprites' sub-images, origins and collision boxes from.
+    jobs.push_back({"sprite manifest", 0.1, [root] { out::write_file(root + "/sprites.ini", sprite_manifest()); }});
     const auto painters = sprite_painters();
     for (const art::ArtSprite& s : art::sprites) {
         if (!painters.count(s.name)) throw std::runtime_error(std::string("no painter for sprite ") + s.name);

@@ -21,4 +21,7 @@ std::vector<Job> music_jobs(const std::string& root);   // songs, charts, pieces
 std::vector<Job> art_jobs(const std::string& root);     // textures, sprites, backgrounds
 std::vector<Job> font_jobs(const std::string& root);    // glyph atlases
 
+// The text of sprites.ini: each sprite's sub-images, origin and collision box.
+std::string sprite_manifest();
+
 }  // namespace assetgen

@@ -32,10 +32,14 @@
 
 namespace art {
 
+// The collision box, relative to the origin, where it is not the whole sub-image. The generator
+// writes all of this into the data's sprite manifest (sprites.ini), which the game reads.
 struct ArtSprite {
     const char* name;
     int frames, width, height;
     double xorigin, yorigin;
+    bool has_mask = false;
+    double mask_left = 0, mask_top = 0, mask_right = 0, mask_bottom = 0;
 };
 struct ArtBackground {
     const char* name;
@@ -102,9 +106,18 @@ inline constexpr ArtSprite sprites[] = {
     // Results screen, overlay: the exit button, by its top-left corner.
     {"spr_back_results", 1, 160, 60, 0, 0},
     // Not drawn: the end-of-song marker, the activation window and the tabs' flash animation.
-    {"spr_end_marker", 1, 8, 8, 4, 4},
+    {"spr_end_marker", 1, 8, 8, 4, 4, true, -2, -2.5, 2, 2.5},
     {"spr_window", 1, 16, 16, 8, 8},
-    {"spr_tab_flash", 6, 8, 8, 4, 4},
+    {"spr_tab_flash", 6, 8, 8, 4, 4, true, -7.5, -2.5, 6.5, 2.5},
+    // Collision shapes of the highway's 3D objects, never drawn. A note's box is its drawn block,
+    // x - 1.5 to x + 0.5; a tab's reaches 6 units beyond it on either side, so a tab and a note
+    // overlap while the tab stands within 8 units of the note (+-133 ms at 2 units a frame, 30
+    // frames a second); across, both stay within 2.5 of the lane's line (lanes are 5.6 apart).
+    {"spr_note", 1, 4, 8, 2, 4, true, -1.5, -2.5, 0.5, 2.5},
+    {"spr_sustain", 1, 4, 8, 2, 4, true, -1.5, -2, 0.5, 2},
+    {"spr_tab", 1, 16, 8, 8, 4, true, -7.5, -2.5, 6.5, 2.5},
+    // The end line: thin along the highway, across all five lanes.
+    {"spr_end_line", 1, 4, 80, 2, 40, true, -2, -40, 2, 40},
 };
 
 inline constexpr ArtBackground backgrounds[] = {

@@ -19,9 +19,9 @@ LaneTab find_tab(rt::Frame& f, const Lane& lane) {
     return {};
 }
 
-// The pressed shape of a tab standing at x, stretched `ahead` further along the highway.
-rt::Box reach_at(double x, double y, double ahead = 0) {
-    return {x + tab_mask.left, y + tab_mask.top, x + tab_mask.right + ahead, y + tab_mask.bottom};
+// The tab's shape (all three forms share it) standing at x, stretched `ahead` further along.
+rt::Box reach_at(const rt::Instance& tab, double x, double ahead = 0) {
+    return {x + tab.mask.left, tab.y + tab.mask.top, x + tab.mask.right + ahead, tab.y + tab.mask.bottom};
 }
 
 bool any_overlapping(rt::Frame& f, const char* kind_or_group, const rt::Box& reach,
@@ -42,14 +42,14 @@ void play_lane(rt::Frame& f, const Lane& lane, double speed) {
     if (!t.tab) return;
     // Input posted now reaches the next frame, in which the tab moves before the overlaps.
     const double next_x = t.tab->x + (t.form == LaneTab::Form::flash ? t.tab->hspeed : speed);
-    const rt::Box reach = reach_at(next_x, t.tab->y);
+    const rt::Box reach = reach_at(*t.tab, next_x);
     constexpr double level = -2;
     const bool note_due = any_overlapping(f, normal_notes_group, reach, level, next_x) ||
                           any_overlapping(f, long_note_heads_group, reach, level, next_x);
     const bool sustain_under = any_overlapping(f, lane.sustain, reach);
     // Between a head and its first segment, and between segments, the tab must stay down.
     const bool sustain_coming =
-        any_overlapping(f, lane.sustain, reach_at(next_x, t.tab->y, layout::sustain_step + 2 * speed));
+        any_overlapping(f, lane.sustain, reach_at(*t.tab, next_x, layout::sustain_step + 2 * speed));
 
     bool want = false;
     switch (t.form) {

@@ -56,21 +56,9 @@ inline constexpr std::array<const char*, 15> note_kinds = {
 constexpr const char* normal_notes_group = "normal_notes";
 constexpr const char* long_note_heads_group = "long_note_heads";
 
-// Collision shapes, relative to the instance's position (x along the highway, y across).
-//
-// A note's box is its drawn block, x - 1.5 to x + 0.5. A tab's shape reaches 6 units beyond
-// that block on either side, so a tab and a note overlap while the tab stands within 8 units of
-// the note: at 2 units per frame and 30 frames per second that is +-133 ms (7 or 8 frames). Across
-// the highway both stay within 2.5 of the lane's line; lanes are 5.6 apart, so a tab never touches
-// a note of the next lane. The three forms share one shape, so the window is the same whether a
-// note is hit, cleared or lies under a tab that is let go.
-constexpr double hit_reach_px = 8;
-constexpr rt::Box note_mask{-1.5, -2.5, 0.5, 2.5};
-constexpr rt::Box tab_mask{note_mask.left - (hit_reach_px - 2), -2.5, note_mask.right + (hit_reach_px - 2), 2.5};
-// A sustain segment is collected as it passes: a short piece at its own position.
-constexpr rt::Box sustain_mask{-1.5, -2.0, 0.5, 2.0};
-// The activation window: a small box; its waking region is given separately.
-constexpr rt::Box window_mask{-8, -8, 8, 8};
+// The collision shapes of notes, segments, tabs and the window come from their sprites in the
+// data's manifest (spr_note, spr_sustain, spr_tab, spr_window; see art.hpp for why they are the
+// size they are): a tab and a note overlap while the tab stands within 8 units of the note.
 struct Region {
     double left, top, width, height;  // relative to the window's position
 };

@@ -51,11 +51,11 @@ void clear_if_on_released_tab(rt::Frame& f, rt::Instance& self, const Lane& lane
     if (f.overlaps_any(self, lane.released)) f.destroy(self);
 }
 
-rt::KindDef note_kind(const char* name, rt::Box mask, rt::KindId window) {
+rt::KindDef note_kind(const char* name, const char* mask_sprite, rt::KindId window) {
     return {.name = name,
-            .mask = mask,
             .depth = depths::scene,
             .visible = false,
+            .mask_sprite = mask_sprite,
             .on_create = [window](rt::Frame& f, rt::Instance& self) { apply_showing_rule(f, self, window); },
             .on_step =
                 [window](rt::Frame& f, rt::Instance& self) {
@@ -69,7 +69,6 @@ rt::KindDef note_kind(const char* name, rt::Box mask, rt::KindId window) {
 void register_notes(rt::World& w, Game& g) {
     const rt::KindId window = w.define(
         {.name = "object46",
-         .mask = window_mask,
          .visible = false,
          .sprite = "spr_window",
          .on_create =
@@ -86,7 +85,7 @@ void register_notes(rt::World& w, Game& g) {
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
 
-        rt::KindDef normal = note_kind(lane.normal_note, note_mask, window);
+        rt::KindDef normal = note_kind(lane.normal_note, "spr_note", window);
         normal.groups = {normal_notes_group};
         normal.draw = [l](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l); };
         if (lane.clears_while_held) {
@@ -100,12 +99,12 @@ void register_notes(rt::World& w, Game& g) {
         }
         w.define(std::move(normal));
 
-        rt::KindDef head = note_kind(lane.long_head, note_mask, window);
+        rt::KindDef head = note_kind(lane.long_head, "spr_note", window);
         head.groups = {long_note_heads_group};
         head.draw = [l](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l); };
         w.define(std::move(head));
 
-        rt::KindDef sustain = note_kind(lane.sustain, sustain_mask, window);
+        rt::KindDef sustain = note_kind(lane.sustain, "spr_sustain", window);
         sustain.draw = [l](rt::Frame& f, rt::Instance& self) { draw_sustain(f, self, *l); };
         sustain.overlaps = scoring::sustain_overlaps(g, lane);
         w.define(std::move(sustain));

@@ -76,19 +76,19 @@ void register_tabs(rt::World& w, Game& g) {
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
         w.define({.name = lane.released,
-                  .mask = tab_mask,
                   .depth = depths::scene,
+                  .mask_sprite = "spr_tab",
                   .draw = [l](rt::Frame& f, rt::Instance& self) { draw_released_tab(f, self, *l); }});
         w.define({.name = lane.pressed,
-                  .mask = tab_mask,
                   .depth = depths::scene,
+                  .mask_sprite = "spr_tab",
                   .overlaps = scoring::pressed_tab_overlaps(g, lane),
                   .draw = [l](rt::Frame& f, rt::Instance& self) { draw_pressed_tab(f, self, *l); }});
         // The flash is the flash sprite's animation run once; the tab looks pressed meanwhile.
         w.define({.name = lane.flash,
-                  .mask = tab_mask,
                   .depth = depths::scene,
                   .sprite = "spr_tab_flash",
+                  .mask_sprite = "spr_tab",
                   .image_speed = 1,
                   .on_animation_end =
                       [l](rt::Frame& f, rt::Instance& self) {

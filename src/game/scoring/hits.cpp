@@ -15,7 +15,6 @@ namespace {
 
 // The end line reaches across every lane (they lie within 14 units of the centre line) and is
 // as long along the highway as it travels in two frames, so no note can slip past it.
-constexpr rt::Box end_line_mask{-2, -40, 2, 40};
 
 constexpr int lifetime_timer = 0;
 constexpr int word_lifetime_frames = 10;
@@ -131,9 +130,9 @@ void show_judgement_word(rt::Frame& f) {
 void register_hits(rt::World& w, Game& g) {
     rt::OverlapHandler missed = [&g](rt::Frame& f, rt::Instance&, rt::Instance& note) { miss(f, g, note); };
     w.define({.name = "batas_akhir",
-              .mask = end_line_mask,
               .depth = depths::scene,
               .visible = false,
+              .mask_sprite = "spr_end_line",
               .overlaps = {{normal_notes_group, missed}, {long_note_heads_group, missed}}});
 
     struct Word {

@@ -24,7 +24,6 @@ constexpr const char* best_section = "tes";
 // The yellow lane's tab in each of its forms ends the song when it reaches the marker.
 constexpr const char* yellow_tab_forms[] = {"obj_tab_yellow", "obj_tab_yellow2", "obj_tab_yellow3"};
 // Well inside the yellow lane (lanes are 5.6 apart), a little longer than a note along it.
-constexpr rt::Box marker_mask{-2, -2.5, 2, 2.5};
 
 int title_colour(const SongEntry& song) {
     constexpr int aqua = 16776960;
@@ -68,7 +67,6 @@ void define_marker(rt::World& w, Game& g) {
                                 f.destroy(self);
                             }});
     w.define({.name = "obj_pindah_room",
-              .mask = marker_mask,
               .visible = false,
               .sprite = "spr_end_marker",
               .image_speed = 0,

@@ -35,13 +35,14 @@ struct Overlap {
 
 struct KindDef {
     std::string name;
-    // The collision box. Without one, a kind with a sprite takes the sprite's rectangle
-    // (origin-relative); a kind with neither has no mask and overlaps nothing.
+    // The collision box. Without one, a kind takes its mask sprite's box, or its sprite's (the
+    // sprite's own mask, or its whole sub-image); a kind with none of these overlaps nothing.
     std::optional<Box> mask;
     std::vector<std::string> groups;
     double depth = 0;  // higher depths draw first
     bool visible = true;
     std::string sprite;        // drawn when there is no draw handler; gives sub-images to animate
+    std::string mask_sprite;   // the collision box comes from this sprite (else from `sprite`)
     double image_speed = 1;    // sub-images per frame, the instance's starting value
 
     Handler on_create;

@@ -104,8 +104,9 @@ void World::finish_definitions() {
     for (size_t k = 0; k < kinds_.size(); ++k) {
         KindDef& def = kinds_[k];
         for (const std::string& g : def.groups) groups_[g].push_back(static_cast<KindId>(k));
-        if (!def.sprite.empty() && !s_.assets.sprite(def.sprite))
-            throw std::logic_error("object kind " + def.name + " uses unknown sprite " + def.sprite);
+        for (const std::string* sprite : {&def.sprite, &def.mask_sprite})
+            if (!sprite->empty() && !s_.assets.sprite(*sprite))
+                throw std::logic_error("object kind " + def.name + " uses unknown sprite " + *sprite);
     }
     for (size_t k = 0; k < kinds_.size(); ++k) {
         KindData& data = kind_data_[k];
@@ -206,12 +207,14 @@ void World::apply_kind(Instance& inst, KindId k) {
         inst.image_index = 0;
         inst.image_speed = def.image_speed;
     }
+    const std::string& mask_from = def.mask_sprite.empty() ? def.sprite : def.mask_sprite;
     if (def.mask) {
         inst.has_mask = true;
         inst.mask = *def.mask;
-    } else if (const SpriteInfo* s = def.sprite.empty() ? nullptr : s_.assets.sprite(def.sprite)) {
+    } else if (const SpriteInfo* s = mask_from.empty() ? nullptr : s_.assets.sprite(mask_from)) {
         inst.has_mask = true;
-        inst.mask = {-s->xorigin, -s->yorigin, s->width - s->xorigin, s->height - s->yorigin};
+        inst.mask = s->has_mask ? Box{s->mask_left, s->mask_top, s->mask_right, s->mask_bottom}
+                                : Box{-s->xorigin, -s->yorigin, s->width - s->xorigin, s->height - s->yorigin};
     } else {
         inst.has_mask = false;
         inst.mask = {};
