@@ -17,6 +17,11 @@ test_dir=$here/web/test
 stamp=$test_dir/node_modules/.tavlorin-lock.json  # the lock file the folder was installed from
 if [ ! -f "$test_dir/node_modules/playwright-core/package.json" ] ||
    ! cmp -s "$test_dir/package-lock.json" "$stamp"; then
-  (cd "$test_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  if ! (cd "$test_dir" && npm ci --no-audit --no-fund --loglevel=error); then
+    # Exit 3: the npm registry could not be reached (no network, or its certificate is not
+    # trusted here); the caller decides whether the browser test can be skipped.
+    echo "scripts/web/setup.sh: cannot install playwright-core from the npm registry (see npm's message above)" >&2
+    exit 3
+  fi
   cp "$test_dir/package-lock.json" "$stamp"
 fi

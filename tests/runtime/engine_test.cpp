@@ -213,10 +213,14 @@ TEST(EngineDeactivation, RegionMustReachTheBoxAcrossToo) {
 TEST(EngineDeactivation, DestroyingASleepingInstanceTakesItOutOfTheIndex) {
     Bench b;
     b.world.define({.name = "s", .mask = rt::Box{-1, -1, 1, 1}});
-    b.room({{"s", 0, 0}, {"s", 10, 0}});
+    b.room({{"s", 0, 0}, {"s", 10, 0}, {"s", 20, 0}});
     b.world.deactivate_kind("s");
     b.world.each_instance("s", [&](Instance& i) {
         if (i.x == 0) b.world.destroy(i);
+        if (i.x == 20) {
+            i.x = 35;  // a tool moved it while it slept
+            b.world.destroy(i);
+        }
     });
     b.frame();
     EXPECT_EQ(b.world.sleeping_count(), 1u);

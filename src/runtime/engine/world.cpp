@@ -385,12 +385,12 @@ void World::sweep() {
         } else {
             // A sleeping instance destroyed by a tool or a test: it stood still since it fell
             // asleep, so it is filed under the same left edge.
-            auto range = sleeping_->by_left.equal_range(box_of(*inst).left);
-            for (auto it = range.first; it != range.second; ++it)
-                if (it->second == inst) {
-                    sleeping_->by_left.erase(it);
-                    break;
-                }
+            auto& index = sleeping_->by_left;
+            auto range = index.equal_range(box_of(*inst).left);
+            auto it = std::find_if(range.first, range.second, [&](const auto& e) { return e.second == inst; });
+            if (it == range.second)  // moved by a tool while asleep: look for it everywhere
+                it = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.second == inst; });
+            if (it != index.end()) index.erase(it);
         }
         auto it = owned_.find(inst->id);
         if (it != owned_.end()) {
