@@ -141,6 +141,34 @@ private:
     SDL_GLContext gl_;
 };
 
+// Makes the OpenGL ES 3 context on an SDL window and wraps both in Ctx, which owns them from
+// then on. On failure everything made so far is let go and `error` says what `what` lacked.
+template <class Ctx>
+std::unique_ptr<Ctx> context_on(SDL_Window* window, const std::string& what, std::string& error) {
+    if (!window) {
+        error = what + " window: " + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        error = what + " OpenGL ES 3 context: " + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    auto ctx = std::make_unique<Ctx>(window, gl);  // owns them from here
+    if (!ctx->make_current()) {
+        error = what + " context cannot be made current: " + SDL_GetError();
+        return nullptr;
+    }
+    if (!has_es3()) {
+        error = what + " context is not OpenGL ES 3: " + gl_description();
+        return nullptr;
+    }
+    return ctx;
+}
+
 std::unique_ptr<GlContext> make_sdl_offscreen(int width, int height, std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -166,27 +194,8 @@ std::unique_ptr<GlContext> make_sdl_offscreen(int width, int height, std::string
     set_es3_attributes();
     SDL_Window* window = SDL_CreateWindow("tavlorin offscreen", 0, 0, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        error = std::string("SDL offscreen window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (!gl) {
-        error = std::string("SDL offscreen OpenGL ES 3 context: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    auto ctx = std::make_unique<SdlOffscreenContext>(window, gl);  // owns them from here
-    if (!ctx->make_current()) {
-        error = std::string("SDL offscreen context cannot be made current: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (!has_es3()) {
-        error = "SDL offscreen context is not OpenGL ES 3: " + gl_description();
-        return nullptr;
-    }
+    auto ctx = context_on<SdlOffscreenContext>(window, "SDL offscreen", error);
+    if (!ctx) return nullptr;
     if (!ctx->target_.create(width, height, error)) return nullptr;
     ctx->desc_ = "SDL offscreen video driver with EGL; " + gl_description();
     return ctx;
@@ -346,27 +355,8 @@ std::unique_ptr<GlContext> make_window_context(const std::string& title, std::st
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        error = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (!gl) {
-        error = std::string("OpenGL ES 3 context: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    auto ctx = std::make_unique<WindowContext>(window, gl);  // owns them from here
-    if (!ctx->make_current()) {
-        error = std::string("OpenGL ES 3 context cannot be made current: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (!has_es3()) {
-        error = "the window's context is not OpenGL ES 3: " + gl_description();
-        return nullptr;
-    }
+    auto ctx = context_on<WindowContext>(window, "SDL", error);
+    if (!ctx) return nullptr;
     SDL_GL_SetSwapInterval(0);
     ctx->desc_ = "SDL window (" + std::string(SDL_GetCurrentVideoDriver()) + "); " + gl_description();
     return ctx;
