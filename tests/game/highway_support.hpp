@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/charts.hpp"
 #include "../support/game_fixture.hpp"
 #include "game/core/layout.hpp"
 #include "game/highway/lanes.hpp"
@@ -16,24 +17,9 @@
 
 namespace highway_test {
 
-struct Placed {
-    std::string kind;
-    double x, y;
-};
-
-// Chart text in the loaders' format, sections numbered from 0.
-inline std::string chart_of(const std::vector<Placed>& objects) {
-    std::string text;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        text += "[instance_" + std::to_string(i) + "]\n";
-        text += "name=" + objects[i].kind + "\n";
-        text += "X=" + std::to_string(objects[i].x) + "\n";
-        text += "Y=" + std::to_string(objects[i].y) + "\n";
-    }
-    return text;
-}
-
-inline double lane_y(int lane) { return layout::lane_y[static_cast<size_t>(lane)]; }
+using testing_support::chart_of;
+using testing_support::lane_y;
+using testing_support::Placed;
 
 struct SongRoom {
     testing_support::TempDir chart_dir;

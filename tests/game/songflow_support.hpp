@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/charts.hpp"
 #include "../support/game_fixture.hpp"
 #include "game/core/layout.hpp"
 #include "runtime/keys.hpp"
@@ -51,23 +52,9 @@ inline long room_started(const testing_support::GameFixture& fx) {
     return at;
 }
 
-struct Placed {
-    std::string kind;
-    double x, y;
-};
-
-inline std::string chart_of(const std::vector<Placed>& objects) {
-    std::string text;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        text += "[instance_" + std::to_string(i) + "]\n";
-        text += "name=" + objects[i].kind + "\n";
-        text += "X=" + std::to_string(objects[i].x) + "\n";
-        text += "Y=" + std::to_string(objects[i].y) + "\n";
-    }
-    return text;
-}
-
-inline double lane_y(int lane) { return layout::lane_y[static_cast<size_t>(lane)]; }
+using testing_support::chart_of;
+using testing_support::lane_y;
+using testing_support::Placed;
 // The chart X that the tabs reach `frames` frames after the highway starts to move.
 inline double reached_after(int frames) { return layout::tab_x + layout::pixels_per_frame * frames; }
 
