@@ -61,6 +61,7 @@ struct World::KindData {
     std::vector<ResolvedOverlap> overlaps;
     std::vector<std::string> member_of;  // groups
     std::vector<Instance*> active;
+    std::vector<KindId> itself;  // the kind alone, for code that takes a kind or a group
 };
 
 // Deactivated instances, indexed by the left edge of their box, so that waking a region costs
@@ -84,6 +85,7 @@ KindId World::define(KindDef def) {
     kind_index_[def.name] = id;
     kinds_.push_back(std::move(def));
     kind_data_.emplace_back();
+    kind_data_.back().itself = {id};
     return id;
 }
 
@@ -160,10 +162,7 @@ const KindDef& World::kind_def(KindId k) const { return kinds_.at(static_cast<si
 const std::vector<KindId>& World::members(std::string_view kind_or_group) const {
     auto g = groups_.find(std::string(kind_or_group));
     if (g != groups_.end()) return g->second;
-    // A single kind: cache a one-element list per kind name.
-    static thread_local std::vector<KindId> one(1);
-    one[0] = kind(kind_or_group);
-    return one;
+    return kind_data_[static_cast<size_t>(kind(kind_or_group))].itself;
 }
 
 bool World::kind_in(KindId k, std::string_view kind_or_group) const {
