@@ -1,5 +1,6 @@
 // Reading the command line: every option checked, every mistake named.
 #include "app/command_line.hpp"
+#include "runtime/parse.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,13 +12,7 @@ namespace app {
 
 namespace {
 
-template <class T>
-bool parse_whole(std::string_view s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
+using rt::parse_whole;
 
 bool parse_frame(std::string_view s, long& out) { return parse_whole(s, out) && out >= 0; }
 

@@ -44,15 +44,18 @@ Picture render(const std::string& room, long frame, const scenario::TempFolder& 
     return p;
 }
 
-bool no_gl(const std::string& errors) { return errors.find("context") != std::string::npos; }
+// Empty when frames can be rendered here; otherwise what the game said (a machine without any GL
+// context says so, and the tests have nothing to look at).
+std::string why_no_gl(const scenario::TempFolder& dir) {
+    scenario::Outcome probe = scenario::run_binary_args(
+        {"--headless", "--storage", dir.path(), "--frames", "1", "--screenshot", "0:" + dir.path() + "/probe.png"});
+    bool none = probe.exit_code == 1 && probe.errors.find("context") != std::string::npos;
+    return none ? probe.errors : std::string();
+}
 
 TEST(Render, TheTabsShowTheLaneColoursLeftToRightOverTheirTouchRegions) {
     scenario::TempFolder dir;
-    // Probe once: a machine without any GL context says so and the test has nothing to look at.
-    scenario::Outcome probe = scenario::run_binary_args(
-        {"--headless", "--storage", dir.path(), "--frames", "1", "--screenshot",
-         "0:" + dir.path() + "/probe.png"});
-    if (probe.exit_code == 1 && no_gl(probe.errors)) GTEST_SKIP() << probe.errors;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
 
     Picture p = render("room_halvik", 330, dir);
     ASSERT_TRUE(p.px) << "no picture";
@@ -74,10 +77,7 @@ TEST(Render, TheTabsShowTheLaneColoursLeftToRightOverTheirTouchRegions) {
 
 TEST(Render, TheScorePlateShowsItsDigits) {
     scenario::TempFolder dir;
-    scenario::Outcome probe = scenario::run_binary_args(
-        {"--headless", "--storage", dir.path(), "--frames", "1", "--screenshot",
-         "0:" + dir.path() + "/probe.png"});
-    if (probe.exit_code == 1 && no_gl(probe.errors)) GTEST_SKIP() << probe.errors;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
 
     Picture p = render("room_halvik", 330, dir);
     ASSERT_TRUE(p.px);

@@ -1,5 +1,6 @@
 // Reading and playing back the input script.
 #include "runtime/platform/input_script.hpp"
+#include "runtime/parse.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -43,13 +44,7 @@ std::vector<std::string_view> split_words(std::string_view s) {
     return words;
 }
 
-template <class T>
-bool parse_whole(std::string_view s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
-}
+using rt::parse_whole;
 
 std::string quoted(std::string_view s) {
     // Long or unprintable words are shortened so that a binary file gives a readable message.
