@@ -284,6 +284,45 @@ TEST(EngineInput, TouchInsideTwoRegionsPressesBothKeysOnce) {
     EXPECT_EQ(keys, (std::vector<std::string>{"+70", "+84", "-84", "-70"}));
 }
 
+// A key or finger that goes down and up again between two frames is held through the frame in
+// which it went down (its input, step and overlap stages) and let go in the next.
+TEST(EngineInput, APressAndReleaseWithinOneFrameIsHeldThroughThatFrame) {
+    Bench b;
+    b.world.define({.name = "listener",
+                    .mask = rt::Box{0, 0, 640, 960},
+                    .on_step = [&](Frame& f, Instance&) {
+                        if (f.key_down(rt::key::A)) b.log.push_back(b.at(f.frame_number()) + " step A");
+                        if (f.key_down(rt::key::F)) b.log.push_back(b.at(f.frame_number()) + " step F");
+                    },
+                    .on_key_press = [&](Frame& f, Instance&, int k) {
+                        b.log.push_back(b.at(f.frame_number()) + " +" + std::to_string(k));
+                    },
+                    .on_key_release = [&](Frame& f, Instance&, int k) {
+                        b.log.push_back(b.at(f.frame_number()) + " -" + std::to_string(k));
+                    },
+                    .on_tap = [&](Frame& f, Instance&) { b.log.push_back(b.at(f.frame_number()) + " tap"); }});
+    b.room({{"listener", 0, 0}}, [](Frame& f) { f.add_touch_region({380, 550, 90, 500, rt::key::F}); });
+    using T = InputEvent::Type;
+    b.frame();  // 0
+    b.frame({{T::key_down, rt::key::A}, {T::key_up, rt::key::A}});  // 1: a quick key press
+    b.frame();                                                      // 2
+    // 3: a quick touch in a lane's region, and the quick key again: what follows a waiting release
+    // of the same finger waits with it, in order
+    b.frame({{T::touch_down, 0, 2, 400, 700},
+             {T::touch_up, 0, 2, 400, 700},
+             {T::touch_move, 0, 2, 410, 700},
+             {T::key_down, rt::key::A},
+             {T::key_up, rt::key::A}});
+    b.frame();  // 4
+    b.frame();  // 5
+    EXPECT_EQ(b.log, (std::vector<std::string>{"@1 +65", "@1 step A", "@2 -65",
+                                               "@3 +70", "@3 +65", "@3 step A", "@3 step F",
+                                               "@4 -70", "@4 -65", "@4 tap"}));
+    EXPECT_EQ(b.world.touch(2).x, 400) << "a move after a lift changes nothing";
+    EXPECT_FALSE(b.world.key_down(rt::key::A));
+    EXPECT_FALSE(b.world.key_down(rt::key::F));
+}
+
 TEST(EngineInput, TapReachesTheInstanceUnderTheReleaseWhereverItBegan) {
     Bench b;
     int taps = 0;

@@ -509,7 +509,10 @@ void World::release_key(int key) {
 }
 
 void World::input_stage(const std::vector<InputEvent>& outside) {
-    std::vector<InputEvent> events = std::move(posted_);
+    // Releases held over from the frame before come first: they happened before anything of this one.
+    std::vector<InputEvent> events = std::move(carried_);
+    carried_.clear();
+    events.insert(events.end(), posted_.begin(), posted_.end());
     posted_.clear();
     events.insert(events.end(), outside.begin(), outside.end());
     pressed_.clear();
@@ -527,8 +530,32 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
         return inside;
     };
 
+    // A key or finger that goes down and comes up again before the frame's input is read would be
+    // pressed and released in this one stage and never held through the frame's step and overlap,
+    // so a quick tap could never hit anything. Its release, and whatever follows it for the same
+    // key or finger, waits for the next frame: held in the frame it went down in, let go in the next.
+    bool key_went_down[key_max_]{}, key_waits[key_max_]{};
+    bool finger_went_down[finger_count]{}, finger_waits[finger_count]{};
     for (const InputEvent& e : events) {
         size_t f = static_cast<size_t>(std::clamp(e.finger, 0, static_cast<int>(finger_count) - 1));
+        if (e.type == InputEvent::Type::key_down || e.type == InputEvent::Type::key_up) {
+            if (e.key >= 0 && e.key < key_max_) {
+                const size_t k = static_cast<size_t>(e.key);
+                if (e.type == InputEvent::Type::key_up && key_went_down[k] && keyboard_down_[k]) key_waits[k] = true;
+                if (key_waits[k]) {
+                    carried_.push_back(e);
+                    continue;
+                }
+                if (e.type == InputEvent::Type::key_down && !keyboard_down_[k]) key_went_down[k] = true;
+            }
+        } else {
+            if (e.type == InputEvent::Type::touch_up && finger_went_down[f] && touches_[f].held) finger_waits[f] = true;
+            if (finger_waits[f]) {
+                carried_.push_back(e);
+                continue;
+            }
+            if (e.type == InputEvent::Type::touch_down) finger_went_down[f] = true;
+        }
         switch (e.type) {
             case InputEvent::Type::key_down:
                 if (e.key >= 0 && e.key < key_max_ && !keyboard_down_[e.key]) {

@@ -1,7 +1,8 @@
 // The running game: kinds, rooms, instances and the frame loop with its stages.
 //
 // A frame runs: timers, input (held keys, presses, releases, taps, notifications), every-frame
-// handlers, movement (friction, then speed; then animation), overlap, drawing. Instances are
+// handlers, movement (friction, then speed; then animation), overlap, drawing. A key or finger
+// that goes down and up between two frames is held in the first and released in the next. Instances are
 // visited in creation order; an instance created during a stage takes part from the next stage.
 // A destroyed instance takes part in nothing from that moment. A room change asked for by a
 // handler takes effect when that handler returns: the old room's instances get their room-end
@@ -235,6 +236,7 @@ private:
     bool keyboard_down_[key_max_]{};
     std::vector<int> pressed_, released_;
     std::vector<InputEvent> posted_;
+    std::vector<InputEvent> carried_;  // releases of taps that began and ended within one frame
     std::vector<TouchRegion> regions_;
     std::vector<Touch> touches_;
     std::vector<std::vector<size_t>> finger_regions_;
