@@ -2,5 +2,12 @@
 # Sets up, builds and starts the game in a window.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# No display, no window: say so before installing and building for one. An SDL_VIDEODRIVER named
+# on purpose, or a --headless run, goes ahead.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ] &&
+   [[ " $* " != *" --headless "* ]]; then
+  echo "tavlorin: cannot open the window: there is no display (--headless runs without one)" >&2
+  exit 1
+fi
 "$here/scripts/setup.sh" "$here/build"
 exec "$here/build/tavlorin" "$@"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test (and a short benchmark run as a smoke check).
+# Sets up, builds and runs every test: the native ones (ctest) and the browser test of the web page.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}

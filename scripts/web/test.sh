@@ -4,8 +4,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${1:-$here/build}" && cd "${1:-$here/build}" && pwd)
+"$here/scripts/web/setup.sh"
 rc=0
-"$here/scripts/web/setup.sh" || rc=$?
+"$here/scripts/web/driver.sh" "$build/web" || rc=$?
 if [ "$rc" -eq 3 ]; then
   # Without the registry there is no browser driver: say so plainly rather than fail the
   # native tests' run for want of a download.

@@ -30,7 +30,7 @@ const char* usage_text() {
            "  --seed N             seed of every random choice (default 1)\n"
            "  --dump LIST          comma-separated frames; a dump trace line at the end of each\n"
            "  --measured-fps X     the measured frame rate while headless (default 60)\n"
-           "  --os NAME            android, ios or desktop (default: desktop when headless)\n"
+           "  --os NAME            android, ios or desktop (default: desktop headless, else this system)\n"
            "  --screenshot F:FILE  write frame F as a 640x960 PNG (may be repeated)\n"
            "  --room NAME          after the boot, go to room NAME instead of the menu\n"
            "  --autoplay           a built-in player plays every note\n"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -198,6 +199,29 @@ TEST(HeadlessRun, ScreenshotsAreWrittenAtTheirFramesOrTheRunFails) {
     Outcome bad = scenario::run_binary(s);
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.errors.find("--screenshot: cannot write frame 1"), std::string::npos) << bad.errors;
+}
+
+// Without a display the window's run says so in one line and stops, rather than running on unseen
+// in SDL's invisible drivers; naming such a driver on purpose still runs.
+TEST(WindowedRun, NoDisplaySaysSoInOneLineAndExitsWithOne) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    scenario::TempFolder storage;
+    const std::vector<std::string> args = {"--frames", "3", "--storage", storage.path(), "--data", TAVLORIN_DATA_DIR};
+    Outcome r = scenario::run_binary_args(args);
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    EXPECT_EQ(r.errors, "tavlorin: cannot open the window: there is no display (--headless runs without one)\n");
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);  // asked for by name: no longer refused as "no display"
+    Outcome dummy = scenario::run_binary_args(args);
+    EXPECT_EQ(dummy.errors.find("there is no display"), std::string::npos) << dummy.errors;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Outcome offscreen = scenario::run_binary_args(args);
+    if (offscreen.exit_code == 1 && offscreen.errors.find("OpenGL ES 3") != std::string::npos)
+        GTEST_SKIP() << "no GL through SDL's offscreen driver here: " << offscreen.errors;
+    EXPECT_EQ(offscreen.exit_code, 0) << offscreen.errors;
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ export function findChromium() {
       // not this one
     }
   }
-  throw new Error("no Chromium on PATH: install Debian's chromium package (scripts/web/setup.sh)");
+  throw new Error("no Chromium on PATH: install Debian's chromium package (scripts/web/driver.sh)");
 }
 
 // Serves `dir` on 127.0.0.1 at a free port; resolves to { url, stop() }.

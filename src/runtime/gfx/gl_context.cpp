@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/gfx/basic_renderer.hpp"
@@ -336,9 +337,36 @@ std::unique_ptr<GlContext> make_offscreen_context(std::string& error, OffscreenP
 std::unique_ptr<GlContext> make_window_context(const std::string& title, std::string& error) {
     // GLES calls go through EGL's dispatch, so the X11 window must get an EGL context too.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video: ") + SDL_GetError();
+    const char* asked_for = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment's SDL_VIDEODRIVER too
+    const std::string asked = asked_for ? asked_for : "";
+    bool hinted = false;
+    if (asked.empty() && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) {
+        // No Wayland compositor can be reached: leave its driver out, or its probe prints an error
+        // of its own ahead of the game's message.
+        std::string others;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const char* name = SDL_GetVideoDriver(i);
+            if (std::strcmp(name, "wayland") == 0) continue;
+            others += (others.empty() ? "" : ",") + std::string(name);
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+        hinted = true;
+    }
+    const int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (hinted) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (rc != 0) {
+        error = std::string("there is no display (SDL video: ") + SDL_GetError() + ")";
         return nullptr;
+    }
+    // Without a display SDL falls back to its invisible drivers, and the game would run on unseen
+    // until killed. They are used only when asked for by name (SDL_VIDEODRIVER=offscreen).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        if (asked.find(driver) == std::string::npos) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = "there is no display";
+            return nullptr;
+        }
     }
     set_es3_attributes();
 
