@@ -34,6 +34,10 @@ int check_files(const CommandLine& c);
 int run_headless(const CommandLine& c, const Folders& folders);
 int run_windowed(const CommandLine& c, const Folders& folders);
 
+// --song DIR --check: what the folder's chart holds per difficulty and what the game's rules
+// changed, on standard output; exit_failure when the folder cannot be played.
+int check_song(const CommandLine& c);
+
 // "tavlorin: " + message, on standard error.
 void report(const std::string& message);
 

@@ -36,6 +36,10 @@ const char* usage_text() {
            "  --autoplay           a built-in player plays every note\n"
            "  --record \"MUSIC N\"   start in song N's chart recording room\n"
            "  --chart FILE         play this chart file instead of the song's own\n"
+           "  --songs DIR          look for song folders under DIR, to any depth (may be repeated)\n"
+           "  --song DIR           after the boot, play the song folder DIR\n"
+           "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest)\n"
+           "  --check              with --song: print what the chart holds per difficulty, then exit\n"
            "  --help               show this text\n";
 }
 
@@ -70,16 +74,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h") {
+        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h" || opt == "--check") {
             if (!flag()) return fail(opt + " takes no value");
             if (opt == "--headless") c.headless = true;
             else if (opt == "--autoplay") c.autoplay = true;
+            else if (opt == "--check") c.check = true;
             else c.help = true;
             continue;
         }
         static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
-                                             "--room",   "--record", "--chart"};
+                                             "--room",   "--record", "--chart", "--songs", "--song",
+                                             "--difficulty"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -145,12 +151,28 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (opt == "--chart") {
             if (v.empty()) return fail("--chart needs a file name");
             c.chart = v;
+        } else if (opt == "--songs") {
+            if (v.empty()) return fail("--songs needs a folder");
+            c.songs.push_back(v);
+        } else if (opt == "--song") {
+            if (v.empty()) return fail("--song needs a song folder");
+            c.song = v;
+        } else if (opt == "--difficulty") {
+            static const char* const names[] = {"easy", "medium", "hard", "expert"};
+            c.difficulty = -1;
+            for (int d = 0; d < 4; ++d)
+                if (v == names[d]) c.difficulty = d;
+            if (c.difficulty < 0) return fail("--difficulty takes easy, medium, hard or expert, not '" + v + "'");
         }
     }
     if (c.help) return out;
     if (!c.headless && saw_input) return fail("--input works only with --headless");
     if (!c.headless && saw_measured) return fail("--measured-fps works only with --headless");
     if (!c.room.empty() && !c.record_song.empty()) return fail("--room and --record cannot be used together");
+    if (!c.song.empty() && (!c.room.empty() || !c.record_song.empty()))
+        return fail("--song cannot be used with --room or --record");
+    if (c.check && c.song.empty()) return fail("--check needs --song DIR");
+    if (c.difficulty >= 0 && c.song.empty()) return fail("--difficulty works only with --song");
     return out;
 }
 

@@ -32,6 +32,10 @@ struct CommandLine {
     bool autoplay = false;
     std::string record_song;
     std::string chart;
+    std::vector<std::string> songs;  // --songs, repeatable
+    std::string song;                // --song
+    int difficulty = -1;             // --difficulty: 0 easy .. 3 expert
+    bool check = false;              // --check: report on --song's chart and exit
 };
 
 struct ParsedCommandLine {

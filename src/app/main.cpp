@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text(), stdout);
         return app::exit_done;
     }
+    if (c.check) return app::check_song(c);
     try {
         app::Folders folders;
         if (int rc = app::resolve_folders(c, folders); rc != app::exit_done) return rc;

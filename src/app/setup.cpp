@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
+#include "game/library/song_folder.hpp"
 
 #ifndef TAVLORIN_DEFAULT_DATA_DIR
 #define TAVLORIN_DEFAULT_DATA_DIR ""
@@ -67,6 +68,9 @@ game::Options game_options(const CommandLine& c) {
     o.chart_override = c.chart;
     o.record_song = c.record_song;
     o.start_room = c.room;
+    o.song_dirs = c.songs;
+    o.song_dir = c.song;
+    o.difficulty = c.difficulty;
     return o;
 }
 
@@ -92,6 +96,16 @@ int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
             return exit_usage;
         }
         throw;
+    }
+    return exit_done;
+}
+
+int check_song(const CommandLine& c) {
+    const game::library::SongFolder song = game::library::load_song_folder(c.song);
+    std::fputs(game::library::check_report(song).c_str(), stdout);
+    if (!song.error.empty()) {
+        report("--song " + c.song + ": " + song.error);
+        return exit_failure;
     }
     return exit_done;
 }

@@ -67,9 +67,18 @@ public:
         return {};
     }
 
+    // A sound whose file lies outside the data folder (a song folder's audio): found by this path
+    // instead of DATA/sounds.
+    void set_sound_file(const std::string& name, const std::string& path) { sound_files_[name] = path; }
+    const std::string* sound_file(const std::string& name) const {
+        auto it = sound_files_.find(name);
+        return it == sound_files_.end() ? nullptr : &it->second;
+    }
+
     std::string data_dir;  // where the files are
 
 private:
+    std::unordered_map<std::string, std::string> sound_files_;
     std::unordered_map<std::string, SpriteInfo> sprites_;
     std::unordered_map<std::string, BackgroundInfo> backgrounds_;
     std::unordered_map<std::string, FontInfo> fonts_;

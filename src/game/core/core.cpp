@@ -22,6 +22,7 @@ void give_boot_values(GameState& s) {
         if (e.best_score) s.*(e.best_score) = 0;
         s.*(e.active_flag) = 0;
     }
+    s.scoreimpor = s.tinggiimpor = s.bisaimpor = 0;
     s.combo = s.combo_ke20 = s.dapat = s.tinggal = 0;
 }
 
@@ -35,6 +36,7 @@ void give_unlock_boot_values(GameState& s) {
 
 void reset_run_counters(GameState& s) {
     for (const SongEntry& e : song_table) s.*(e.score_counter) = 0;
+    s.scoreimpor = 0;
     s.combo = s.tinggal = s.dapat = 0;
 }
 
@@ -44,9 +46,10 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     for (const NamedRegion& r : play_regions)
         if (r.lane_or_share) w.add_touch_region(r.region);
     for (const SongEntry& e : song_table) s.*(e.active_flag) = (&e == &song) ? 1 : 0;
+    s.bisaimpor = (&song == &imported_song) ? 1 : 0;
     reset_run_counters(s);
     s.jalan = 0;
-    set_song_gain(w, 1);
+    set_song_gain(w, s, 1);
     for (const NamedRegion& r : play_regions)
         if (!r.lane_or_share) w.add_touch_region(r.region);
 }
@@ -108,6 +111,7 @@ void install(rt::World& w, Game& g) {
     register_settings(w, g);
     register_ads(w, g);
     register_recording(w, g);
+    library::register_library(w, g);
     define_rooms(w, g);
     define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });

@@ -26,6 +26,19 @@ struct Options {
     std::string chart_override;  // a chart file (path) to play instead of the room's own
     std::string record_song;     // "MUSIC 3": start in that song's recording room
     std::string start_room;      // after the boot, go here instead of `menu` (state loaded first)
+    std::vector<std::string> song_dirs;  // folders searched for song folders (--songs), to any depth
+    std::string song_dir;        // a song folder to play at once after the boot (--song)
+    int difficulty = -1;         // 0 easy .. 3 expert for --song; -1: the hardest the chart has
+};
+
+// The imported song chosen to play: everything its room needs, set before the room starts.
+struct ImportedPlay {
+    std::string title, artist;
+    std::string key;             // made from the chart file's content: where its best scores live
+    int difficulty = 3;
+    std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order
+    double room_width = 2000;
+    double flawless_score = 0;
 };
 
 struct Game {
@@ -35,6 +48,9 @@ struct Game {
     // What the readers of the settings, best-score and unlock files load, for a start straight
     // into a room (the menu's readers are skipped then). Each subsystem adds its own.
     std::vector<std::function<void(rt::World&)>> load_saved_state;
+    ImportedPlay imported;
+    // Stores a new best of the imported song (the library owns its file).
+    std::function<void(rt::World&, double best)> store_imported_best;
 };
 
 // Registers the art, every kind, group and room of the game into the world.
@@ -50,5 +66,8 @@ void register_menus(rt::World& w, Game& g);
 void register_settings(rt::World& w, Game& g);
 void register_ads(rt::World& w, Game& g);
 void register_art(rt::Assets& assets);
+namespace library {
+void register_library(rt::World& w, Game& g);
+}
 
 }  // namespace game

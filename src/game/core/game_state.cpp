@@ -34,6 +34,11 @@ void GameState::write_json(rt::JsonWriter& w) const {
     w.begin_object();
     for (const Named& n : numbers()) w.field(n.name, this->*n.member);
     w.field("banner_id2", banner_id2);
+    if (imported_chosen) {
+        w.field("scoreimpor", scoreimpor);
+        w.field("tinggiimpor", tinggiimpor);
+        w.field("bisaimpor", bisaimpor);
+    }
     w.end_object();
 }
 

@@ -42,6 +42,14 @@ struct GameState {
     std::string banner_id2;
     double interLoading = 0;
 
+    // An imported song from a song folder (one at a time): its score counter, best score and
+    // active-song flag, and the sounds it plays together (the guitar stem among them, where it
+    // has one). Dumps show them once an imported song has been chosen.
+    double scoreimpor = 0, tinggiimpor = 0, bisaimpor = 0;
+    bool imported_chosen = false;
+    std::vector<std::string> imported_sounds;
+    std::string imported_guitar;
+
     // Every number by its name, in a fixed order (dumps, tests).
     struct Named {
         const char* name;

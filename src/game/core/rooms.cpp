@@ -154,7 +154,7 @@ void define_rooms(rt::World& w, Game& g) {
                    .start_code =
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);
-                           set_song_gain(f, 1);
+                           set_song_gain(f, g.state, 1);
                        }});
 
     for (size_t i = 0; i < playable_songs; ++i) {
@@ -167,6 +167,14 @@ void define_rooms(rt::World& w, Game& g) {
                        .start_code = [&g, &song](rt::Frame& f) { song_room_setup(f, g, song); }});
         w.define_room(end_room(song));
     }
+    // An imported song's room: the same highway and flow; its length is set when its chart loads.
+    w.define_room({.name = imported_song.song_room,
+                   .width = layout::song_room_width,
+                   .height = layout::song_room_height,
+                   .view = {0, 0, 640, 960},
+                   .instances = song_room_instances(imported_song),
+                   .start_code = [&g](rt::Frame& f) { song_room_setup(f, g, imported_song); }});
+    w.define_room(end_room(imported_song));
 }
 
 }  // namespace game

@@ -10,22 +10,36 @@ namespace game {
 void add_active_score(GameState& s, double points) {
     for (const SongEntry& e : song_table)
         if (s.*(e.active_flag) == 1) s.*(e.score_counter) += points;
+    if (s.*(imported_song.active_flag) == 1) s.*(imported_song.score_counter) += points;
 }
 
-void set_song_gain(rt::World& w, double gain) {
+void set_song_gain(rt::World& w, const GameState& s, double gain) {
     for (const char* sound : song_sounds) w.audio().set_gain(sound, gain);
+    for (const std::string& sound : s.imported_sounds) w.audio().set_gain(sound, gain);
 }
 
-void pause_song_sounds(rt::World& w) {
+void set_miss_gain(rt::World& w, const GameState& s, double gain) {
+    for (const char* sound : song_sounds) w.audio().set_gain(sound, gain);
+    if (!s.imported_guitar.empty()) {
+        w.audio().set_gain(s.imported_guitar, gain);
+        return;
+    }
+    for (const std::string& sound : s.imported_sounds) w.audio().set_gain(sound, gain);
+}
+
+void pause_song_sounds(rt::World& w, const GameState& s) {
     for (const char* sound : song_sounds) w.audio().pause(sound);
+    for (const std::string& sound : s.imported_sounds) w.audio().pause(sound);
 }
 
-void resume_song_sounds(rt::World& w) {
+void resume_song_sounds(rt::World& w, const GameState& s) {
     for (const char* sound : song_sounds) w.audio().resume(sound);
+    for (const std::string& sound : s.imported_sounds) w.audio().resume(sound);
 }
 
-void stop_song_sounds(rt::World& w) {
+void stop_song_sounds(rt::World& w, const GameState& s) {
     for (const char* sound : song_sounds) w.audio().stop(sound);
+    for (const std::string& sound : s.imported_sounds) w.audio().stop(sound);
 }
 
 void play_sound(rt::World& w, const std::string& sound) { w.audio().play(sound, sound_priority, false); }

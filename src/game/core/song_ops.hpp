@@ -15,11 +15,14 @@ constexpr int sound_priority = 10;
 
 // Adds the points to the score counter of every song whose active-song flag is 1.
 void add_active_score(GameState& s, double points);
-// The gain of every song sound, at once.
-void set_song_gain(rt::World& w, double gain);
-void pause_song_sounds(rt::World& w);
-void resume_song_sounds(rt::World& w);
-void stop_song_sounds(rt::World& w);
+// The gain of every song sound, at once (an imported song's sounds too).
+void set_song_gain(rt::World& w, const GameState& s, double gain);
+// After a miss: every song sound, except that an imported song with a guitar stem drops only that
+// stem, as players of such songs know it.
+void set_miss_gain(rt::World& w, const GameState& s, double gain);
+void pause_song_sounds(rt::World& w, const GameState& s);
+void resume_song_sounds(rt::World& w, const GameState& s);
+void stop_song_sounds(rt::World& w, const GameState& s);
 // Every sound of the game plays at the same priority.
 void play_sound(rt::World& w, const std::string& sound);
 void loop_sound(rt::World& w, const std::string& sound);

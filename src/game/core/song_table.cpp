@@ -68,6 +68,13 @@ const std::array<SongEntry, 12> song_table = {{
 }};
 // clang-format on
 
+const SongEntry imported_song = {
+    "impor", "", &S::scoreimpor, &S::tinggiimpor, &S::bisaimpor, nullptr,
+    "", "", "", "", "", "", -1, "sd_impor",
+    "room_lagu_impor", "berakhir_impor", "", "", "control_impor", "obj_impor", "score_impor",
+    "buat_impor", "ket_impor", "ket_impor2", "ket_impor3", "text_berakhirimpor",
+    0, 0, 0, "", "load_impor"};
+
 const std::array<const char*, 11> song_sounds = {
     "mervon_mimpi_indah", "garuda_pancasila", "seperti_bintang", "diujung_jalan",
     "ini_cinta",          "buka_dikit_joss",  "rock_bagimu_negri", "indonesia_pusaka",
@@ -88,6 +95,7 @@ const SongEntry* song_by_label(const std::string& label) {
 const SongEntry* song_by_room(const std::string& room) {
     for (const SongEntry& e : song_table)
         if (e.song_room[0] && room == e.song_room) return &e;
+    if (room == imported_song.song_room) return &imported_song;
     return nullptr;
 }
 
@@ -98,6 +106,7 @@ const SongEntry* active_song(const GameState& s) {
         const SongEntry* e = song_by_key(key);
         if (s.*(e->active_flag) == 1) found = e;
     }
+    if (s.*(imported_song.active_flag) == 1) found = &imported_song;
     return found;
 }
 

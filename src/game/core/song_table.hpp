@@ -52,6 +52,11 @@ struct SongEntry {
 extern const std::array<SongEntry, 12> song_table;
 constexpr size_t playable_songs = 5;
 
+// The song room that plays an imported song folder, one at a time: its objects' names. Its
+// sounds, best score and chart come from the folder (see library/); it has no sound or file of
+// its own here.
+extern const SongEntry imported_song;
+
 // The eleven sounds on which gain, pause, resume and stop of "every song sound" act, in order.
 extern const std::array<const char*, 11> song_sounds;
 

@@ -36,7 +36,7 @@ void count_hit(rt::Frame& f, GameState& s) {
     s.dapat += 1;
     s.combo += 1;
     add_active_score(s, points_per_note);
-    set_song_gain(f, full_gain);
+    set_song_gain(f, s, full_gain);
 }
 
 void create_fire(rt::Frame& f, const rt::Instance& tab, int lane) {
@@ -85,7 +85,7 @@ void miss(rt::Frame& f, Game& g, rt::Instance& note) {
     GameState& s = g.state;
     s.tinggal += 1;
     s.combo = 0;
-    if (s.suara == 1) set_song_gain(f, miss_gain);
+    if (s.suara == 1) set_miss_gain(f, s, miss_gain);
     f.destroy(note);
 }
 

@@ -60,6 +60,8 @@ void register_hud(rt::World& w, Game& g) {
         const ScreenPoint at = song.playable() ? song_room_score_at : roomless_score_at;
         w.define(number_display(song.hud_score, song.score_counter, score_digits, "font9", score_colour(song), at, g));
     }
+    w.define(number_display(imported_song.hud_score, imported_song.score_counter, score_digits, "font9",
+                            score_colour(imported_song), song_room_score_at, g));
     w.define(number_display("draw_tinggal", &GameState::tinggal, counter_digits, "debug", white, misses_at, g));
     w.define(number_display("draw_dapat", &GameState::dapat, counter_digits, "debug", white, hits_at, g));
 

@@ -1,6 +1,8 @@
 // The music-sync objects: the song's start offset follows the activation window, the song is put
 // back in step every 501 frames, and the loop's target frame rate follows the measured one.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/core/instance_values.hpp"
 #include "game/core/layout.hpp"
@@ -16,12 +18,60 @@ namespace {
 constexpr int play_frames = 500;  // a play lasts this long before the song is stopped and replayed
 constexpr double room_default_fps = 30;
 
+using SoundList = std::function<const std::vector<std::string>&()>;
+
 // The song's start offset: the point of the music that matches the activation window's place.
-void follow_window(rt::Frame& f, rt::Instance& self, const std::string& sound) {
+// A song of several sounds (an imported song's stems) moves them all alike, so they stay together.
+void follow_window(rt::Frame& f, rt::Instance& self, const std::vector<std::string>& sounds) {
     if (rt::Instance* window = f.first("object46")) {
         self.value[values::seconds] = window->x * layout::seconds_per_pixel;
-        f.audio().set_offset(sound, self.value[values::seconds]);
+        for (const std::string& sound : sounds) f.audio().set_offset(sound, self.value[values::seconds]);
     }
+}
+
+void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds) {
+    w.define({.name = name,
+              .visible = false,
+              .on_create =
+                  [](rt::Frame&, rt::Instance& self) {
+                      self.value[values::seconds] = 0;
+                      self.value[values::song_held] = 0;
+                  },
+              .on_timer =
+                  [&g, sounds](rt::Frame& f, rt::Instance& self, int n) {
+                      // A play or a stop that falls due while paused is skipped; the cycle goes on,
+                      // since resuming takes the paused song up where it was. A play with no song
+                      // to resume (the very first, or one just after the cycle's stop) waits for
+                      // the frame after the resume instead of leaving the player 500 frames of
+                      // silence.
+                      if (n == 1) {
+                          if (g.state.jalan == 0) {
+                              // The window has moved since this frame's offset was last set; the
+                              // song starts where the highway stands now, as the first play does.
+                              follow_window(f, self, sounds());
+                              for (const std::string& sound : sounds()) play_sound(f, sound);
+                              self.value[values::song_held] = 1;
+                          } else if (self.value[values::song_held] == 0) {
+                              self.set_timer(1, 1);
+                              return;
+                          }
+                          self.set_timer(0, play_frames);
+                      } else if (n == 0) {
+                          if (g.state.jalan == 0) {
+                              for (const std::string& sound : sounds()) f.audio().stop(sound);
+                              self.value[values::song_held] = 0;
+                          }
+                          self.set_timer(1, 1);
+                      }
+                  },
+              .on_step =
+                  [sounds](rt::Frame& f, rt::Instance& self) {
+                      f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
+                      follow_window(f, self, sounds());
+                  },
+              // The governor's choice belongs to the song room; other rooms run at the
+              // default rate.
+              .on_room_end = [](rt::Frame& f, rt::Instance&) { f.set_target_fps(room_default_fps); }});
 }
 
 }  // namespace
@@ -38,50 +88,13 @@ double governed_target_fps(double m, double current) {
 void register_music_sync(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
-        const std::string sound = song.sound;
-        w.define({.name = song.music_sync,
-                  .visible = false,
-                  .on_create =
-                      [](rt::Frame&, rt::Instance& self) {
-                          self.value[values::seconds] = 0;
-                          self.value[values::song_held] = 0;
-                      },
-                  .on_timer =
-                      [&g, sound](rt::Frame& f, rt::Instance& self, int n) {
-                          // A play or a stop that falls due while paused is skipped; the cycle goes on,
-                          // since resuming takes the paused song up where it was. A play with no song
-                          // to resume (the very first, or one just after the cycle's stop) waits for
-                          // the frame after the resume instead of leaving the player 500 frames of
-                          // silence.
-                          if (n == 1) {
-                              if (g.state.jalan == 0) {
-                                  // The window has moved since this frame's offset was last set; the
-                                  // song starts where the highway stands now, as the first play does.
-                                  follow_window(f, self, sound);
-                                  play_sound(f, sound);
-                                  self.value[values::song_held] = 1;
-                              } else if (self.value[values::song_held] == 0) {
-                                  self.set_timer(1, 1);
-                                  return;
-                              }
-                              self.set_timer(0, play_frames);
-                          } else if (n == 0) {
-                              if (g.state.jalan == 0) {
-                                  f.audio().stop(sound);
-                                  self.value[values::song_held] = 0;
-                              }
-                              self.set_timer(1, 1);
-                          }
-                      },
-                  .on_step =
-                      [sound](rt::Frame& f, rt::Instance& self) {
-                          f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
-                          follow_window(f, self, sound);
-                      },
-                  // The governor's choice belongs to the song room; other rooms run at the
-                  // default rate.
-                  .on_room_end = [](rt::Frame& f, rt::Instance&) { f.set_target_fps(room_default_fps); }});
+        define_music_sync(w, g, song.music_sync,
+                          [sounds = std::vector<std::string>{song.sound}]() -> const std::vector<std::string>& {
+                              return sounds;
+                          });
     }
+    define_music_sync(w, g, imported_song.music_sync,
+                      [&g]() -> const std::vector<std::string>& { return g.state.imported_sounds; });
 }
 
 }  // namespace game::songflow

@@ -39,7 +39,7 @@ unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>
 void set_menu_keys_down(rt::Instance& self, unsigned bits) { self.value[values::menu_keys_down] = bits; }
 
 void pause(rt::Frame& f, Game& g, rt::Instance& watcher, bool by_back_key) {
-    pause_song_sounds(f);
+    pause_song_sounds(f, g.state);
     g.state.jalan = 1;
     f.create("obj_pause", 0, 0);
     f.create("back_pause", 0, 0);
@@ -69,16 +69,16 @@ void pause_menu_action(rt::Frame& f, Game& g, rt::Instance& self, int key) {
         case rt::key::Z:  // home
             f.goto_room("list_lagu");
             f.gfx().end_3d();
-            stop_song_sounds(f);
+            stop_song_sounds(f, g.state);
             g.state.jalan = 0;
             break;
         case rt::key::X:  // restart: the room starts afresh and sets jalan itself
             play_sound(f, button_sound);
-            stop_song_sounds(f);
+            stop_song_sounds(f, g.state);
             if (const SongEntry* song = active_song(g.state)) f.goto_room(song->song_room);
             break;
         case rt::key::C:  // resume
-            resume_song_sounds(f);
+            resume_song_sounds(f, g.state);
             g.state.jalan = 0;
             destroy_all(f, "obj_pause");
             destroy_all(f, "back_pause");

@@ -49,11 +49,16 @@ void draw_number(rt::Frame& f, double x, double value) {
 }
 
 // A run better than the best so far raises it, in the game state and in the song's file.
-void store_new_best(rt::Frame& f, GameState& s, const SongEntry& song) {
+void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
+    GameState& s = g.state;
     const double score = s.*(song.score_counter);
     double& best = s.*(song.best_score);
     if (!(score > best)) return;
     best = score;
+    if (&song == &imported_song) {
+        if (g.store_imported_best) g.store_imported_best(f, best);
+        return;
+    }
     rt::IniFile file = f.storage().open(song.best_file);
     file.write_real(best_section, song.best_key, best);
     f.storage().store(song.best_file, file);
@@ -123,8 +128,8 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
     w.define({.name = song.results_score,
               .depth = depths::overlay,
               .on_room_end =
-                  [&s, &song](rt::Frame& f, rt::Instance&) {
-                      store_new_best(f, s, song);
+                  [&g, &song](rt::Frame& f, rt::Instance&) {
+                      store_new_best(f, g, song);
                       f.goto_room("list_lagu");
                   },
               .draw = [&s, counter](rt::Frame& f, rt::Instance&) {
@@ -140,15 +145,18 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
 
     const std::string label = song.label;
     const int colour = title_colour(song);
+    const bool imported = &song == &imported_song;
     w.define({.name = song.results_title,
               .depth = depths::overlay,
-              .draw = [label, colour](rt::Frame& f, rt::Instance&) {
+              .draw = [label, colour, imported, &g](rt::Frame& f, rt::Instance&) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
                   d.set_font("font7");
                   d.set_colour(colour);
                   d.set_halign(rt::HAlign::left);
-                  d.draw_text(258, 50, label);
+                  if (imported)  // a player's own song: its title, centred over the numbers
+                      d.set_halign(rt::HAlign::center);
+                  d.draw_text(imported ? 320 : 258, 50, imported ? g.imported.title : label);
                   end_overlay(d);
               }});
 }
@@ -198,6 +206,7 @@ double results_misses_x(double t) {
 void register_results(rt::World& w, Game& g) {
     define_marker(w, g);
     for (size_t i = 0; i < playable_songs; ++i) define_results(w, g, song_table[i]);
+    define_results(w, g, imported_song);
     define_exit_button(w);
 }
 

@@ -32,6 +32,21 @@ int le16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 Info probe(const Assets& assets, const std::string& name) {
     Info info;
+    if (const std::string* path = assets.sound_file(name)) {
+        if (!is_file(*path)) return info;
+        info.path = *path;
+        const std::string ext = path->size() >= 4 ? path->substr(path->size() - 4) : "";
+        if (ext == ".ogg" || ext == ".OGG") {
+            info.kind = Kind::ogg;
+            info.length_seconds = ogg_length_seconds(info.path);
+        } else if (ext == ".wav" || ext == ".WAV") {
+            info.kind = Kind::wav;
+            if (std::optional<WavLayout> wav = read_wav_layout(info.path)) info.length_seconds = wav->length_seconds();
+        } else {
+            info.kind = Kind::other;
+        }
+        return info;
+    }
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos)
         return info;

@@ -13,7 +13,8 @@ class Trace;
 
 namespace sound_file {
 
-enum class Kind { missing, ogg, wav };
+// `other`: a kind the mixer decodes whole (Opus, MP3); its length is not known beforehand.
+enum class Kind { missing, ogg, wav, other };
 
 struct Info {
     Kind kind = Kind::missing;
@@ -21,7 +22,8 @@ struct Info {
     double length_seconds = -1;  // negative: not known
 };
 
-// DATA/sounds/NAME.ogg, else DATA/sounds/NAME.wav; a name that is not a bare name finds nothing.
+// The file set for the name in the assets, else DATA/sounds/NAME.ogg, else DATA/sounds/NAME.wav; a
+// name that is not a bare name finds nothing.
 Info probe(const Assets& assets, const std::string& name);
 
 // The layout of a WAV file's samples, from its header.

@@ -138,6 +138,8 @@ public:
     void goto_room(std::string_view room);
     RoomId room_id(std::string_view room) const;
     const RoomDef& room() const { return rooms_.at(static_cast<size_t>(room_)); }
+    // A room whose length follows what it holds (a chart chosen at run time) is sized when it starts.
+    void set_room_width(RoomId room, double width) { rooms_.at(static_cast<size_t>(room)).width = width; }
     View& view() { return view_; }
     const View& view() const { return view_; }
     void end_game();

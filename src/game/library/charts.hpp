@@ -1,0 +1,79 @@
+// Imported charts: the notes a song folder's notes.mid or notes.chart holds, per difficulty, with
+// their times in milliseconds from the tempo map.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game::library {
+
+enum class Difficulty { easy = 0, medium = 1, hard = 2, expert = 3 };
+inline constexpr std::array<const char*, 4> difficulty_names = {"easy", "medium", "hard", "expert"};
+inline constexpr std::array<const char*, 4> difficulty_labels = {"EASY", "MEDIUM", "HARD", "EXPERT"};
+
+// A chart's moments are counted in ticks; `ticks_per_beat` of them make a quarter note.
+struct TempoChange {
+    std::uint64_t tick = 0;
+    double us_per_beat = 500000;  // 120 beats a minute
+};
+
+// Ticks to milliseconds through a list of tempo changes (sorted by tick; the first change applies
+// from tick 0 whatever its own tick).
+class TempoMap {
+public:
+    TempoMap() = default;
+    TempoMap(double ticks_per_beat, std::vector<TempoChange> changes);
+    double ms_at(std::uint64_t tick) const;
+    double ticks_per_beat() const { return ticks_per_beat_; }
+
+private:
+    struct Segment {
+        std::uint64_t tick;
+        double ms;          // the time at `tick`
+        double ms_per_tick;
+    };
+    double ticks_per_beat_ = 192;
+    std::vector<Segment> segments_;
+};
+
+struct ChartNote {
+    double ms = 0;
+    int lane = 0;            // 0 green .. 4 orange
+    double sustain_ms = 0;   // 0: a normal note; otherwise a long note held this long
+};
+
+// What a reader found. `error` is empty when the file could be read as a chart at all.
+struct ReadChart {
+    std::array<std::vector<ChartNote>, 4> parts;  // by Difficulty, sorted by time then lane
+    int open_notes_dropped = 0;                   // .chart open notes (fret 7), every difficulty
+    int far_notes_dropped = 0;                    // past the longest song the game plays
+    double offset_ms = 0;                         // .chart Offset: the notes stand this much later
+    std::string error;
+    std::vector<std::string> warnings;            // what was tolerated (a lying track length, tempo 0, ...)
+    bool has(Difficulty d) const { return !parts[static_cast<size_t>(d)].empty(); }
+};
+
+// Notes beyond this time are dropped: no song the game plays is longer.
+constexpr double longest_song_ms = 30.0 * 60 * 1000;
+// A sustain shorter than a third of a beat is a normal note.
+constexpr double shortest_sustain_beats = 1.0 / 3.0;
+// A reader takes at most this many notes per difficulty; the rest are dropped with a warning.
+constexpr size_t most_notes_per_part = 200000;
+
+// A note as a reader finds it, before the tempo map: its tick, lane and length in ticks.
+struct RawNote {
+    std::uint64_t tick = 0;
+    int lane = 0;
+    std::uint64_t length = 0;
+};
+// Times the raw notes of each difficulty through the map: one note per tick and lane (the longest
+// wins), sustains shorter than a third of a beat dropped, sorted by time then lane; notes past the
+// longest song are dropped and counted.
+void finish_parts(ReadChart& out, std::array<std::vector<RawNote>, 4>& raw, const TempoMap& map);
+
+ReadChart read_midi_chart(std::string_view bytes);
+ReadChart read_text_chart(std::string_view text);
+
+}  // namespace game::library

@@ -1,0 +1,118 @@
+// The imported song's room pieces: choosing the song, its chart loader, its best scores.
+#include "game/library/play.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
+#include "runtime/assets.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::library {
+
+namespace {
+
+// Every imported song's sounds have their own names: the audio keeps what it loaded by name.
+std::string sound_name(const std::string& key, const std::string& stem) { return "impor_" + key + "_" + stem; }
+
+}  // namespace
+
+double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d) {
+    if (!storage.exists(best_file)) return 0;
+    const double v = storage.open(best_file).read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+bool store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best) {
+    rt::IniFile file = storage.open(best_file);
+    file.write_real(key, difficulty_names[static_cast<size_t>(d)], best);
+    return storage.store(best_file, file);
+}
+
+int imported_stars(double best, double flawless) {
+    if (!(flawless > 0) || !(best > 0)) return 0;
+    static constexpr double bounds[] = {0.20, 0.40, 0.60, 0.75, 0.90};
+    int n = 0;
+    for (double b : bounds)
+        if (best >= b * flawless) ++n;
+    return n;
+}
+
+bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficulty d) {
+    if (!song.error.empty()) return false;
+    if (!song.chart.has(d)) {
+        const auto hardest = song.hardest();
+        if (!hardest) return false;
+        d = *hardest;
+    }
+    double audio_ms = 0;
+    for (const AudioFile& a : song.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
+    PlacedChart placed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms);
+
+    ImportedPlay& p = g.imported;
+    p.title = song.title();
+    p.artist = song.info.artist;
+    p.key = song.key;
+    p.difficulty = static_cast<int>(d);
+    p.chart = std::move(placed.instances);
+    p.room_width = placed.room_width;
+    p.flawless_score = placed.flawless_score;
+
+    GameState& s = g.state;
+    s.imported_chosen = true;
+    s.imported_sounds.clear();
+    s.imported_guitar.clear();
+    for (const AudioFile& a : song.audio) {
+        const std::string name = sound_name(song.key, a.stem);
+        w.assets().set_sound_file(name, a.path);
+        s.imported_sounds.push_back(name);
+        if (a.stem == "guitar") s.imported_guitar = name;
+    }
+    // Where there is only the guitar, a miss drops the whole song anyway.
+    if (s.imported_sounds.size() == 1) s.imported_guitar.clear();
+    s.tinggiimpor = read_imported_best(w.storage(), song.key, d);
+    return true;
+}
+
+void register_library(rt::World& w, Game& g) {
+    // A start straight into the imported song's room: the boot has cleared the best score.
+    g.load_saved_state.push_back([&g](rt::World& world) {
+        if (g.state.imported_chosen)
+            g.state.tinggiimpor =
+                read_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty));
+    });
+    if (!g.options.song_dir.empty()) {
+        const SongFolder song = load_song_folder(g.options.song_dir);
+        if (!song.error.empty()) throw std::invalid_argument("--song " + g.options.song_dir + ": " + song.error);
+        Difficulty d = song.hardest().value_or(Difficulty::expert);
+        if (g.options.difficulty >= 0) {
+            d = static_cast<Difficulty>(g.options.difficulty);
+            if (!song.chart.has(d))
+                throw std::invalid_argument("--song " + g.options.song_dir + ": the chart has no " +
+                                            difficulty_names[static_cast<size_t>(d)] + " notes");
+        }
+        choose_imported_song(w, g, song, d);
+        g.options.start_room = imported_song.song_room;
+    }
+    g.store_imported_best = [&g](rt::World& world, double best) {
+        store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);
+    };
+    w.define({.name = imported_song.chart_loader,
+              .visible = false,
+              .on_create =
+                  [&g](rt::Frame& f, rt::Instance& self) {
+                      f.set_room_width(f.room_id(imported_song.song_room), g.imported.room_width);
+                      for (const rt::Placement& p : g.imported.chart) f.create(p.kind, p.x, p.y);
+                      self.set_timer(0, 1);
+                      if (g.options.autoplay) f.create("autoplay_player", 0, 0);
+                  },
+              // One frame on, every note sleeps until the activation window reaches it.
+              .on_timer =
+                  [](rt::Frame& f, rt::Instance&, int n) {
+                      if (n != 0) return;
+                      for (const char* kind : note_kinds) f.deactivate_kind(kind);
+                  }});
+}
+
+}  // namespace game::library

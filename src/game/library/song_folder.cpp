@@ -1,0 +1,185 @@
+// Reading a song folder: which files it has, its names and its chart.
+#include "game/library/song_folder.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/library/text.hpp"
+#include "runtime/audio/sound_file.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::library {
+
+namespace {
+
+constexpr size_t max_chart_bytes = 64u << 20;
+constexpr size_t max_ini_bytes = 1u << 20;
+
+bool is_regular(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder's file names, lower-cased, with their real names.
+std::vector<std::pair<std::string, std::string>> file_names(const std::string& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.emplace_back(lower(name), name);
+    }
+    ::closedir(d);
+    return out;
+}
+
+std::string file_named(const std::vector<std::pair<std::string, std::string>>& names, const std::string& dir,
+                       const std::string& lower_name) {
+    for (const auto& [l, real] : names)
+        if (l == lower_name && is_regular(dir + "/" + real)) return dir + "/" + real;
+    return "";
+}
+
+std::string folder_name(const std::string& dir) {
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    const size_t slash = d.rfind('/');
+    return slash == std::string::npos ? d : d.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string find_chart_file(const std::string& dir) {
+    const auto names = file_names(dir);
+    std::string path = file_named(names, dir, "notes.mid");
+    if (path.empty()) path = file_named(names, dir, "notes.chart");
+    return path;
+}
+
+std::vector<AudioFile> find_audio_files(const std::string& dir) {
+    const auto names = file_names(dir);
+    std::vector<AudioFile> out;
+    for (const char* stem : stem_names)
+        for (const char* ext : audio_extensions) {
+            const std::string path = file_named(names, dir, std::string(stem) + ext);
+            if (path.empty()) continue;
+            AudioFile a{stem, path, -1};
+            if (std::string(ext) == ".ogg")
+                a.length_s = rt::sound_file::ogg_length_seconds(path);
+            else if (std::string(ext) == ".wav")
+                if (auto wav = rt::sound_file::read_wav_layout(path)) a.length_s = wav->length_seconds();
+            out.push_back(a);
+            break;  // one file per stem: the first kind found
+        }
+    return out;
+}
+
+std::string content_key(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string SongFolder::title() const { return info.name.empty() ? folder_name(dir) : info.name; }
+
+std::optional<Difficulty> SongFolder::hardest() const {
+    for (int d = 3; d >= 0; --d)
+        if (chart.has(static_cast<Difficulty>(d))) return static_cast<Difficulty>(d);
+    return std::nullopt;
+}
+
+double SongFolder::length_ms() const {
+    if (info.song_length_ms > 0) return info.song_length_ms;
+    double longest = 0;
+    for (const AudioFile& a : audio) longest = std::max(longest, a.length_s * 1000);
+    if (longest > 0) return longest;
+    for (const auto& part : chart.parts)
+        for (const ChartNote& n : part) longest = std::max(longest, n.ms + n.sustain_ms + shift_ms());
+    return longest;
+}
+
+SongFolder load_song_folder(const std::string& dir) {
+    SongFolder s;
+    s.dir = dir;
+    const auto names = file_names(dir);
+    if (const std::string ini = file_named(names, dir, "song.ini"); !ini.empty())
+        if (auto text = rt::read_whole_file(ini, max_ini_bytes)) s.info = read_song_ini(*text);
+    s.chart_path = find_chart_file(dir);
+    if (s.chart_path.empty()) {
+        s.error = "no notes.mid or notes.chart";
+        return s;
+    }
+    std::optional<std::string> bytes = rt::read_whole_file(s.chart_path, max_chart_bytes);
+    if (!bytes) {
+        s.error = "cannot read " + folder_name(s.chart_path);
+        return s;
+    }
+    s.key = content_key(*bytes);
+    const bool midi = lower(s.chart_path).ends_with(".mid");
+    s.chart = midi ? read_midi_chart(*bytes) : read_text_chart(*bytes);
+    if (!s.chart.error.empty()) {
+        s.error = folder_name(s.chart_path) + ": " + s.chart.error;
+        return s;
+    }
+    s.audio = find_audio_files(dir);
+    if (s.audio.empty()) {
+        s.notices.push_back("no audio file (song.ogg or stems): the song plays silent");
+    } else {
+        double shortest = 1e300, longest = 0;
+        for (const AudioFile& a : s.audio)
+            if (a.length_s > 0) {
+                shortest = std::min(shortest, a.length_s);
+                longest = std::max(longest, a.length_s);
+            }
+        if (longest > 0 && longest - shortest > 1.0)
+            s.notices.push_back("the audio files differ in length (" + std::to_string(static_cast<int>(shortest)) +
+                                " s to " + std::to_string(static_cast<int>(longest)) + " s)");
+        double last_note_ms = 0;
+        for (const auto& part : s.chart.parts)
+            for (const ChartNote& n : part) last_note_ms = std::max(last_note_ms, n.ms + s.shift_ms());
+        if (longest > 0 && last_note_ms > longest * 1000 + 1000)
+            s.notices.push_back("the chart runs " + std::to_string(static_cast<int>((last_note_ms / 1000 - longest))) +
+                                " s past the end of the audio");
+    }
+    return s;
+}
+
+std::string check_report(const SongFolder& song) {
+    std::string out = song.title() + (song.info.artist.empty() ? "" : " - " + song.info.artist) + "\n";
+    out += "chart: " + song.chart_path + "\n";
+    if (!song.error.empty()) return out + "cannot be played: " + song.error + "\n";
+    for (const std::string& w : song.chart.warnings) out += "warning: " + w + "\n";
+    for (const std::string& n : song.notices) out += "notice: " + n + "\n";
+    if (song.chart.open_notes_dropped) out += "open notes dropped: " + std::to_string(song.chart.open_notes_dropped) + "\n";
+    if (song.chart.far_notes_dropped) out += "notes past 30 minutes dropped: " + std::to_string(song.chart.far_notes_dropped) + "\n";
+    const double audio_ms = [&] {
+        double l = 0;
+        for (const AudioFile& a : song.audio) l = std::max(l, a.length_s * 1000);
+        return l;
+    }();
+    for (int d = 3; d >= 0; --d) {
+        const auto& part = song.chart.parts[static_cast<size_t>(d)];
+        if (part.empty()) continue;
+        const PlacedChart p = place_notes(part, song.shift_ms(), audio_ms);
+        const Thinning& c = p.counts;
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "%-6s: %zu in the chart, %d placed (%d long, %d chords), %d too close dropped, "
+                      "%d sustains shortened, %d in the first second dropped\n",
+                      difficulty_names[static_cast<size_t>(d)], part.size(), c.notes, c.long_notes, c.chords,
+                      c.too_close, c.sustains_shortened, c.too_early);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace game::library
