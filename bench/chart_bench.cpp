@@ -1,6 +1,7 @@
-// Loading a chart as a song room does it (read the file, parse it once, create every note) against
-// merely reading the same file's lines into strings. The time per section stays flat from 1,000
-// to 100,000 sections (fitted O(N)): the file is read in one pass, never searched per section.
+// Loading a chart as a song room does it (read the file, parse it once, create every note, then put
+// every note to sleep as the loader does a frame later) against merely reading the same file's lines
+// into strings. The time per section stays flat from 1,000 to 300,000 sections (fitted O(N)): the file
+// is read in one pass, never searched per section, and the notes fall asleep in one pass too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -58,8 +59,15 @@ void BM_LoadChartFile(benchmark::State& state) {
     TempChart chart(sections);
     EmptySongRoom room;
     for (auto _ : state) {
-        std::optional<std::string> text = rt::read_whole_file(chart.path, rt::max_ini_file_bytes);
-        int made = game::place_chart(*room.world, rt::IniFile::parse(*text));
+        std::optional<std::string> text = rt::read_whole_file(chart.path, rt::max_chart_file_bytes);
+        if (!text) {
+            state.SkipWithError("the chart could not be read");
+            break;
+        }
+        int made = game::place_chart(*room.world, *text);
+        for (const char* kind : game::note_kinds) room.world->deactivate_kind(kind);
+        // The activation window's first look at the sleepers (where they are sorted in).
+        room.world->activate_region(0, 0, 1, 1);
         benchmark::DoNotOptimize(made);
         state.PauseTiming();
         if (made != sections) state.SkipWithError("not every section made its note");
@@ -75,6 +83,7 @@ BENCHMARK(BM_LoadChartFile)
     ->Arg(5000)
     ->Arg(20000)
     ->Arg(100000)
+    ->Arg(300000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -92,6 +101,6 @@ void BM_ReadChartLines(benchmark::State& state) {
     state.counters["sections_per_second"] =
         benchmark::Counter(static_cast<double>(sections), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadChartLines)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChartLines)->Arg(20000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,6 +80,12 @@ TEST(ChartsLoader, ReadsNumberedSectionsUpToTheFirstGap) {
         {"a loader is not: it would read charts without end",
          "[instance_0]\nname=load_rock\n[instance_1]\nname=load_lagu\n[instance_2]\nname=obj_red\nX=4\nY=4\n",
          {{"obj_red", 4, 4}}},
+        {"sections of one name merge, and the first of duplicate keys wins",
+         "[instance_0]\nname=obj_green\nX=1\nX=9\n[instance_1]\nname=obj_red\n[instance_0]\nY=2\nname=obj_red\n",
+         {{"obj_green", 1, 2}, {"obj_red", 0, 0}}},
+        {"a byte-order mark, comments and quotes are read as the INI reader reads them",
+         "\xEF\xBB\xBF[instance_0]\n; name=obj_red\nname=\"obj_blue\"\nX=\" 3\"\nY=\"4\"\n",
+         {{"obj_blue", 3, 4}}},
         {"an empty file gives nothing", "", {}},
         {"a file without sections gives nothing", "name=obj_green\nX=1\nY=1\n", {}},
     };
@@ -87,6 +93,39 @@ TEST(ChartsLoader, ReadsNumberedSectionsUpToTheFirstGap) {
         SongRoom room(c.text);
         EXPECT_EQ(made_by_chart(room), c.made) << c.what;
         room.run(3);  // and the room goes on
+    }
+}
+
+// The loader reads charts with a reader of its own, for speed; on any text it must make what the
+// game's INI reader would have given it.
+std::vector<Made> made_through_the_ini_reader(const std::string& text) {
+    const rt::IniFile ini = rt::IniFile::parse(text);
+    std::vector<Made> out;
+    for (long n = 0;; ++n) {
+        const std::string section = "instance_" + std::to_string(n);
+        if (!ini.section_exists(section)) break;
+        const std::string name = ini.read_string(section, "name", "");
+        if (name != "obj_green" && name != "obj_red" && name != "garis_biru") continue;
+        out.push_back({name, ini.read_real(section, "X", 0), ini.read_real(section, "Y", 0)});
+    }
+    return out;
+}
+
+TEST(ChartsLoader, ReadsEveryTextAsTheIniReaderDoes) {
+    const char* pieces[] = {"[instance_0]", "[instance_1]", "[instance_2]", "[ instance_1 ]", "[instance_01]",
+                            "[instance_1", "[other]", "name=obj_green", "name=obj_red", " name = garis_biru ",
+                            "name=\"obj_red\"", "name=load_rock", "X=5", "X = -2.5", "Y=7", "Y=\"8\"",
+                            "X=abc", "; X=1", "# Y=1", "", "=3", "\xEF\xBB\xBF", "name=obj_green\r"};
+    std::mt19937 rng(2024);
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        const int lines = 1 + static_cast<int>(rng() % 24);
+        for (int l = 0; l < lines; ++l) {
+            text += pieces[rng() % std::size(pieces)];
+            text += (rng() % 4 == 0) ? "\r\n" : "\n";
+        }
+        SongRoom room(text);
+        EXPECT_EQ(made_by_chart(room), made_through_the_ini_reader(text)) << text;
     }
 }
 

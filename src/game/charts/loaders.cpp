@@ -2,6 +2,9 @@
 #include "game/charts/loaders.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "game/highway/lanes.hpp"
 #include "runtime/storage/storage.hpp"
@@ -19,24 +22,119 @@ std::array<rt::KindId, chart_loaders.size()> loader_kinds(rt::World& w) {
 
 }  // namespace
 
-rt::IniFile open_chart(rt::World& w, const Game& g, const std::string& own_file) {
-    if (g.options.chart_override.empty()) return w.data().open(own_file);
-    std::optional<std::string> text = rt::read_whole_file(g.options.chart_override, rt::max_ini_file_bytes);
-    return text ? rt::IniFile::parse(*text) : rt::IniFile{};
+std::string open_chart(rt::World& w, const Game& g, const std::string& own_file) {
+    const std::string path = g.options.chart_override.empty() ? w.data().path(own_file) : g.options.chart_override;
+    return rt::read_whole_file(path, rt::max_chart_file_bytes).value_or(std::string{});
 }
 
-int place_chart(rt::World& w, const rt::IniFile& chart) {
+namespace {
+
+// The three values a chart section gives its object, as the INI reader would read them: the first
+// of duplicate keys wins and sections of the same name merge.
+struct ChartSection {
+    std::string_view name, x, y;
+    bool exists = false, has_name = false, has_x = false, has_y = false;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// n when the name is exactly "instance_" followed by n as std::to_string writes it.
+std::optional<size_t> instance_number(std::string_view name) {
+    constexpr std::string_view prefix = "instance_";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    size_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<size_t>(c - '0');
+    }
+    return n;
+}
+
+// One pass over the text, line by line exactly as rt::IniFile::parse reads it, keeping only what
+// place_chart asks for: a chart of a few hundred thousand sections loads in about the time its
+// lines take to read, where a general table of every section and key would cost several times that.
+std::vector<ChartSection> read_chart_sections(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::vector<ChartSection> sections;
+    // Sections 0 to n must all be there for n to be reached, so no reachable number is larger than
+    // the count of headers; a larger one is never stored.
+    size_t headers = 0;
+    for (size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) ++headers;
+    ChartSection* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            current = nullptr;
+            size_t close = line.find(']');
+            if (close == std::string_view::npos) continue;
+            std::string_view name = trim(line.substr(1, close - 1));
+            if (name.size() > rt::IniFile::max_field_bytes) continue;
+            std::optional<size_t> n = instance_number(name);
+            if (!n || *n >= headers) continue;
+            if (*n >= sections.size()) sections.resize(std::max(*n + 1, std::min(headers, sections.size() * 2)));
+            current = &sections[*n];
+            current->exists = true;  // an empty section still counts
+            continue;
+        }
+        if (!current) continue;
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = trim(line.substr(0, eq));
+        std::string_view value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (key.empty() || key.size() > rt::IniFile::max_field_bytes || value.size() > rt::IniFile::max_field_bytes)
+            continue;
+        if (key == "name" && !current->has_name) {
+            current->name = value;
+            current->has_name = true;
+        } else if (key == "X" && !current->has_x) {
+            current->x = value;
+            current->has_x = true;
+        } else if (key == "Y" && !current->has_y) {
+            current->y = value;
+            current->has_y = true;
+        }
+    }
+    return sections;
+}
+
+}  // namespace
+
+int place_chart(rt::World& w, std::string_view text) {
     int created = 0;
     const auto loaders = loader_kinds(w);
-    std::string section;
-    for (long n = 0;; ++n) {
-        section = "instance_" + std::to_string(n);
-        if (!chart.section_exists(section)) break;
-        const std::string name = chart.read_string(section, "name", "");
-        const double x = chart.read_real(section, "X", 0);
-        const double y = chart.read_real(section, "Y", 0);
-        const rt::KindId k = name.empty() ? rt::no_kind : w.find_kind(name);
+    const std::vector<ChartSection> sections = read_chart_sections(text);
+    w.reserve_instances(sections.size());
+    // Charts name a handful of kinds many times over: look each name up once.
+    std::string_view last_name;
+    rt::KindId last_kind = rt::no_kind;
+    for (const ChartSection& section : sections) {
+        if (!section.exists) break;
+        rt::KindId k = rt::no_kind;
+        if (section.has_name && !section.name.empty()) {
+            if (section.name != last_name || last_kind == rt::no_kind) {
+                last_name = section.name;
+                last_kind = w.find_kind(section.name);
+            }
+            k = last_kind;
+        }
         if (k == rt::no_kind || std::find(loaders.begin(), loaders.end(), k) != loaders.end()) continue;
+        const double x = section.has_x ? rt::IniFile::parse_real(section.x).value_or(0) : 0;
+        const double y = section.has_y ? rt::IniFile::parse_real(section.y).value_or(0) : 0;
         w.create(k, x, y);
         ++created;
     }

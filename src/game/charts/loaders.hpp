@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "game/core/game.hpp"
 #include "runtime/storage/ini.hpp"
@@ -25,12 +26,13 @@ inline constexpr std::array<ChartLoader, 7> chart_loaders = {{
 
 // The chart a loader reads: its own file from the game's data, or the file chosen on the command
 // line (--chart) for whichever song room starts. A missing or unreadable file is an empty chart.
-rt::IniFile open_chart(rt::World& w, const Game& g, const std::string& own_file);
+std::string open_chart(rt::World& w, const Game& g, const std::string& own_file);
 
 // Creates the objects of sections instance_0, instance_1, ... up to the first missing number, in
 // that order, each at its X and Y (0 where missing or not a number). A name that is empty or names
-// no kind creates nothing. Returns how many objects were created.
-int place_chart(rt::World& w, const rt::IniFile& chart);
+// no kind creates nothing. The text is read as the INI reader reads it. Returns how many objects
+// were created.
+int place_chart(rt::World& w, std::string_view chart_text);
 
 void register_chart_loaders(rt::World& w, Game& g);
 

@@ -64,11 +64,57 @@ struct World::KindData {
     std::vector<KindId> itself;  // the kind alone, for code that takes a kind or a group
 };
 
-// Deactivated instances, indexed by the left edge of their box, so that waking a region costs
-// O(log n + k) and sleeping instances cost nothing per frame.
+// Deactivated instances, sorted by the left edge of their box, so that waking a region costs
+// O(log n + k) and sleeping instances cost nothing per frame. Instances that fall asleep wait in
+// `pending` until the index is next looked at, so a chart's notes, put to sleep kind after kind,
+// are sorted in once; woken and destroyed ones are blanked and swept out when they are half the
+// list, which keeps both falling asleep and waking linear over a song.
 struct World::Sleeping {
-    std::multimap<double, Instance*> by_left;
+    struct Entry {
+        double left;
+        Instance* inst;  // null once woken or destroyed
+    };
+    std::vector<Entry> sorted;
+    std::vector<Entry> pending;
+    size_t blanks = 0;
     double widest = 0;
+
+    static bool by_left(const Entry& a, const Entry& b) { return a.left < b.left; }
+    size_t size() const { return sorted.size() + pending.size() - blanks; }
+    void add(double left, Instance* inst) { pending.push_back({left, inst}); }
+    // Ties keep the order in which they fell asleep.
+    void settle() {
+        if (pending.empty()) return;
+        if (!std::is_sorted(pending.begin(), pending.end(), by_left))
+            std::stable_sort(pending.begin(), pending.end(), by_left);
+        const size_t mid = sorted.size();
+        sorted.insert(sorted.end(), pending.begin(), pending.end());
+        pending.clear();
+        if (mid > 0 && sorted[mid].left < sorted[mid - 1].left)
+            std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(mid), sorted.end(), by_left);
+    }
+    void compact_if_sparse() {
+        if (blanks < 64 || blanks * 2 < sorted.size()) return;
+        std::erase_if(sorted, [](const Entry& e) { return e.inst == nullptr; });
+        blanks = 0;
+    }
+    void remove(Instance* inst, double left) {
+        settle();
+        auto range = std::equal_range(sorted.begin(), sorted.end(), Entry{left, nullptr}, by_left);
+        auto it = std::find_if(range.first, range.second, [&](const Entry& e) { return e.inst == inst; });
+        if (it == range.second)  // moved by a tool while asleep: look for it everywhere
+            it = std::find_if(sorted.begin(), sorted.end(), [&](const Entry& e) { return e.inst == inst; });
+        if (it == sorted.end()) return;
+        it->inst = nullptr;
+        ++blanks;
+        compact_if_sparse();
+    }
+    void clear() {
+        sorted.clear();
+        pending.clear();
+        blanks = 0;
+        widest = 0;
+    }
 };
 
 World::World(Services services, uint64_t seed)
@@ -176,11 +222,11 @@ RoomId World::room_id(std::string_view room) const {
     return it->second;
 }
 
-size_t World::sleeping_count() const { return sleeping_->by_left.size(); }
+size_t World::sleeping_count() const { return sleeping_->size(); }
 
 Instance* World::find(InstanceId id) {
     auto it = owned_.find(id);
-    return it == owned_.end() || !it->second->alive ? nullptr : it->second.get();
+    return it == owned_.end() || !it->second.alive ? nullptr : &it->second;
 }
 
 // ---------------------------------------------------------------- handlers
@@ -231,9 +277,10 @@ void World::detach(Instance& inst) {
 }
 
 Instance& World::create(KindId k, double x, double y) {
-    auto owned = std::make_unique<Instance>();
-    Instance& inst = *owned;
-    inst.id = next_id_++;
+    // The table's nodes never move, so the instance stays where it is made until it is freed.
+    const InstanceId id = next_id_++;
+    Instance& inst = owned_.try_emplace(id).first->second;
+    inst.id = id;
     inst.x = inst.xstart = x;
     inst.y = inst.ystart = y;
     inst.timer.fill(-1);
@@ -241,12 +288,16 @@ Instance& World::create(KindId k, double x, double y) {
     inst.visible = def.visible;
     inst.sprite = "\x01";  // forces apply_kind to take the kind's sprite and animation speed
     apply_kind(inst, k);
-    owned_.emplace(inst.id, std::move(owned));
     // Ids grow, so appending keeps creation order.
     active_.push_back(&inst);
     kind_data_[static_cast<size_t>(k)].active.push_back(&inst);
     if (def.on_create) call([&] { def.on_create(*this, inst); });
     return inst;
+}
+
+void World::reserve_instances(size_t more) {
+    owned_.reserve(owned_.size() + more);
+    active_.reserve(active_.size() + more);
 }
 
 void World::destroy(Instance& inst) {
@@ -303,7 +354,7 @@ void World::each_instance(std::string_view kind_name, const std::function<void(I
     KindId k = kind(kind_name);
     std::vector<Instance*> all;
     for (auto& [id, inst] : owned_)
-        if (inst->alive && inst->kind == k) all.push_back(inst.get());
+        if (inst.alive && inst.kind == k) all.push_back(&inst);
     std::sort(all.begin(), all.end(), by_id);
     for (Instance* inst : all)
         if (inst->alive) fn(*inst);
@@ -345,33 +396,53 @@ double World::distance_to_nearest(const Instance& self, KindId k) {
 }
 
 void World::deactivate_kind(KindId k) {
-    std::vector<Instance*> list = kind_data_.at(static_cast<size_t>(k)).active;
+    std::vector<Instance*>& list = kind_data_.at(static_cast<size_t>(k)).active;
+    if (list.empty()) return;
+    std::vector<Instance*> asleep, kept;
+    asleep.reserve(list.size());
     for (Instance* inst : list) {
-        if (!inst->alive) continue;
-        detach(*inst);
+        if (!inst->alive) {  // destroyed: the sweep takes it out of the active lists
+            kept.push_back(inst);
+            continue;
+        }
         inst->active = false;
+        asleep.push_back(inst);
         Box b = box_of(*inst);
-        sleeping_->by_left.emplace(b.left, inst);
+        sleeping_->add(b.left, inst);
         sleeping_->widest = std::max(sleeping_->widest, b.right - b.left);
     }
+    list = std::move(kept);
+    // Both lists are in creation order: one pass takes every sleeper out of the room's list,
+    // comparing pointers only. (An erase per instance made a chart of 300,000 notes take seconds.)
+    size_t next = 0;
+    std::erase_if(active_, [&](const Instance* i) {
+        if (next < asleep.size() && i == asleep[next]) {
+            ++next;
+            return true;
+        }
+        return false;
+    });
 }
 
 void World::activate_region(double left, double top, double width, double height) {
     double right = left + width, bottom = top + height;
-    auto& index = sleeping_->by_left;
-    auto it = index.lower_bound(left - sleeping_->widest);
-    auto end = index.upper_bound(right);
-    while (it != end) {
-        Instance* inst = it->second;
+    Sleeping& z = *sleeping_;
+    z.settle();
+    auto it = std::lower_bound(z.sorted.begin(), z.sorted.end(), Sleeping::Entry{left - z.widest, nullptr},
+                               Sleeping::by_left);
+    auto end = std::upper_bound(it, z.sorted.end(), Sleeping::Entry{right, nullptr}, Sleeping::by_left);
+    for (; it != end; ++it) {
+        Instance* inst = it->inst;
+        if (!inst) continue;
         Box b = box_of(*inst);
         if (b.right >= left && b.top <= bottom && b.bottom >= top) {
-            it = index.erase(it);
+            it->inst = nullptr;
+            ++z.blanks;
             inst->active = true;
             attach(*inst);
-        } else {
-            ++it;
         }
     }
+    z.compact_if_sparse();
 }
 
 std::vector<Instance*> World::snapshot_active() const { return active_; }
@@ -384,18 +455,10 @@ void World::sweep() {
         } else {
             // A sleeping instance destroyed by a tool or a test: it stood still since it fell
             // asleep, so it is filed under the same left edge.
-            auto& index = sleeping_->by_left;
-            auto range = index.equal_range(box_of(*inst).left);
-            auto it = std::find_if(range.first, range.second, [&](const auto& e) { return e.second == inst; });
-            if (it == range.second)  // moved by a tool while asleep: look for it everywhere
-                it = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.second == inst; });
-            if (it != index.end()) index.erase(it);
+            sleeping_->remove(inst, box_of(*inst).left);
         }
         auto it = owned_.find(inst->id);
-        if (it != owned_.end()) {
-            graveyard_.push_back(std::move(it->second));
-            owned_.erase(it);
-        }
+        if (it != owned_.end()) graveyard_.push_back(owned_.extract(it));
     }
     dead_.clear();
     needs_sweep_ = false;
@@ -449,14 +512,13 @@ void World::apply_pending_room() {
             }
         }
         // The old room goes: nothing of it survives into the next.
-        for (auto& [id, inst] : owned_) graveyard_.push_back(std::move(inst));
-        owned_.clear();
+        old_rooms_.push_back(std::move(owned_));
+        owned_ = {};
         active_.clear();
         dead_.clear();
         needs_sweep_ = false;
         for (KindData& d : kind_data_) d.active.clear();
-        sleeping_->by_left.clear();
-        sleeping_->widest = 0;
+        sleeping_->clear();
         ++room_generation_;
         enter_room(next);
     }
@@ -809,6 +871,7 @@ void World::set_target_fps(double fps) {
 void World::run_frame(const std::vector<InputEvent>& events) {
     s_.trace.set_frame(frame_);
     graveyard_.clear();
+    old_rooms_.clear();
     timer_stage();
     sweep();
     input_stage(events);
@@ -837,7 +900,7 @@ void World::write_dump(JsonWriter& w) const {
     std::vector<const Instance*> all;
     all.reserve(owned_.size());
     for (const auto& [id, inst] : owned_)
-        if (inst->alive) all.push_back(inst.get());
+        if (inst.alive) all.push_back(&inst);
     std::sort(all.begin(), all.end(), [](const Instance* a, const Instance* b) { return a->id < b->id; });
     w.key("instances").begin_array();
     for (const Instance* inst : all) {

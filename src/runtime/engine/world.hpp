@@ -111,6 +111,8 @@ public:
     void change_kind(Instance& inst, KindId to, Change how);
     void change_kind(Instance& inst, std::string_view to, Change how) { change_kind(inst, kind(to), how); }
     Instance* find(InstanceId id);
+    // Room for this many more instances, made before creating them (a chart with thousands of notes).
+    void reserve_instances(size_t more);
 
     // Every active, living instance of a kind or group, in creation order. The handler may create,
     // destroy and change instances; those created during the walk are not visited.
@@ -215,10 +217,12 @@ private:
     std::unordered_map<std::string, RoomId> room_index_;
     std::function<void(JsonWriter&)> globals_dumper_;
 
-    std::unordered_map<InstanceId, std::unique_ptr<Instance>> owned_;  // every instance of the room
+    using Owned = std::unordered_map<InstanceId, Instance>;
+    Owned owned_;                                                      // every instance of the room
     std::vector<Instance*> active_;                                    // active ones, creation order
     std::vector<Instance*> dead_;                                      // destroyed, not yet swept
-    std::vector<std::unique_ptr<Instance>> graveyard_;                 // freed between stages
+    std::vector<Owned::node_type> graveyard_;                          // freed between stages
+    std::vector<Owned> old_rooms_;                                     // freed at the next frame
     int handler_depth_ = 0;
     std::unique_ptr<Sleeping> sleeping_;
     bool needs_sweep_ = false;

@@ -49,6 +49,9 @@ bool storable_section(std::string_view s) {
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is not part of the
+    // first line, which is usually a section header.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Section* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {

@@ -3,7 +3,8 @@
 // Details of the reader: keys and values are trimmed of spaces, tabs and '\r'; one pair of double
 // quotes around a value is removed; ';' and '#' start comment lines; sections of the same name merge;
 // key=value lines before the first header, or after a header without its ']', belong to no section
-// and are skipped; a key or value longer than max_field_bytes is skipped.
+// and are skipped; a key or value longer than max_field_bytes is skipped; a UTF-8 byte-order mark at
+// the start is skipped.
 #pragma once
 #include <optional>
 #include <string>

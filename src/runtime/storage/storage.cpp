@@ -150,27 +150,74 @@ bool write_file_atomically(const std::string& path, const std::string& contents,
     return true;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        if (n > max_bytes - out.size()) {
-            ok = false;
-            break;
-        }
-        out.append(buf, n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f);
-            break;
-        }
+ReadResult read_file(const std::string& path, size_t max_bytes) {
+    ReadResult r;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the game up; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        r.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
+        r.error = std::strerror(errno);
+        return r;
     }
-    std::fclose(f);
-    if (!ok) return std::nullopt;
-    return out;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.status = ReadStatus::unreadable;
+        r.error = std::strerror(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = ReadStatus::unreadable;
+        r.error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+        return r;
+    }
+    if (static_cast<uintmax_t>(st.st_size) > max_bytes) {
+        r.status = ReadStatus::unreadable;
+        r.error = "larger than " + std::to_string(max_bytes) + " bytes";
+        return r;
+    }
+    // Read to the end whatever fstat said: the file may change while it is read.
+    std::string out(static_cast<size_t>(st.st_size), '\0');
+    size_t have = 0;
+    for (;;) {
+        if (have == out.size()) {
+            if (out.size() >= max_bytes) {
+                char probe;
+                ssize_t n = ::read(fd, &probe, 1);
+                if (n == 0) break;
+                if (n < 0 && errno == EINTR) continue;
+                r.status = ReadStatus::unreadable;
+                r.error = n < 0 ? std::strerror(errno) : "larger than " + std::to_string(max_bytes) + " bytes";
+                return r;
+            }
+            out.resize(std::min(max_bytes, std::max<size_t>(out.size() * 2, 4096)));
+        }
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.status = ReadStatus::unreadable;
+            r.error = std::strerror(errno);
+            return r;
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    out.resize(have);
+    r.status = ReadStatus::ok;
+    r.text = std::move(out);
+    return r;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes, std::string* error) {
+    ReadResult r = read_file(path, max_bytes);
+    if (r.status != ReadStatus::ok) {
+        if (error) *error = r.error;
+        return std::nullopt;
+    }
+    return std::move(r.text);
 }
 
 Storage::Storage(std::string dir, Trace* trace) : dir_(std::move(dir)), trace_(trace) {
@@ -217,7 +264,7 @@ bool Storage::store_text(const std::string& name, const std::string& contents) {
 }
 
 IniFile DataFiles::open(const std::string& name) const {
-    std::optional<std::string> text = read_whole_file(path(name), max_ini_file_bytes);
+    std::optional<std::string> text = read_whole_file(path(name), max_chart_file_bytes);
     return text ? IniFile::parse(*text) : IniFile{};
 }
 

@@ -15,8 +15,18 @@ class Trace;
 // Writes `contents` to `path` through a temporary file in the same folder: write, flush, fsync,
 // rename over the old file. On any failure the old file is left whole and false is returned.
 bool write_file_atomically(const std::string& path, const std::string& contents, std::string* error = nullptr);
-// The whole file, or nullopt when it cannot be read (or is longer than max_bytes).
-std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes = SIZE_MAX);
+enum class ReadStatus { ok, missing, unreadable };
+struct ReadResult {
+    ReadStatus status = ReadStatus::missing;
+    std::string text;   // when ok
+    std::string error;  // why not, when not ok
+};
+// The whole of a regular file. Anything else in its place (a folder, a FIFO, a device) is
+// unreadable, and so is a file longer than max_bytes; neither can make the reader wait.
+ReadResult read_file(const std::string& path, size_t max_bytes = SIZE_MAX);
+// The whole file, or nullopt when it cannot be read, with the reason in *error.
+std::optional<std::string> read_whole_file(const std::string& path, size_t max_bytes = SIZE_MAX,
+                                           std::string* error = nullptr);
 
 // For tests: called by write_file_atomically once the temporary file is written and synced, just
 // before the rename. Returning false (or throwing) stands for a store cut short at that moment; a
@@ -29,6 +39,8 @@ bool is_temporary_file_name(const std::string& file_name);
 
 // A larger file is not an INI file of the game; it opens as an empty one.
 constexpr size_t max_ini_file_bytes = 16u << 20;
+// Charts are the one kind of INI file that grows with a song: a few hundred thousand notes fit.
+constexpr size_t max_chart_file_bytes = 64u << 20;
 
 class Storage {
 public:
@@ -60,7 +72,7 @@ public:
     explicit DataFiles(std::string dir) : dir_(std::move(dir)) {}
     const std::string& dir() const { return dir_; }
     std::string path(const std::string& relative) const { return dir_ + "/" + relative; }
-    IniFile open(const std::string& name) const;  // missing: empty
+    IniFile open(const std::string& name) const;  // missing: empty; the game's data holds its charts, so the chart cap applies
 
 private:
     std::string dir_;
