@@ -138,6 +138,7 @@ inline constexpr ArtFont fonts[] = {
     {"font_menu", "DejaVuSans-Bold.ttf", 36},    // menu texts
     // Overlay fonts, baked at half height so that the stretched overlay shows them upright.
     {"font6", "DejaVuSans-Bold.ttf", 26, 0.5},       // results numbers
+    {"font_figures", "DejaVuSans-Bold.ttf", 17, 0.5},  // results figures' captions
     {"font7", "DejaVuSans-Bold.ttf", 30, 0.5},       // results title
     {"font8", "DejaVuSans-Bold.ttf", 28, 0.5},       // COMBO banner
     {"font9", "DejaVuSansMono-Bold.ttf", 34, 0.5},   // HUD score

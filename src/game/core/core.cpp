@@ -48,6 +48,9 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     for (const SongEntry& e : song_table) s.*(e.active_flag) = (&e == &song) ? 1 : 0;
     s.bisaimpor = (&song == &imported_song) ? 1 : 0;
     reset_run_counters(s);
+    // Strict runs are measured against strict runs only.
+    const size_t index = static_cast<size_t>(&song - song_table.data());
+    g.figures.reset(g.play.strict, g.play.strict ? g.play.strict_best[index] : s.*(song.best_score));
     s.jalan = 0;
     set_song_gain(w, s, 1);
     for (const NamedRegion& r : play_regions)

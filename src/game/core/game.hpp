@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/game_state.hpp"
+#include "game/core/run_figures.hpp"
 #include "runtime/engine/world.hpp"
 
 namespace game {
@@ -45,6 +46,8 @@ struct Game {
     GameState state;
     BuildSettings settings;
     Options options;
+    PlayOptions play;
+    RunFigures figures;  // of the song being played or just ended
     // What the readers of the settings, best-score and unlock files load, for a start straight
     // into a room (the menu's readers are skipped then). Each subsystem adds its own.
     std::vector<std::function<void(rt::World&)>> load_saved_state;

@@ -108,6 +108,8 @@ std::vector<rt::Placement> setting_instances() {
                                     {"off_vibrate", getar_label_x, getar_label_y}};
     const char* radios[] = {"cm1", "cm2", "cm3", "cm4", "cm5"};
     for (size_t i = 0; i < 5; ++i) p.push_back({radios[i], radio_x[i], radio_y});
+    p.push_back({"pilihan_strict", strict_box_x, option_box_y});
+    p.push_back({"pilihan_halus", smooth_box_x, option_box_y});
     p.push_back({"object84", centre_x, songs_button_y});
     p.push_back({"back_button", 0, 0});
     p.push_back({"tombol_menu", 0, 0});

@@ -1,5 +1,7 @@
 // The fifteen note kinds (normal notes, long-note heads, sustain segments) and the activation
 // window object46 that keeps them asleep until the tabs come near.
+#include <algorithm>
+
 #include "game/core/depths.hpp"
 #include "game/highway/highway.hpp"
 #include "game/scoring/hits.hpp"
@@ -23,13 +25,26 @@ void enter_note_frame(rt::Renderer& d, const rt::Instance& self, double back) {
     d.transform_add_translation(self.x - back, self.y, 0);
 }
 
+// A note that the tabs have passed out of reach fades away before the end line takes it, rather
+// than sliding on toward the camera, growing: from 16 units ahead of the end line (8 behind the
+// tabs) to 3.5, where the line meets it. Only the drawing changes.
+double missed_note_alpha(rt::Frame& f, const rt::Instance& self) {
+    constexpr double fade_from = 16, gone_at = 3.5;
+    const rt::Instance* end_line = f.first("batas_akhir");
+    if (!end_line) return 1;
+    return std::clamp((self.x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
+}
+
 // A normal note and a long-note head: the same block as a released tab.
 void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
     rt::Renderer& d = f.gfx();
+    const double alpha = missed_note_alpha(f, self);
+    if (alpha <= 0) return;
     enter_note_frame(d, self, 3);
     d.set_colour(rt::colour_white);
-    d.set_alpha(1);
+    d.set_alpha(alpha);
     d.draw_box(1.5, -2.5, 1.45, 3.5, 2.5, 0, lane.lane_texture, 1, 1);
+    d.set_alpha(1);
 }
 
 // A sustain segment: a thin strip along the lane, slightly raised at its far end. It leaves the
@@ -40,7 +55,7 @@ void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
     const double alpha = d.alpha();
     enter_note_frame(d, self, 5);
     d.set_colour(rt::colour_white);
-    d.set_alpha(1);
+    d.set_alpha(missed_note_alpha(f, self));
     d.draw_floor(20, lane.sustain_from, 0.45, 0.1, lane.sustain_to, 0, lane.sustain_texture, 1, 1);
     d.set_colour(colour);
     d.set_alpha(alpha);

@@ -58,6 +58,18 @@ void lane_released(rt::Frame& f, Game& g, const Lane& lane) {
     });
 }
 
+// Strict mode: a press still open from an earlier frame met no note in its own frame's overlap
+// stage, so it breaks the combo and counts in the results' figures (the miss counter is the
+// end line's alone).
+void settle_presses(rt::Frame& f, Game& g) {
+    for (long& pressed_at : g.figures.open_press) {
+        if (pressed_at == RunFigures::no_press || pressed_at >= f.frame_number()) continue;
+        pressed_at = RunFigures::no_press;
+        g.figures.empty_presses += 1;
+        g.state.combo = 0;
+    }
+}
+
 }  // namespace
 
 const Lane* lane_of_key(int key) {
@@ -99,9 +111,16 @@ void register_tabs(rt::World& w, Game& g) {
 
     w.define({.name = "control_tombol",
               .visible = false,
+              .on_step = [&g](rt::Frame& f, rt::Instance&) { settle_presses(f, g); },
               .on_key_press =
-                  [](rt::Frame& f, rt::Instance&, int key) {
-                      if (const Lane* lane = lane_of_key(key)) lane_pressed(f, *lane);
+                  [&g](rt::Frame& f, rt::Instance&, int key) {
+                      const Lane* lane = lane_of_key(key);
+                      if (!lane) return;
+                      if (g.figures.strict) {
+                          settle_presses(f, g);
+                          g.figures.open_press[static_cast<size_t>(lane - lane_table.data())] = f.frame_number();
+                      }
+                      lane_pressed(f, *lane);
                   },
               .on_key_release =
                   [&g](rt::Frame& f, rt::Instance&, int key) {

@@ -44,6 +44,9 @@ constexpr double getar_box_x = 82, getar_box_y = 494;
 constexpr double getar_label_x = 112, getar_label_y = 478;
 constexpr double radio_y = 345;
 constexpr double radio_x[5] = {101, 229, 357, 477, 591};  // under the middle of "1 CM" .. "5 CM"
+// The play options, two checkboxes side by side under the vibration box: strict mode, smooth motion.
+constexpr double option_box_y = 630;
+constexpr double strict_box_x = 82, smooth_box_x = 370;
 constexpr double songs_button_y = 760;  // object84: straight on to the song list
 
 }  // namespace menu_layout

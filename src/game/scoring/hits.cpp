@@ -32,11 +32,16 @@ int index_of(const Lane& lane) {
     throw std::logic_error("scoring: a lane that is not one of lane_table's");
 }
 
-void count_hit(rt::Frame& f, GameState& s) {
+void count_hit(rt::Frame& f, Game& g, int lane, const rt::Instance& tab, const rt::Instance& note) {
+    GameState& s = g.state;
     s.dapat += 1;
     s.combo += 1;
     add_active_score(s, points_per_note);
     set_song_gain(f, s, full_gain);
+    // The tab's and the note's boxes are centred alike on their x, so the centres are level when
+    // the x are: what is left is how early or late the hit came.
+    g.figures.hit(offset_ms_for(tab.x - note.x, f.target_fps()), s.combo);
+    g.figures.open_press[static_cast<size_t>(lane)] = RunFigures::no_press;
 }
 
 void create_fire(rt::Frame& f, const rt::Instance& tab, int lane) {
@@ -58,7 +63,7 @@ void hit_normal_note(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Ins
     const Lane& l = lane_at(lane);
     const LaneEffects& fx = lane_effects[static_cast<size_t>(lane)];
     rt::Instance* note = rearmost_note_under(f, tab, reported);
-    count_hit(f, g.state);
+    count_hit(f, g, lane, tab, *note);
     // A normal note ends the press: the tab flashes and then comes back up by itself.
     f.change_kind(tab, l.flash, rt::World::Change::quiet);
     f.destroy(*note);
@@ -69,7 +74,7 @@ void hit_normal_note(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Ins
 
 // A long note's head keeps the tab pressed, so that it goes on to collect the trail.
 void hit_long_note_head(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Instance& head) {
-    count_hit(f, g.state);
+    count_hit(f, g, lane, tab, head);
     f.destroy(head);
     create_fire(f, tab, lane);
     show_judgement_word(f);
@@ -77,6 +82,7 @@ void hit_long_note_head(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::
 
 void collect_segment(rt::Frame& f, Game& g, int lane, rt::Instance& segment, rt::Instance& tab) {
     add_active_score(g.state, points_per_note);
+    g.figures.open_press[static_cast<size_t>(lane)] = RunFigures::no_press;  // a press that met a trail
     f.destroy(segment);
     create_fire(f, tab, lane);
 }

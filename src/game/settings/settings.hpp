@@ -13,6 +13,12 @@ constexpr const char* suara_key = "global.suara";
 constexpr const char* getar_file = "vibrate.ini";
 constexpr const char* getar_key = "global.vibrate";
 constexpr const char* distance_file = "jarak.ini";
+// The play options (strict mode, smooth motion), and the strict runs' best scores by song key.
+constexpr const char* play_file = "play.ini";
+constexpr const char* strict_key = "strict";
+constexpr const char* smooth_key = "smooth";
+constexpr const char* strict_best_file = "strict_best.ini";
+constexpr const char* strict_best_section = "tes";
 
 // The five camera distances: their global and their key in the distance file.
 struct Distance {
@@ -24,6 +30,10 @@ extern const std::array<Distance, 5> distances;
 
 // What setting_read does on creation: the seven settings from their files.
 void read_settings(rt::World& w, GameState& s);
+// The play options and the strict best scores from their files; missing ones keep the defaults.
+void read_play_options(rt::World& w, PlayOptions& p);
+// A strict run better than its strict best raises it, in memory and in its file.
+void store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score);
 
 void register_settings_files(rt::World& w, Game& g);
 void register_settings_screen(rt::World& w, Game& g);

@@ -1,4 +1,5 @@
 // setting_read: loads the miss effect, vibration and camera distance from their files.
+#include <cmath>
 #include <string>
 
 #include "game/settings/settings.hpp"
@@ -35,13 +36,43 @@ void read_settings(rt::World& w, GameState& s) {
     take_flag(s.suara, w.storage().open(suara_file).read_string(section, suara_key, "false"));
 }
 
+void read_play_options(rt::World& w, PlayOptions& p) {
+    const rt::IniFile play = w.storage().open(play_file);
+    double strict = p.strict ? 1 : 0, smooth = p.smooth ? 1 : 0;
+    take_flag(strict, play.read_string(section, strict_key, "false"));
+    take_flag(smooth, play.read_string(section, smooth_key, "true"));
+    p.strict = strict == 1;
+    p.smooth = smooth == 1;
+    const rt::IniFile best = w.storage().open(strict_best_file);
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const double v = best.read_real(strict_best_section, song_table[i].key, 0);
+        p.strict_best[i] = std::isfinite(v) && v > 0 ? v : 0;
+    }
+}
+
+void store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score) {
+    const size_t i = static_cast<size_t>(&song - song_table.data());
+    if (i >= p.strict_best.size() || !(score > p.strict_best[i])) return;
+    p.strict_best[i] = score;
+    rt::IniFile file = w.storage().open(strict_best_file);
+    file.write_real(strict_best_section, song.key, score);
+    w.storage().store(strict_best_file, file);
+}
+
 void register_settings_files(rt::World& w, Game& g) {
     GameState& s = g.state;
     w.define({.name = "setting_read",
               .visible = false,
-              .on_create = [&s](rt::Frame& f, rt::Instance&) { read_settings(f, s); }});
+              .on_create =
+                  [&g](rt::Frame& f, rt::Instance&) {
+                      read_settings(f, g.state);
+                      read_play_options(f, g.play);
+                  }});
     // A start straight into a room (--room) loads the settings as the menu would have.
-    g.load_saved_state.push_back([&s](rt::World& world) { read_settings(world, s); });
+    g.load_saved_state.push_back([&s, &g](rt::World& world) {
+        read_settings(world, s);
+        read_play_options(world, g.play);
+    });
 }
 
 }  // namespace game::settings

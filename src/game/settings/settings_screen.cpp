@@ -60,21 +60,21 @@ void store_distances(rt::Frame& f, const Distance* chosen) {
 
 void start_apply_countdown(rt::Frame&, rt::Instance& self) { self.set_timer(0, apply_delay_frames); }
 
-void draw_label(rt::Frame& f, const rt::Instance& self, const char* text) {
+void draw_label(rt::Frame& f, double x, double y, const char* text) {
     rt::Renderer& d = f.gfx();
     d.set_font("font5");
     d.set_colour(label_colour);
     d.set_halign(rt::HAlign::left);
-    d.draw_text(self.x, self.y, text);
+    d.draw_text(x, y, text);
 }
 
 void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
     w.define({.name = c.on_label,
               .depth = control_depth,
-              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self, "ON"); }});
+              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self.x, self.y, "ON"); }});
     w.define({.name = c.off_label,
               .depth = control_depth,
-              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self, "OFF"); }});
+              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self.x, self.y, "OFF"); }});
 
     w.define({.name = c.on_box,
               .mask = box_mask,
@@ -140,6 +140,49 @@ void register_radio(rt::World& w, GameState& s, const Distance& d) {
               .on_tap = start_apply_countdown});
 }
 
+// A play option: one instance that draws its name, its box and ON / OFF from the option itself, and
+// on its timer turns it over and stores the play options file.
+struct PlayToggle {
+    const char* name;
+    const char* caption;
+    bool PlayOptions::*option;
+};
+constexpr PlayToggle play_toggles[] = {
+    {"pilihan_strict", "Strict Mode", &PlayOptions::strict},
+    {"pilihan_halus", "Smooth Motion", &PlayOptions::smooth},
+};
+
+void store_play_options(rt::Frame& f, const PlayOptions& p) {
+    rt::IniFile ini = f.storage().open(play_file);
+    ini.write_string(section, strict_key, p.strict ? "true" : "false");
+    ini.write_string(section, smooth_key, p.smooth ? "true" : "false");
+    f.storage().store(play_file, ini);
+}
+
+void register_play_toggle(rt::World& w, PlayOptions& p, const PlayToggle& t) {
+    w.define({.name = t.name,
+              .mask = box_mask,
+              .depth = control_depth,
+              .on_timer =
+                  [&p, &t](rt::Frame& f, rt::Instance&, int n) {
+                      if (n != 0) return;
+                      p.*(t.option) = !(p.*(t.option));
+                      store_play_options(f, p);
+                  },
+              .on_tap = start_apply_countdown,
+              .draw =
+                  [&p, &t](rt::Frame& f, rt::Instance& self) {
+                      rt::Renderer& d = f.gfx();
+                      const bool on = p.*(t.option);
+                      d.set_font("font2");
+                      d.set_colour(rt::colour_black);
+                      d.set_halign(rt::HAlign::left);
+                      d.draw_text(self.x - 18, self.y - 63, t.caption);
+                      d.draw_sprite(on ? "spr_check_on" : "spr_check_off", 0, self.x, self.y);
+                      draw_label(f, self.x + 30, self.y - 16, on ? "ON" : "OFF");
+                  }});
+}
+
 }  // namespace
 
 void register_settings_screen(rt::World& w, Game& g) {
@@ -167,6 +210,7 @@ void register_settings_screen(rt::World& w, Game& g) {
 
     for (const Checkbox& c : checkboxes) register_checkbox(w, s, c);
     for (const Distance& d : distances) register_radio(w, s, d);
+    for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, t);
 }
 
 }  // namespace game::settings

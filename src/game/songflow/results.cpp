@@ -7,6 +7,7 @@
 #include "game/core/depths.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/settings/settings.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -52,6 +53,8 @@ void draw_number(rt::Frame& f, double x, double value) {
 void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     GameState& s = g.state;
     const double score = s.*(song.score_counter);
+    // Strict runs keep their own bests and leave the song's own best as it was.
+    if (g.figures.strict) return settings::store_strict_best(f, g.play, song, score);
     double& best = s.*(song.best_score);
     if (!(score > best)) return;
     best = score;
@@ -141,7 +144,12 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
               .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_hits_x(s.dapat), s.dapat); }});
     w.define({.name = song.results_misses,
               .depth = depths::overlay,
-              .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_misses_x(s.tinggal), s.tinggal); }});
+              .draw = [&g, counter](rt::Frame& f, rt::Instance&) {
+                  const GameState& st = g.state;
+                  draw_number(f, results_misses_x(st.tinggal), st.tinggal);
+                  // The figures show with the last of the numbers, the badges with the way out.
+                  draw_run_figures(f, g, st.*counter, f.count("back_berakhir") > 0);
+              }});
 
     const std::string label = song.label;
     const int colour = title_colour(song);

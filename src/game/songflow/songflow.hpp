@@ -1,5 +1,6 @@
 // The song flow's families of kinds, and the small rules they share that tests check directly.
 #pragma once
+#include <array>
 #include <string>
 
 #include "game/core/game.hpp"
@@ -27,6 +28,16 @@ std::string tweet_page_link(const BuildSettings& s);
 double results_score_x(double score);
 double results_hits_x(double hits);
 double results_misses_x(double misses);
+
+// The results screen's figures of the run: the timing histogram has one bar per frame of the
+// hit window at 30 frames a second, the middle one on time; offsets beyond it join the end bars.
+constexpr int timing_bins = 9;
+constexpr double timing_bin_ms = 1000.0 / 30;
+std::array<int, timing_bins> timing_histogram(const RunFigures& r);
+bool full_combo(const GameState& s, const RunFigures& r);  // hits, and no miss of any kind
+bool new_best(double score, const RunFigures& r);           // better than the best when it started
+// The figures' panel; `badges` adds FULL COMBO and NEW BEST where they apply.
+void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges);
 
 // Screen overlays draw in a 640 x 480 space stretched over the display, with hidden-surface
 // removal off while they draw.

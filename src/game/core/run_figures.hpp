@@ -1,0 +1,62 @@
+// What a run leaves for its results screen beyond the counters of the game state (each hit's
+// timing, the longest combo, strict mode's empty presses), and the player's play options. None of
+// it is a global of the game state: dumps and traces stay as they were.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace game {
+
+struct PlayOptions {
+    // A press that meets no note breaks the combo and counts as a miss in the results' figures.
+    bool strict = false;
+    // Frames drawn between logic frames in a window and in the browser (the settings' choice;
+    // --no-smooth turns it off for one run).
+    bool smooth = true;
+    // Strict runs keep their own best scores, by song_table index.
+    std::array<double, 12> strict_best{};
+};
+
+struct RunFigures {
+    static constexpr int lanes = 5;
+    static constexpr long no_press = -1;
+
+    bool strict = false;     // strict mode was on when the song started
+    double best_before = 0;  // the best score to beat, as it stood when the song started
+    // For every hit of a note or a long-note head: how far the note stood from the tab's centre,
+    // in ms; negative is early (the tab had not reached the note yet), positive late.
+    std::vector<double> offsets_ms;
+    double longest_combo = 0;
+    double empty_presses = 0;  // strict mode: presses that met no note
+    // Strict mode: the frame of each lane's press that has not met a note yet.
+    std::array<long, lanes> open_press{no_press, no_press, no_press, no_press, no_press};
+
+    void reset(bool strict_on, double best) {
+        *this = RunFigures{};
+        strict = strict_on;
+        best_before = best;
+    }
+    void hit(double offset_ms, double combo) {
+        offsets_ms.push_back(offset_ms);
+        longest_combo = std::max(longest_combo, combo);
+    }
+    double mean_offset_ms() const {
+        if (offsets_ms.empty()) return 0;
+        double sum = 0;
+        for (double o : offsets_ms) sum += o;
+        return sum / static_cast<double>(offsets_ms.size());
+    }
+    // Hits among every note met or missed (and, in strict mode, every empty press), in percent.
+    double hit_percent(double hits, double misses) const {
+        const double all = hits + misses + empty_presses;
+        return all > 0 ? 100 * hits / all : 0;
+    }
+};
+
+// How far a note stood from the tab's centre, in ms: the tab travels 2 pixels a frame.
+constexpr double offset_ms_for(double tab_past_note_px, double target_fps) {
+    return target_fps > 0 ? tab_past_note_px / 2 * 1000 / target_fps : 0;
+}
+
+}  // namespace game

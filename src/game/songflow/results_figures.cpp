@@ -1,0 +1,143 @@
+// The results screen's figures under the score, hits and misses: hit rate, longest combo, how early
+// or late the hits came on average with a histogram of their timing, and the FULL COMBO and NEW
+// BEST badges. Drawing only: the figures come from the run, nothing here changes the game.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "game/songflow/songflow.hpp"
+#include "runtime/gfx/renderer.hpp"
+
+namespace game::songflow {
+
+namespace {
+
+constexpr int bgr(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+
+constexpr int caption_colour = bgr(0xc9, 0xf6, 0xff);
+constexpr int value_colour = rt::colour_white;
+constexpr int panel_colour = bgr(0x2c, 0x1e, 0x5e);
+constexpr int rim_colour = bgr(0x8d, 0x7b, 0xd0);
+constexpr int bar_colour = bgr(0x5f, 0xe0, 0xff);
+constexpr int centre_bar_colour = bgr(0xff, 0xff, 0xff);
+constexpr int gold = bgr(0xff, 0xd2, 0x3c);
+constexpr int badge_shadow = bgr(0x12, 0x08, 0x24);
+constexpr int strict_colour = bgr(0xff, 0x6e, 0xc8);
+
+// Overlay space (640 x 480): the panel fills the room between the number plates and the buttons;
+// its columns stand under the score, hits and misses columns.
+constexpr double panel_left = 24, panel_top = 214, panel_right = 616, panel_bottom = 330;
+constexpr double columns[3] = {118, 330, 540};
+constexpr double caption_y = 220, value_y = 231;
+constexpr double bars_left = 150, bars_right = 490, bars_base = 312, bars_height = 42;
+constexpr double badge_y = 78;
+
+void text(rt::Renderer& d, const char* font, int colour, rt::HAlign align, double x, double y,
+          const std::string& t) {
+    d.set_font(font);
+    d.set_colour(colour);
+    d.set_halign(align);
+    d.draw_text(x, y, t);
+}
+
+std::string percent_text(double p) {
+    char out[32];
+    if (p >= 100 || p <= 0)
+        std::snprintf(out, sizeof out, "%.0f%%", p);
+    else
+        std::snprintf(out, sizeof out, "%.1f%%", std::floor(p * 10) / 10);  // never rounds up to 100
+    return out;
+}
+
+long mean_ms(const RunFigures& r) { return std::lround(r.mean_offset_ms()); }
+
+const char* timing_caption(const RunFigures& r) {
+    if (r.offsets_ms.empty() || mean_ms(r) == 0) return "AVERAGE TIMING";
+    return mean_ms(r) < 0 ? "AVERAGE EARLY" : "AVERAGE LATE";
+}
+
+std::string timing_text(const RunFigures& r) {
+    if (r.offsets_ms.empty()) return "-";
+    return std::to_string(std::labs(mean_ms(r))) + " ms";
+}
+
+void draw_histogram(rt::Renderer& d, const RunFigures& r) {
+    const std::array<int, timing_bins> bins = timing_histogram(r);
+    int most = 1;
+    for (int n : bins) most = std::max(most, n);
+    const double slot = (bars_right - bars_left) / timing_bins;
+    d.set_colour(rim_colour);
+    d.draw_rectangle(bars_left - 6, bars_base, bars_right + 6, bars_base + 1, false);
+    for (int i = 0; i < timing_bins; ++i) {
+        const double x = bars_left + slot * i;
+        const double h = bins[static_cast<size_t>(i)] == 0 ? 0 : std::max(1.5, bars_height * bins[static_cast<size_t>(i)] / most);
+        d.set_colour(i == timing_bins / 2 ? centre_bar_colour : bar_colour);
+        if (h > 0) d.draw_rectangle(x + 4, bars_base - h, x + slot - 4, bars_base, false);
+    }
+    text(d, "font_figures", caption_colour, rt::HAlign::right, bars_left - 14, bars_base - 11, "EARLY");
+    text(d, "font_figures", caption_colour, rt::HAlign::left, bars_right + 14, bars_base - 11, "LATE");
+}
+
+// Gold on a dark shadow, as the screen's captions stand out of the night sky.
+void badge(rt::Renderer& d, double x, const char* t) {
+    text(d, "font7", badge_shadow, rt::HAlign::center, x + 2, badge_y + 1, t);
+    text(d, "font7", gold, rt::HAlign::center, x, badge_y, t);
+}
+
+}  // namespace
+
+std::array<int, timing_bins> timing_histogram(const RunFigures& r) {
+    std::array<int, timing_bins> bins{};
+    for (double ms : r.offsets_ms) {
+        long b = std::lround(ms / timing_bin_ms) + timing_bins / 2;
+        b = std::clamp(b, 0L, static_cast<long>(timing_bins - 1));
+        bins[static_cast<size_t>(b)] += 1;
+    }
+    return bins;
+}
+
+bool full_combo(const GameState& s, const RunFigures& r) {
+    return s.dapat > 0 && s.tinggal == 0 && r.empty_presses == 0;
+}
+
+bool new_best(double score, const RunFigures& r) { return score > 0 && score > r.best_before; }
+
+void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
+    const GameState& s = g.state;
+    const RunFigures& r = g.figures;
+    rt::Renderer& d = f.gfx();
+    begin_overlay(d);
+    const double alpha = d.alpha();
+
+    d.set_alpha(0.72);
+    d.set_colour(panel_colour);
+    d.draw_rectangle(panel_left, panel_top, panel_right, panel_bottom, false);
+    d.set_alpha(1);
+    d.set_colour(rim_colour);
+    d.draw_rectangle(panel_left, panel_top, panel_right, panel_bottom, true);
+
+    const char* captions[3] = {"HIT RATE", "LONGEST COMBO", timing_caption(r)};
+    const std::string values[3] = {percent_text(r.hit_percent(s.dapat, s.tinggal)),
+                                   std::to_string(static_cast<long>(r.longest_combo)), timing_text(r)};
+    for (int k = 0; k < 3; ++k) {
+        text(d, "font_figures", caption_colour, rt::HAlign::center, columns[k], caption_y, captions[k]);
+        text(d, "font6", value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
+    }
+    draw_histogram(d, r);
+    if (r.strict) text(d, "font_figures", strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14, "STRICT MODE");
+
+    if (badges) {
+        const bool fc = full_combo(s, r), best = new_best(score, r);
+        if (fc && best) {
+            badge(d, 180, "FULL COMBO");
+            badge(d, 460, "NEW BEST");
+        } else if (fc || best) {
+            badge(d, 320, fc ? "FULL COMBO" : "NEW BEST");
+        }
+    }
+    d.set_alpha(alpha);
+    end_overlay(d);
+}
+
+}  // namespace game::songflow

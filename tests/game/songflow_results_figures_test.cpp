@@ -1,0 +1,133 @@
+// The results screen's figures: hit rate, histogram, FULL COMBO and NEW BEST, and strict mode
+// played through a whole song with the blind press of all five lanes every 8 frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "../support/game_fixture.hpp"
+#include "game/songflow/songflow.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/storage/ini.hpp"
+
+namespace {
+
+using game::RunFigures;
+using game::songflow::timing_bin_ms;
+using game::songflow::timing_bins;
+
+TEST(ResultsFigures, HistogramBarsAreWholeFramesAndTheEndsCatchTheRest) {
+    RunFigures r;
+    for (double ms : {0.0, 16.0, -16.0, 17.0, -timing_bin_ms, 4 * timing_bin_ms, 500.0, -500.0}) r.hit(ms, 1);
+    const auto bins = game::songflow::timing_histogram(r);
+    const int middle = timing_bins / 2;
+    EXPECT_EQ(bins[middle], 3) << "within half a frame of the centre";
+    EXPECT_EQ(bins[middle + 1], 1);
+    EXPECT_EQ(bins[middle - 1], 1);
+    EXPECT_EQ(bins[timing_bins - 1], 2) << "four frames late and beyond";
+    EXPECT_EQ(bins[0], 1);
+}
+
+TEST(ResultsFigures, HitRateFullComboAndNewBest) {
+    struct Case {
+        const char* what;
+        double hits, misses, empty, score, best;
+        double percent;
+        bool full_combo, new_best;
+    };
+    const Case cases[] = {
+        {"every note, better than before", 380, 0, 0, 125580, 100000, 100, true, true},
+        {"every note, equal to the best", 380, 0, 0, 125580, 125580, 100, true, false},
+        {"a miss", 99, 1, 0, 6930, 0, 99, false, true},
+        {"strict presses count among the misses", 380, 0, 2020, 34580, 0, 380.0 / 24, false, true},
+        {"nothing played", 0, 0, 0, 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFigures r;
+        r.reset(c.empty > 0, c.best);
+        r.empty_presses = c.empty;
+        game::GameState s;
+        s.dapat = c.hits;
+        s.tinggal = c.misses;
+        EXPECT_NEAR(r.hit_percent(c.hits, c.misses), c.percent, 1e-9);
+        EXPECT_EQ(game::songflow::full_combo(s, r), c.full_combo);
+        EXPECT_EQ(game::songflow::new_best(c.score, r), c.new_best);
+    }
+}
+
+// MUSIC 3 to its results screen, pressing all five lanes every 8 frames for 4 frames.
+struct BlindRun {
+    testing_support::TempDir storage;
+    std::unique_ptr<testing_support::GameFixture> fx;
+    std::set<std::string> texts;  // drawn on the results screen once its way out shows
+
+    explicit BlindRun(const char* play_ini) {
+        if (play_ini) std::ofstream(storage.path + "/play.ini") << play_ini;
+        game::Options o;
+        o.start_room = "room_halvik";  // through the boot, which loads the play options
+        fx = std::make_unique<testing_support::GameFixture>(o, TAVLORIN_DATA_DIR, storage.path);
+        for (int i = 0; i < 20 && fx->room() != "room_halvik"; ++i) fx->frame();
+        const int keys[] = {rt::key::A, rt::key::S, rt::key::D, rt::key::F, rt::key::G};
+        for (long i = 0; i < 6000 && fx->room() == "room_halvik"; ++i) {
+            if (i % 8 == 0)
+                for (int k : keys) fx->key_down(k);
+            if (i % 8 == 4)
+                for (int k : keys) fx->key_up(k);
+            fx->frame();
+        }
+        for (int k : keys) fx->key_up(k);
+        fx->run(65);
+        for (const auto& t : fx->renderer->texts) texts.insert(t.text);
+    }
+    bool shows(const std::string& t) const { return texts.count(t) > 0; }
+    void leave() {
+        fx->key_down(rt::key::backspace);
+        fx->frame();
+        fx->key_up(rt::key::backspace);
+        fx->run(3);
+    }
+};
+
+TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
+    BlindRun plain(nullptr);
+    ASSERT_EQ(plain.fx->room(), "berakhir_halvik");
+    EXPECT_EQ(plain.fx->state().dapat, 380);
+    EXPECT_EQ(plain.fx->state().tinggal, 0);
+    EXPECT_EQ(plain.fx->game.figures.empty_presses, 0);
+    EXPECT_EQ(plain.fx->game.figures.longest_combo, 380);
+    EXPECT_EQ(plain.fx->game.figures.offsets_ms.size(), 380u);
+    EXPECT_TRUE(plain.shows("FULL COMBO"));
+    EXPECT_TRUE(plain.shows("100%"));
+    EXPECT_FALSE(plain.shows("STRICT MODE"));
+
+    BlindRun strict("[save1]\nstrict=true\n");
+    ASSERT_EQ(strict.fx->room(), "berakhir_halvik");
+    EXPECT_EQ(strict.fx->state().dapat, 380) << "the Part's hits are the same";
+    EXPECT_EQ(strict.fx->state().tinggal, 0) << "and so is its miss counter";
+    EXPECT_GT(strict.fx->game.figures.empty_presses, 1000);
+    EXPECT_LT(strict.fx->game.figures.longest_combo, 20);
+    EXPECT_LT(strict.fx->state().scorejalan, plain.fx->state().scorejalan) << "no combo bonus";
+    EXPECT_FALSE(strict.shows("FULL COMBO"));
+    EXPECT_TRUE(strict.shows("STRICT MODE"));
+    EXPECT_TRUE(strict.shows("NEW BEST")) << "the first strict run beats no strict best";
+
+    // Its best is kept apart: the song's own best file and global stay as they were.
+    const double strict_score = strict.fx->state().scorejalan;
+    strict.leave();
+    ASSERT_EQ(strict.fx->room(), "list_lagu");
+    EXPECT_FALSE(std::filesystem::exists(strict.storage.path + "/jalan.ini"));
+    EXPECT_EQ(strict.fx->state().tinggijalan, 0);
+    const rt::IniFile best = rt::IniFile::parse(
+        [&] {
+            std::ifstream in(strict.storage.path + "/strict_best.ini");
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }());
+    EXPECT_EQ(best.read_real("tes", "jalan", 0), strict_score);
+    EXPECT_EQ(strict.fx->game.play.strict_best[2], strict_score);
+}
+
+}  // namespace
