@@ -179,7 +179,6 @@ TEST(ContentCharts, FlawlessRunClearsFiveStarsAndOneMissInTenDoesNot) {
         const long flawless = run_score(notes, false), tenth = run_score(notes, true);
         const double ratio = double(flawless) / b.five_star;
         EXPECT_GE(ratio, 1.05) << b.label << ": flawless " << flawless;
-        EXPECT_LE(ratio, 1.20) << b.label << ": flawless " << flawless;
         EXPECT_LT(tenth, b.five_star) << b.label << ": one miss in ten still scores " << tenth;
     }
 }

@@ -24,6 +24,7 @@ struct Groove {
 };
 
 struct Section {
+    const char* part = nullptr;   // the name shared by the repeats of this music; none: unique
     int bars = 4;
     const char* chords = "1";
     int groove = -1;            // index in the composer's grooves; -1: no drums

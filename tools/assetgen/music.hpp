@@ -45,6 +45,13 @@ struct Cue {
     bool accent;  // a strong moment (downbeat with a crash, a chorus hit): a chord candidate
 };
 
+// A stretch of the score laid down by one section; sections with the same name repeat the same
+// music (a later one may add to it), so their charts must match.
+struct Part {
+    double beat, beats;
+    std::string name;
+};
+
 struct Score {
     std::string name;
     double bpm = 120;
@@ -54,6 +61,7 @@ struct Score {
     std::vector<Note> notes;
     std::vector<Hit> hits;
     std::vector<Cue> cues;
+    std::vector<Part> parts;
     float drum_gain = 0.5f;
     float drum_tone = 1.0f;
     float reverb_room = 0.6f, reverb_damp = 0.4f, reverb_wet = 1.0f;
@@ -67,16 +75,20 @@ struct Score {
     double length_seconds() const { return loop ? seconds(beats) : seconds(beats) + tail_seconds; }
 };
 
-// How a song's chart is made from its cues; the counts are chosen against the song's star bands.
+// How a song's chart is made from its cues. Every section is charted on its own, from its own
+// cues only, so that a section that repeats is charted the same each time.
 struct ChartStyle {
-    int target_notes = 100;     // notes and long-note heads, chords counted per note
-    int target_segments = 50;   // sustain segments over all long notes
+    int lanes = 5;              // the lanes used, from green up
     double min_gap_s = 0.3;     // between two chart moments (chords are one moment)
-    double hold_min_beats = 2;  // lead notes at least this long may become long notes
-    bool chords = false;        // accents may become two-lane chords
+    double hold_min_beats = 2;  // lead notes at least this long become long notes
     bool holds_block = true;    // nothing else is played while a long note is held
-    bool riffs = false;         // riff cues are charted too
+    double riff_grid = 0;       // riff and arpeggio cues on this grid (beats) are charted; 0: none
+    double riff_grid_alone = 0; // the grid in parts without a lead line (0: riff_grid)
+    bool riffs_under_lead = false;  // riff cues are charted while a lead note sounds, too
     bool accents = false;       // drum accents are charted too
+    int chords = 0;             // 0: none; 2: accents become two-lane chords; 3: crash accents three-lane
+    bool lead_chords = false;   // accented lead notes become chords too
+    double chord_grid = 0;      // so does every note on this grid (beats: 4 a bar's first beat); 0: none
     int five_star = 0;          // the song's 5-star bound
 };
 

@@ -32,21 +32,28 @@ void write_score(const std::string& root, const music::Score& score, uint32_t se
 void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
                  const char* label) {
     chart::Chart c = chart::build(score, style);
+    const chart::Figures f = chart::figures(c);
     if (style.five_star > 0) {
         const double ratio = double(c.flawless) / style.five_star;
-        if (ratio < 1.05 || ratio > 1.20 || c.tenth_miss >= style.five_star) {
+        if (ratio < 1.05 || c.tenth_miss >= style.five_star) {
             char msg[256];
             std::snprintf(msg, sizeof msg,
-                          "%s: %d notes, %d segments: flawless %ld (%.3f of the 5-star bound %d), tenth miss %ld",
-                          label, c.notes, c.segments, c.flawless, ratio, style.five_star, c.tenth_miss);
+                          "%s: %d notes (%.2f a second), %d segments: flawless %ld (%.3f of the 5-star bound %d), "
+                          "tenth miss %ld",
+                          label, c.notes, f.per_second, c.segments, c.flawless, ratio, style.five_star, c.tenth_miss);
             throw std::runtime_error(msg);
         }
     }
     out::write_file(root + "/" + file, chart::to_ini(c));
-    if (verbose)
-        std::fprintf(stderr, "  chart %-16s %s: %d notes (%d chords), %d segments, flawless %ld (x%.3f), tenth miss %ld\n",
-                     file, label, c.notes, c.chords, c.segments, c.flawless,
+    if (verbose) {
+        std::fprintf(stderr,
+                     "  chart %-16s %s: %d notes, %d chords (%d of three), %d long notes, %d segments, %d lanes, "
+                     "%.2f notes/s (2-s peak %.1f), longest rest %.1f s, first note %.1f s, flawless %ld (x%.3f), "
+                     "tenth miss %ld\n",
+                     file, label, f.notes, f.chords, f.three_chords, f.long_notes, f.segments, f.lanes_used,
+                     f.per_second, f.peak_2s, f.longest_rest_s, f.first_note_s, c.flawless,
                      style.five_star ? double(c.flawless) / style.five_star : 0.0, c.tenth_miss);
+    }
 }
 
 }  // namespace
@@ -83,9 +90,8 @@ std::vector<Job> music_jobs(const std::string& root) {
     jobs.push_back({"chart ostren_lagi.ini ostrenall.ini", 0.5, [root] {
                         const std::vector<music::Score> all = music::pieces();
                         for (const music::Score& s : all) {
-                            music::ChartStyle st{.target_notes = 40, .target_segments = 12, .min_gap_s = 0.25,
-                                                 .hold_min_beats = 2, .chords = true, .holds_block = true,
-                                                 .riffs = true, .accents = false, .five_star = 0};
+                            music::ChartStyle st{.lanes = 5, .min_gap_s = 0.25, .hold_min_beats = 2,
+                                                 .holds_block = true, .riff_grid = 1, .chords = 2, .five_star = 0};
                             if (s.name == "ostren_lagi") write_chart(root, "ostren_lagi.ini", s, st, "ostren_lagi");
                             if (s.name == "garuda_pancasila") write_chart(root, "ostrenall.ini", s, st, "ostrenall");
                         }

@@ -70,37 +70,38 @@ Song pusaka() {
                   .arp = "0.2.3.2.4.2.3.2.", .energy = 0.8f, .riff_cues = false, .pad = true};
     Section chorus{.bars = 4, .chords = "4 5 3 6", .groove = 1, .bass = "R-----R-F---R---", .comp = "x---x-x-x---x-x-",
                    .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
-    auto verse_with = [&](const char* mel, const char* chords) {
+    auto verse_with = [&](const char* part, const char* mel, const char* chords) {
         Section v = verse;
+        v.part = part;
         v.melody = mel;
         v.chords = chords;
         return v;
     };
-    auto chorus_with = [&](const char* mel, const char* chords, bool crash) {
+    auto chorus_with = [&](const char* part, const char* mel, const char* chords, bool crash) {
         Section v = chorus;
+        v.part = part;
         v.melody = mel;
         v.chords = chords;
         v.crash = crash;
         return v;
     };
     for (int round = 0; round < 2; ++round) {
-        c.section(verse_with(verse_a, "1 6 4 5"));
-        Section vb = verse_with(verse_b, "1 6 4_5 1");
+        c.section(verse_with("verse a", verse_a, "1 6 4 5"));
+        Section vb = verse_with("verse b", verse_b, "1 6 4_5 1");
         vb.fill = true;
         c.section(vb);
-        c.section(chorus_with(chorus_a, "4 5 3 6", true));
-        Section cb = chorus_with(chorus_b, "4 5 1 1", false);
+        c.section(chorus_with("chorus a", chorus_a, "4 5 3 6", true));
+        Section cb = chorus_with("chorus b", chorus_b, "4 5 1 1", false);
         cb.fill = true;
         c.section(cb);
     }
-    c.section(chorus_with(chorus_a, "4 5 3 6", true));
-    c.section(chorus_with(chorus_b, "4 5 1 1", false));
+    c.section(chorus_with("chorus a", chorus_a, "4 5 3 6", true));
+    c.section(chorus_with("chorus b", chorus_b, "4 5 1 1", false));
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 2, .bass = "R---------------", .comp = "x---------------",
                .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true});
     c.finish();
 
-    song.style = {.target_notes = 120, .target_segments = 100, .min_gap_s = 0.3, .hold_min_beats = 2,
-                  .chords = false, .holds_block = true, .riffs = false, .accents = false, .five_star = 33000};
+    song.style = {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .five_star = 33000};
     return song;
 }
 
@@ -159,7 +160,8 @@ Song bintang() {
                   .energy = 0.8f, .riff_cues = false, .pad = true};
     Section chorus{.bars = 4, .chords = "4 1 5 6", .groove = 1, .bass = "R.R.R.R.R.R.R.O.", .comp = "x.x.x.x.x.x.x.x.",
                    .arp = "0.2.4.3.0.2.4.3.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
-    auto with = [](Section sec, const char* mel, const char* chords, bool crash, bool fill) {
+    auto with = [](Section sec, const char* part, const char* mel, const char* chords, bool crash, bool fill) {
+        sec.part = part;
         sec.melody = mel;
         sec.chords = chords;
         sec.crash = crash;
@@ -167,27 +169,27 @@ Song bintang() {
         return sec;
     };
 
-    c.section(with(hook_sec, hook, "1 5 6 4", true, true));
+    c.section(with(hook_sec, "hook", hook, "1 5 6 4", true, true));
     for (int round = 0; round < 2; ++round) {
-        c.section(with(verse, verse_a, "1 5 6 4", round == 1, false));
-        c.section(with(verse, verse_b, "1 5 6 4", false, true));
-        c.section(with(chorus, chorus_a, "4 1 5 6", true, false));
-        c.section(with(chorus, chorus_b, "4 1 5 1", false, true));
+        c.section(with(verse, "verse a", verse_a, "1 5 6 4", round == 1, false));
+        c.section(with(verse, "verse b", verse_b, "1 5 6 4", false, true));
+        c.section(with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false));
+        c.section(with(chorus, "chorus b", chorus_b, "4 1 5 1", false, true));
     }
     c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
                .arp = "0.2.4.3.5.4.3.2.", .melody = "3'/8 2'/4 1'/4 | 1'/8 6/8 | 5/4 6/4 1'/8 | 7/12 r/4",
                .fill = true, .energy = 0.8f, .pad = true});
     for (int round = 0; round < 2; ++round) {
-        c.section(with(chorus, chorus_a, "4 1 5 6", true, false));
-        c.section(with(chorus, chorus_b, "4 1 5 1", false, round == 0));
+        c.section(with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false));
+        c.section(with(chorus, "chorus b", chorus_b, "4 1 5 1", false, round == 0));
     }
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 0, .bass = "R.R.R.R.R-------", .comp = "x..x..x.........",
                .melody = "6/2 4/2 1'/2 4/2 6/4 5/4 | 7/2 5/2 2'/2 5/2 1'/2 5/2 2'/4 | 1'/16 | r/16",
                .crash = true, .energy = 0.85f, .pad = true});
     c.finish();
 
-    song.style = {.target_notes = 284, .target_segments = 56, .min_gap_s = 0.24, .hold_min_beats = 2,
-                  .chords = false, .holds_block = true, .riffs = true, .accents = false, .five_star = 100000};
+    song.style = {.lanes = 4, .min_gap_s = 0.24, .hold_min_beats = 1.5, .holds_block = true, .riff_grid = 0.5,
+                  .five_star = 100000};
     return song;
 }
 
@@ -237,19 +239,19 @@ Song jalan() {
     };
 
     const char* riff_a = "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1/2 1/2 r/2 1/2 7,/2 6,/2 5,/4";
-    const char* verse_mel = "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1/12 | r/4 5/2 5/2 6/2 5/2 4/4 | 3/4 4/4 5/8 | "
-                            "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1/8 r/4 | r/2 3/2 4/2 5/2 6/4 5/4 | 4/4 3/4 2/8";
-    const char* chorus_mel = "3'/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 5/8 | 1'/16 | r/4 5/2 7/2 1'/4 2'/4 | "
-                             "3'/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 2'/8 | 1'/4 7/4 6/4 1'/4 | #7/16";
-    const char* solo = "1'/2 7/2 5/2 7/2 1'/2 2'/2 3'/4 | 3'/2 2'/2 1'/2 7/2 6/4 5/4 | 7/2 1'/2 2'/2 7/2 5/4 4/4 | "
-                       "5/12 r/4 | 5'/2 4'/2 3'/2 2'/2 3'/2 2'/2 1'/2 7/2 | 1'/2 7/2 6/2 5/2 6/2 5/2 4/2 3/2 | "
+    const char* verse_mel = "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1*/12 | r/4 5/2 5/2 6/2 5/2 4/4 | 3/4 4/4 5*/8 | "
+                            "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1*/8 r/4 | r/2 3/2 4/2 5/2 6/4 5/4 | 4/4 3/4 2/8";
+    const char* chorus_mel = "3'/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 5*/8 | 1'*/16 | r/4 5/2 7/2 1'/4 2'/4 | "
+                             "3'*/4 3'/4 2'/2 1'/2 7/4 | 2'/4 1'/2 7/2 2'*/8 | 1'/4 7/4 6/4 1'/4 | #7/16";
+    const char* solo = "1'*/2 7/2 5/2 7/2 1'/2 2'/2 3'/4 | 3'/2 2'/2 1'/2 7/2 6/4 5/4 | 7/2 1'/2 2'/2 7/2 5/4 4/4 | "
+                       "5/12 r/4 | 5'*/2 4'/2 3'/2 2'/2 3'/2 2'/2 1'/2 7/2 | 1'/2 7/2 6/2 5/2 6/2 5/2 4/2 3/2 | "
                        "4/2 5/2 6/2 7/2 1'/2 2'/2 3'/2 4'/2 | #5'/12 r/4";
 
-    Section intro{.bars = 4, .chords = "1", .groove = 2, .bass = "R.R.R.R.R.R.R.R.", .riff = riff_a, .crash = true,
+    Section intro{.part = "riff", .bars = 4, .chords = "1", .groove = 2, .bass = "R.R.R.R.R.R.R.R.", .riff = riff_a, .crash = true,
                   .energy = 0.9f};
-    Section verse{.bars = 8, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.", .melody = verse_mel,
+    Section verse{.part = "verse", .bars = 8, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.", .melody = verse_mel,
                   .riff = riff_a, .crash = true, .energy = 0.9f};
-    Section chorus{.bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
+    Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
                    .comp = "X-------x-x-x-x-", .melody = chorus_mel, .fill = true, .crash = true, .energy = 1.0f,
                    .comp_cues = true};
 
@@ -276,8 +278,8 @@ Song jalan() {
                .crash = true, .energy = 1.0f});
     c.finish(1);
 
-    song.style = {.target_notes = 380, .target_segments = 120, .min_gap_s = 0.2, .hold_min_beats = 2,
-                  .chords = true, .holds_block = false, .riffs = true, .accents = true, .five_star = 115000};
+    song.style = {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
+                  .accents = true, .chords = 2, .lead_chords = true, .five_star = 115000};
     return song;
 }
 
@@ -321,9 +323,9 @@ Song mimpi() {
                              "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 5'/8 | 4'*/4 3'/4 2'/4 7/4 | 1'/16";
     Section intro{.bars = 4, .chords = "1 6 3 7", .groove = -1, .bass = "R---------------",
                   .arp = "0.2.4.2.3.2.4.2.", .energy = 0.7f, .pad = true};
-    Section verse{.bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R-------R---F---",
+    Section verse{.part = "verse", .bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R-------R---F---",
                   .arp = "0.2.4.2.3.2.4.2.", .melody = verse_mel, .crash = true, .energy = 0.85f, .pad = true};
-    Section chorus{.bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R-----R---R-O---",
+    Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R-----R---R-O---",
                    .comp = "x-----x---x-----", .arp = "0.2.4.5.4.2.0.2.", .melody = chorus_mel, .fill = true,
                    .crash = true, .energy = 1.0f, .pad = true};
     c.section(intro);
@@ -338,8 +340,9 @@ Song mimpi() {
                .energy = 0.6f, .pad = true});
     c.finish(1);
 
-    song.style = {.target_notes = 190, .target_segments = 90, .min_gap_s = 0.16, .hold_min_beats = 2,
-                  .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
+    song.style = {.lanes = 5, .min_gap_s = 0.16, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
+                  .riffs_under_lead = true, .chords = 2, .lead_chords = true, .chord_grid = 2,
+                  .five_star = 57000};
     return song;
 }
 
@@ -393,11 +396,11 @@ Song cinta() {
                              "1'/12 r/4 | 5'*/4 4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 | 4'/8 3'/4 2'/4 | "
                              "1'*/2 2'/2 3'/2 4'/2 5'/2 4'/2 3'/2 2'/2 | 1'/12 r/4";
     Section intro{.bars = 8, .chords = "1 6 3 7", .groove = 2, .bass = "R.O.R.O.R.O.R.O.",
-                  .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 0.85f, .riff_cues = false};
-    Section verse{.bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R.O.R.O.R.O.R.O.",
+                  .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 0.85f};
+    Section verse{.part = "verse", .bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R.O.R.O.R.O.R.O.",
                   .comp = "x.x.x.x.x.x.x.x.", .melody = verse_mel, .fill = true, .crash = true, .energy = 0.9f,
                   .riff_cues = false};
-    Section chorus{.bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
+    Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
                    .comp = "X.x.x.x.x.x.x.x.", .arp = "0242024202420242", .melody = chorus_mel, .fill = true,
                    .crash = true, .energy = 1.0f, .riff_cues = false};
     Section brk{.bars = 4, .chords = "6 7 1 1", .groove = 2, .bass = "R.......R.......",
@@ -417,14 +420,18 @@ Song cinta() {
     solo.crash = true;
     solo.energy = 0.95f;
     solo.riff_cues = false;
+    solo.melody = "5/2 1'/2 2'/2 3'/2 5'/4 3'/2 2'/2 | 1'/2 3'/2 1'/2 6/2 1'/4 r/4 | 3'/2 2'/2 3'/2 5'/2 4'/4 3'/4 | "
+                  "2'/2 1'/2 7/2 2'/2 4'/8 | 5'*/4 4'/2 3'/2 2'/2 3'/2 1'/4 | 6/2 1'/2 3'/2 1'/2 6/4 1'/4 | "
+                  "4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 4'/2 5'/2 | #7/4 2'/4 5'/8";
     c.section(solo);
     c.section(chorus);
     c.section({.bars = 4, .chords = "6 7 1 1", .groove = 1, .bass = "R.R.R.R.R.......", .comp = "X-------X-------",
                .melody = "5'*/4 4'/2 3'/2 2'/4 1'/4 | 7/4 1'/4 2'/8 | 1'*/16 | r/16", .crash = true, .energy = 1.0f});
     c.finish(1);
 
-    song.style = {.target_notes = 196, .target_segments = 70, .min_gap_s = 0.17, .hold_min_beats = 2,
-                  .chords = true, .holds_block = false, .riffs = true, .accents = false, .five_star = 57000};
+    song.style = {.lanes = 5, .min_gap_s = 0.17, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
+                  .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true,
+                  .chord_grid = 2, .five_star = 57000};
     return song;
 }
 
