@@ -92,21 +92,32 @@ struct BlindRun {
     }
 };
 
+// The notes and long-note heads of a chart file: every one a player can hit.
+int chart_notes(const std::string& file) {
+    std::ifstream in(std::string(TAVLORIN_DATA_DIR) + "/" + file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("name=", 0) == 0 && line.rfind("name=garis_", 0) != 0 && line != "name=obj_pindah_room") ++n;
+    return n;
+}
+
 TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
+    const int notes = chart_notes("rock.ini");
+    ASSERT_GT(notes, 100);
     BlindRun plain(nullptr);
     ASSERT_EQ(plain.fx->room(), "berakhir_halvik");
-    EXPECT_EQ(plain.fx->state().dapat, 380);
+    EXPECT_EQ(plain.fx->state().dapat, notes);
     EXPECT_EQ(plain.fx->state().tinggal, 0);
     EXPECT_EQ(plain.fx->game.figures.empty_presses, 0);
-    EXPECT_EQ(plain.fx->game.figures.longest_combo, 380);
-    EXPECT_EQ(plain.fx->game.figures.offsets_ms.size(), 380u);
+    EXPECT_EQ(plain.fx->game.figures.longest_combo, notes);
+    EXPECT_EQ(plain.fx->game.figures.offsets_ms.size(), static_cast<size_t>(notes));
     EXPECT_TRUE(plain.shows("FULL COMBO"));
     EXPECT_TRUE(plain.shows("100%"));
     EXPECT_FALSE(plain.shows("STRICT MODE"));
 
     BlindRun strict("[save1]\nstrict=true\n");
     ASSERT_EQ(strict.fx->room(), "berakhir_halvik");
-    EXPECT_EQ(strict.fx->state().dapat, 380) << "the Part's hits are the same";
+    EXPECT_EQ(strict.fx->state().dapat, notes) << "the Part's hits are the same";
     EXPECT_EQ(strict.fx->state().tinggal, 0) << "and so is its miss counter";
     EXPECT_GT(strict.fx->game.figures.empty_presses, 1000);
     EXPECT_LT(strict.fx->game.figures.longest_combo, 20);
