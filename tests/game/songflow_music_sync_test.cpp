@@ -1,5 +1,5 @@
-// Keeping the music in step with the highway: the start offset, the stop-and-replay cycle, and the
-// frame-rate governor.
+// Keeping the music in step with the highway: the start offset, the 501-frame cycle that puts the
+// playing song back at the window's place, and the frame-rate governor.
 #include <gtest/gtest.h>
 
 #include "game/core/instance_values.hpp"
@@ -25,6 +25,9 @@ std::vector<long> plays(SongRoom& room) {
 }
 std::vector<long> stops(SongRoom& room) {
     return frames_of(lines_with_all(*room.fx, {sound_line("stop", "diujung_jalan")}));
+}
+std::vector<long> seeks(SongRoom& room) {
+    return frames_of(lines_with_all(*room.fx, {sound_line("seek", "diujung_jalan")}));
 }
 
 TEST(SongflowMusicSync, GovernorTable) {
@@ -92,35 +95,79 @@ TEST(SongflowMusicSync, OffsetAdvancesWithTheHighwayAndHoldsWhilePaused) {
     EXPECT_DOUBLE_EQ(room.world().first("sd_diujung")->value[values::seconds], held);
 }
 
-TEST(SongflowMusicSync, StopsAfter500FramesAndPlaysAgainOneFrameLater) {
+TEST(SongflowMusicSync, PutsThePlayingSongBackInStepEvery501FramesWithoutStoppingIt) {
     SongRoom room;
-    room.run_through(play_frame + 1502);
     const long P = play_frame;
-    EXPECT_EQ(plays(room), (std::vector<long>{P, P + 501, P + 1002}));
-    EXPECT_EQ(stops(room), (std::vector<long>{P + 500, P + 1001, P + 1502}));
+    for (long f = P; f <= P + 1502; ++f) {
+        room.run_through(f);
+        ASSERT_TRUE(room.fx->kit->audio->is_playing("diujung_jalan")) << "silent in frame " << f;
+    }
+    EXPECT_EQ(plays(room), (std::vector<long>{P}));
+    EXPECT_EQ(seeks(room), (std::vector<long>{P + 501, P + 1002}));
+    EXPECT_TRUE(stops(room).empty());
 }
 
-// The start offset in force at each play of the song: the last one set before it.
+// The offset in force at the first play, and the place of each seek, in order.
 std::vector<double> offsets_at_plays(SongRoom& room) {
     std::vector<double> out;
     double offset = -1;
     for (const std::string& l : room.fx->trace_lines) {
         if (l.find(sound_line("offset", "diujung_jalan")) != std::string::npos) offset = value_of(l);
         if (l.find(sound_line("play", "diujung_jalan")) != std::string::npos) out.push_back(offset);
+        if (l.find(sound_line("seek", "diujung_jalan")) != std::string::npos) {
+            EXPECT_DOUBLE_EQ(value_of(l), offset) << "a seek goes to the offset set in its frame";
+            out.push_back(value_of(l));
+        }
     }
     return out;
 }
 
-TEST(SongflowMusicSync, ReplayStartsFromTheWindowsPlaceAtThatFrame) {
+TEST(SongflowMusicSync, EachResyncGoesToTheWindowsPlaceAtThatFrame) {
     SongRoom room;
-    room.run_through(play_frame + 501);
-    // The window has travelled in frames P to P + 500 when the replay begins: 501 frames of 2
-    // pixels, the same 501 frames of music that the first play has played by then.
+    room.run_through(play_frame + 1002);
+    // The window has travelled in frames P to P + 500 when the first resync comes: 501 frames of 2
+    // pixels, the same 501 frames of music that the song has played by then.
     const std::vector<double> at = offsets_at_plays(room);
-    ASSERT_EQ(at.size(), 2u);
+    ASSERT_EQ(at.size(), 3u);
     EXPECT_NEAR(at[0], 0, 1e-9);
     EXPECT_NEAR(at[1], 1002 * 0.01667, 1e-9);
-    EXPECT_NEAR(room.world().first("sd_diujung")->value[values::seconds], 1002 * 0.01667, 1e-9);
+    EXPECT_NEAR(at[2], 2004 * 0.01667, 1e-9);
+    EXPECT_NEAR(room.world().first("sd_diujung")->value[values::seconds], 2004 * 0.01667, 1e-9);
+}
+
+// Leaving the song's play by any way still silences it, before and after a resync.
+TEST(SongflowMusicSync, PauseRestartAndHomeStillStopTheMusic) {
+    struct Case {
+        const char* what;
+        int key;           // pressed in the pause menu; 0: only paused
+        const char* op;    // what the song's sound is told
+        const char* room;  // where the game is then
+    };
+    const Case cases[] = {
+        {"a pause", 0, "pause", "room_halvik"},
+        {"a restart", rt::key::X, "stop", "room_halvik"},
+        {"home", rt::key::Z, "stop", "list_lagu"},
+    };
+    for (const Case& c : cases) {
+        for (long at : {play_frame + 100L, play_frame + 600L}) {
+            SCOPED_TRACE(std::string(c.what) + " in frame " + std::to_string(at));
+            SongRoom room;
+            room.run_through(at);
+            ASSERT_EQ(seeks(room).size(), at > play_frame + 501 ? 1u : 0u);
+            room.press_and_release(rt::key::backspace);
+            if (c.key) room.press_and_release(c.key);
+            EXPECT_EQ(room.lines({sound_line(c.op, "diujung_jalan")}), 1);
+            EXPECT_FALSE(room.fx->kit->audio->is_playing("diujung_jalan"));
+            EXPECT_EQ(room.fx->room(), c.room);
+            const long left = room.now();
+            room.run_through(left + 600);
+            for (long f : seeks(room)) EXPECT_LT(f, left) << "no resync after the song was left";
+            if (c.key == rt::key::X) {
+                EXPECT_EQ(plays(room), (std::vector<long>{play_frame, left - 1 + play_frame}))
+                    << "the restarted song starts with a play of its own";
+            }
+        }
+    }
 }
 
 TEST(SongflowMusicSync, PauseLongerThanTheCycleNeitherStopsNorReplays) {
@@ -134,13 +181,14 @@ TEST(SongflowMusicSync, PauseLongerThanTheCycleNeitherStopsNorReplays) {
     room.release(rt::key::C);        // resumed in frame P + 702
     ASSERT_EQ(room.state().jalan, 0);
     EXPECT_EQ(plays(room), (std::vector<long>{P}));
-    EXPECT_TRUE(stops(room).empty());
+    EXPECT_TRUE(seeks(room).empty());
     EXPECT_EQ(room.lines({sound_line("resume", "diujung_jalan")}), 1);
 
     // The cycle goes on from where its timers stand.
     room.run_through(P + 1002);
-    EXPECT_EQ(stops(room), (std::vector<long>{P + 1001}));
-    EXPECT_EQ(plays(room), (std::vector<long>{P, P + 1002}));
+    EXPECT_EQ(seeks(room), (std::vector<long>{P + 1002}));
+    EXPECT_EQ(plays(room), (std::vector<long>{P}));
+    EXPECT_TRUE(stops(room).empty());
 }
 
 // The watcher comes one frame before the song: a pause in that frame holds the start back.
@@ -160,40 +208,42 @@ TEST(SongflowMusicSync, PauseInTheFrameBeforeTheSongStartsHoldsItsStartUntilTheR
     room.run_through(resumed + 1);
     EXPECT_EQ(plays(room), (std::vector<long>{resumed + 1}));
     room.run_through(resumed + 502);
-    EXPECT_EQ(stops(room), (std::vector<long>{resumed + 501}));
-    EXPECT_EQ(plays(room), (std::vector<long>{resumed + 1, resumed + 502}));
+    EXPECT_EQ(plays(room), (std::vector<long>{resumed + 1}));
+    EXPECT_EQ(seeks(room), (std::vector<long>{resumed + 502}));
+    EXPECT_TRUE(stops(room).empty());
 }
 
 }  // namespace
 
-// The cycle stops the song and a pause comes later in that same frame: the play due in the next
-// frame falls in the pause, and there is no paused copy for the resume to take up. The music comes
-// back the frame after the resume, from the window's place, rather than 500 frames later.
-TEST(SongflowMusicSync, PauseJustAfterTheCyclesStopBringsTheMusicBackOnResume) {
+// The cycle reaches its resync point and a pause comes later in that same frame: the put-back due
+// in the next frame falls in the pause. It comes the frame after the resume, to the window's place,
+// rather than 500 frames later.
+TEST(SongflowMusicSync, PauseJustAfterTheResyncPointPutsTheSongBackOnResume) {
     for (bool by_system : {false, true}) {
         SCOPED_TRACE(by_system ? "paused by the system" : "paused by Backspace");
         SongRoom room;
         const long P = play_frame;
         room.run_through(P + 499);
         if (by_system)
-            room.system_pause();  // P + 500, in the watcher's step, after the stop
+            room.system_pause();  // P + 500, in the watcher's step, after the resync point
         else
-            room.press(rt::key::backspace);  // P + 500, in the input stage, after the stop
+            room.press(rt::key::backspace);  // P + 500, in the input stage, after the resync point
         ASSERT_EQ(room.state().jalan, 1);
-        EXPECT_EQ(stops(room), (std::vector<long>{P + 500}));
         room.fx->key_up(rt::key::backspace);
         room.run_through(P + 600);
-        EXPECT_EQ(plays(room), (std::vector<long>{P})) << "nothing plays while paused";
+        EXPECT_TRUE(seeks(room).empty()) << "nothing moves while paused";
+        EXPECT_FALSE(room.fx->kit->audio->is_playing("diujung_jalan"));
 
         room.press(rt::key::C);
         room.release(rt::key::C);  // resumed in P + 602
         const double window_x = room.world().first("object46")->x;
         room.frame();
-        EXPECT_EQ(plays(room), (std::vector<long>{P, P + 603}));
+        EXPECT_EQ(seeks(room), (std::vector<long>{P + 603}));
         EXPECT_TRUE(room.fx->kit->audio->is_playing("diujung_jalan"));
         EXPECT_NEAR(offsets_at_plays(room).back(), window_x * 0.01667, 1e-9);
         room.run_through(P + 1104);
-        EXPECT_EQ(stops(room), (std::vector<long>{P + 500, P + 1103}));
-        EXPECT_EQ(plays(room), (std::vector<long>{P, P + 603, P + 1104}));
+        EXPECT_EQ(seeks(room), (std::vector<long>{P + 603, P + 1104}));
+        EXPECT_EQ(plays(room), (std::vector<long>{P}));
+        EXPECT_TRUE(stops(room).empty());
     }
 }

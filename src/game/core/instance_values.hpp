@@ -9,9 +9,11 @@ constexpr int zdirection = 1;
 constexpr int h = 0;
 // Sparks: their screen row
 constexpr int row_y = 0;
-// Music-sync objects: the start offset last set; 1 while a copy of the song is playing or paused
+// Music-sync objects: the start offset last set; 1 while the song plays in step (0 from the cycle's
+// resync point until the song is put back in step); 1 once the song's first play has been made
 constexpr int seconds = 0;
 constexpr int song_held = 1;
+constexpr int song_started = 2;
 // Song list scroller scrool_obj
 constexpr int scroll = 0;
 constexpr int prevy = 1;

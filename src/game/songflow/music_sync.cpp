@@ -1,5 +1,6 @@
 // The music-sync objects: the song's start offset follows the activation window, the song is put
-// back in step every 501 frames, and the loop's target frame rate follows the measured one.
+// back in step every 501 frames (moved to the window's place while it plays, never stopped), and
+// the loop's target frame rate follows the measured one.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace game::songflow {
 
 namespace {
 
-constexpr int play_frames = 500;  // a play lasts this long before the song is stopped and replayed
+constexpr int play_frames = 500;  // the song plays this long before its resync point
 constexpr double room_default_fps = 30;
 
 using SoundList = std::function<const std::vector<std::string>&()>;
@@ -36,20 +37,29 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                   [](rt::Frame&, rt::Instance& self) {
                       self.value[values::seconds] = 0;
                       self.value[values::song_held] = 0;
+                      self.value[values::song_started] = 0;
                   },
               .on_timer =
                   [&g, sounds](rt::Frame& f, rt::Instance& self, int n) {
-                      // A play or a stop that falls due while paused is skipped; the cycle goes on,
-                      // since resuming takes the paused song up where it was. A play with no song
-                      // to resume (the very first, or one just after the cycle's stop) waits for
-                      // the frame after the resume instead of leaving the player 500 frames of
-                      // silence.
+                      // A put-back that falls due while paused is skipped; the cycle goes on, since
+                      // resuming takes the paused song up where it was. One with the song already
+                      // out of step (its resync point passed just before the pause), or the very
+                      // first play, waits for the frame after the resume instead of leaving the
+                      // player 500 frames out of step or in silence.
                       if (n == 1) {
                           if (g.state.jalan == 0) {
                               // The window has moved since this frame's offset was last set; the
-                              // song starts where the highway stands now, as the first play does.
+                              // song goes where the highway stands now, as the first play does.
                               follow_window(f, self, sounds());
-                              for (const std::string& sound : sounds()) play_sound(f, sound);
+                              if (self.value[values::song_started] == 0) {
+                                  for (const std::string& sound : sounds()) play_sound(f, sound);
+                                  self.value[values::song_started] = 1;
+                              } else {
+                                  // Stopping and playing again would leave a gap with a click at
+                                  // each end; the playing copies are moved there instead.
+                                  for (const std::string& sound : sounds())
+                                      f.audio().seek(sound, self.value[values::seconds], sound_priority);
+                              }
                               self.value[values::song_held] = 1;
                           } else if (self.value[values::song_held] == 0) {
                               self.set_timer(1, 1);
@@ -57,10 +67,9 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                           }
                           self.set_timer(0, play_frames);
                       } else if (n == 0) {
-                          if (g.state.jalan == 0) {
-                              for (const std::string& sound : sounds()) f.audio().stop(sound);
-                              self.value[values::song_held] = 0;
-                          }
+                          // The resync point: the song is put back in step one frame later and
+                          // plays on meanwhile.
+                          if (g.state.jalan == 0) self.value[values::song_held] = 0;
                           self.set_timer(1, 1);
                       }
                   },

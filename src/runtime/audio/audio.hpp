@@ -22,6 +22,11 @@ public:
     virtual void set_gain(const std::string& sound, double gain) = 0;  // at once, no fade
     // Where the next play of the sound begins, in seconds; a playing copy is not moved.
     virtual void set_offset(const std::string& sound, double seconds) = 0;
+    // Puts the sound at `seconds` as a stop and a new play from there would, without the gap:
+    // a copy that already plays within 5 ms of that point plays on untouched, any other copy jumps
+    // there through a crossfade of at most 10 ms (a point past the end fades it out). With no copy
+    // at all, a new one starts there at `priority`, as a play would. The start offset is not changed.
+    virtual void seek(const std::string& sound, double seconds, int priority) = 0;
     // Called once per frame by the loop with the time that frame stands for.
     virtual void advance(double seconds) { (void)seconds; }
 };

@@ -67,6 +67,22 @@ public:
         state(sound).offset_seconds = seconds < 0 ? 0 : seconds;
     }
 
+    void seek(const std::string& sound, double seconds, int priority) override {
+        (void)priority;
+        trace_sound(trace_, "seek", sound, seconds);
+        Sound& s = state(sound);
+        if (seconds < 0) seconds = 0;
+        if (s.copies.empty()) {
+            Copy copy;
+            copy.timed = s.length_seconds >= 0;
+            s.copies.push_back(copy);
+        }
+        // Every copy now stands at the same point: as much of the sound is left to each.
+        for (Copy& c : s.copies)
+            if (c.timed) c.remaining_seconds = s.length_seconds - seconds;
+        std::erase_if(s.copies, [](const Copy& c) { return c.timed && c.remaining_seconds <= end_tolerance_seconds; });
+    }
+
     void advance(double seconds) override {
         for (auto& [name, s] : sounds_) {
             for (Copy& c : s.copies)

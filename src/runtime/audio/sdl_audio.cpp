@@ -142,8 +142,14 @@ private:
     std::uint64_t position_ = 0;
 };
 
+// A seek this close to where a streamed copy already plays leaves it alone; a longer jump is
+// crossfaded over `seek_fade_seconds`, so that neither a gap nor a step in the wave is heard.
+constexpr double seek_tolerance_seconds = 0.005;
+constexpr double seek_fade_seconds = 0.008;
+
 // One playing copy of a streamed sound. Once its channel plays, only the audio thread touches it
-// (through fill) until the game thread halts the channel; `ended` is the one shared flag.
+// (through fill) until the game thread halts the channel; `ended` and the seek request are the
+// shared flags.
 struct Stream {
     std::unique_ptr<StreamSource> source;
     SDL_AudioStream* convert = nullptr;
@@ -153,13 +159,33 @@ struct Stream {
     std::vector<unsigned char> block;
     std::atomic<bool> ended{false};
 
+    // Set by the game thread: the point to move to, taken up by the next fill.
+    std::atomic<bool> seek_pending{false};
+    std::atomic<double> seek_target{0};
+    double length_seconds = 0;
+    // The device's layout; the crossfade needs 16-bit samples (what the device is opened with).
+    int device_rate = 0;
+    int device_frame_bytes = 0;
+    int device_channels = 0;
+    bool device_s16 = false;
+    // Where the next frame written stands in the sound: `base_seconds` plus the frames written
+    // since the sound was last started, moved or looped.
+    double base_seconds = 0;
+    long long written_frames = 0;
+    // The old place's next samples, faded out under the new place's first ones.
+    std::vector<Sint16> fade_from;
+    size_t fade_at = 0;  // samples of fade_from already mixed
+
     ~Stream() {
         if (convert) SDL_FreeAudioStream(convert);
     }
 
-    // Called by the mixer with the channel's buffer in the device's format; the channel's volume
-    // is applied to what is written here.
-    void fill(Uint8* out, int len) {
+    double position_seconds() const {
+        return base_seconds + static_cast<double>(written_frames) / device_rate;
+    }
+
+    // Up to len bytes of the sound from where it stands, in the device's format; returns how many.
+    int pull(Uint8* out, int len) {
         int filled = 0;
         int empty_rewinds = 0;
         while (filled < len) {
@@ -167,6 +193,7 @@ struct Stream {
             if (got < 0) break;
             if (got > 0) {
                 filled += got;
+                written_frames += got / device_frame_bytes;
                 continue;
             }
             if (source_done) break;
@@ -177,14 +204,59 @@ struct Stream {
                 continue;
             }
             // A loop starts again from the beginning, not from the offset it was started at.
-            if (loop && empty_rewinds++ == 0 && source->rewind()) continue;
+            if (loop && empty_rewinds++ == 0 && source->rewind()) {
+                base_seconds = 0;
+                written_frames = 0;
+                continue;
+            }
             SDL_AudioStreamFlush(convert);
             source_done = true;
         }
-        if (filled < len) {
-            std::memset(out + filled, silence, static_cast<size_t>(len - filled));
-            if (source_done && SDL_AudioStreamAvailable(convert) == 0) ended.store(true);
+        return filled;
+    }
+
+    // Moves to `target` seconds: the next samples of the old place are kept to fade out under the
+    // new place's first ones. A point past the end fades the copy out and lets it end.
+    void move_to(double target) {
+        if (std::fabs(target - position_seconds()) <= seek_tolerance_seconds) return;
+        if (device_s16) {
+            const size_t samples = static_cast<size_t>(std::lround(seek_fade_seconds * device_rate)) *
+                                   static_cast<size_t>(device_channels);
+            fade_from.assign(samples, 0);
+            const int bytes = static_cast<int>(samples * sizeof(Sint16));
+            int got = pull(reinterpret_cast<Uint8*>(fade_from.data()), bytes);
+            (void)got;  // what the old place did not have is silence, already there
+            fade_at = 0;
         }
+        SDL_AudioStreamClear(convert);
+        source_done = !(target < length_seconds && source->seek_seconds(target));
+        base_seconds = target;
+        written_frames = 0;
+        ended.store(false);
+    }
+
+    // Called by the mixer with the channel's buffer in the device's format; the channel's volume
+    // is applied to what is written here.
+    void fill(Uint8* out, int len) {
+        if (seek_pending.exchange(false)) move_to(seek_target.load());
+        int filled = pull(out, len);
+        if (filled < len) std::memset(out + filled, silence, static_cast<size_t>(len - filled));
+        if (fade_at < fade_from.size()) {
+            Sint16* s = reinterpret_cast<Sint16*>(out);
+            const size_t n = static_cast<size_t>(len) / sizeof(Sint16);
+            const size_t channels = static_cast<size_t>(device_channels);
+            const double fade_frames = static_cast<double>(fade_from.size() / channels);
+            for (size_t i = 0; i < n && fade_at < fade_from.size(); ++i, ++fade_at) {
+                const double w = (static_cast<double>(fade_at / channels) + 0.5) / fade_frames;
+                s[i] = static_cast<Sint16>(std::lround(fade_from[fade_at] * (1 - w) + s[i] * w));
+            }
+            if (fade_at >= fade_from.size()) {
+                fade_from.clear();
+                fade_at = 0;
+            }
+        }
+        if (filled < len && source_done && SDL_AudioStreamAvailable(convert) == 0 && fade_from.empty())
+            ended.store(true);
     }
 };
 
@@ -251,23 +323,32 @@ public:
     void play(const std::string& sound, int priority, bool loop) override {
         trace_sound(trace_, loop ? "loop" : "play", sound);
         reconcile();
-        Sound& s = state(sound);
-        if (s.info.kind == sound_file::Kind::missing || s.unplayable) return;
-        int channel = take_channel(priority);
-        if (channel < 0) return;  // every channel holds a sound that matters more
+        start_copy(sound, priority, loop, state(sound).offset_seconds);
+    }
 
-        channel_finished_flags[channel].store(false);
-        bool started = s.streamed ? start_stream(channel, s, loop) : start_chunk(channel, s, loop);
-        if (!started) {
-            release_idle_memory();
-            return;
+    // A streamed copy (a song) is moved where it plays, by the audio thread in its next fill; a
+    // copy decoded whole (a short effect) starts again from the point.
+    void seek(const std::string& sound, double seconds, int priority) override {
+        trace_sound(trace_, "seek", sound, seconds);
+        reconcile();
+        if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+        bool any = false;
+        std::vector<bool> restart_loops;
+        for (int c = 0; c < channel_count; ++c) {
+            Slot& slot = slots_[c];
+            if (!slot.busy || slot.sound != sound) continue;
+            any = true;
+            if (slot.stream) {
+                slot.stream->seek_target.store(seconds);
+                slot.stream->seek_pending.store(true);
+            } else if (!slot.paused) {
+                restart_loops.push_back(slot.loop);
+                halt(c);
+            }
         }
-        Slot& slot = slots_[channel];
-        slot.busy = true;
-        slot.sound = sound;
-        slot.priority = priority;
-        slot.serial = next_serial_++;
-        slot.paused = false;
+        for (bool loop : restart_loops) start_copy(sound, priority, loop, seconds);
+        if (!any) start_copy(sound, priority, false, seconds);
+        if (!restart_loops.empty()) release_idle_memory();
     }
 
     void stop(const std::string& sound) override {
@@ -346,6 +427,7 @@ private:
         int priority = 0;
         unsigned long long serial = 0;  // order of starting: the oldest goes first
         bool paused = false;
+        bool loop = false;
         Mix_Chunk* view = nullptr;  // a chunk that starts inside the decoded sound, for an offset
         std::unique_ptr<Stream> stream;
     };
@@ -371,6 +453,28 @@ private:
         return s;
     }
 
+    void start_copy(const std::string& sound, int priority, bool loop, double offset_seconds) {
+        Sound& s = state(sound);
+        if (s.info.kind == sound_file::Kind::missing || s.unplayable) return;
+        int channel = take_channel(priority);
+        if (channel < 0) return;  // every channel holds a sound that matters more
+
+        channel_finished_flags[channel].store(false);
+        bool started = s.streamed ? start_stream(channel, s, loop, offset_seconds)
+                                  : start_chunk(channel, s, loop, offset_seconds);
+        if (!started) {
+            release_idle_memory();
+            return;
+        }
+        Slot& slot = slots_[channel];
+        slot.busy = true;
+        slot.sound = sound;
+        slot.priority = priority;
+        slot.serial = next_serial_++;
+        slot.paused = false;
+        slot.loop = loop;
+    }
+
     // A free channel, or the one whose copy matters least (lowest priority, then oldest) when
     // that copy does not matter more than the new one; -1 when every copy matters more.
     int take_channel(int priority) {
@@ -386,7 +490,7 @@ private:
         return victim;
     }
 
-    bool start_chunk(int channel, Sound& s, bool loop) {
+    bool start_chunk(int channel, Sound& s, bool loop, double offset_seconds) {
         if (!s.chunk) {
             s.chunk = Mix_LoadWAV(s.info.path.c_str());
             if (!s.chunk) {
@@ -397,8 +501,8 @@ private:
         }
         Mix_Chunk* to_play = s.chunk;
         Mix_Chunk* view = nullptr;
-        if (s.offset_seconds > 0) {
-            double frames = std::floor(s.offset_seconds * rate_);
+        if (offset_seconds > 0) {
+            double frames = std::floor(offset_seconds * rate_);
             double bytes = frames * frame_bytes_;
             if (bytes >= static_cast<double>(s.chunk->alen)) return false;  // starts past its end
             Uint32 at = static_cast<Uint32>(bytes);
@@ -416,7 +520,7 @@ private:
         return true;
     }
 
-    bool start_stream(int channel, Sound& s, bool loop) {
+    bool start_stream(int channel, Sound& s, bool loop, double offset_seconds) {
         std::unique_ptr<StreamSource> source;
         if (s.info.kind == sound_file::Kind::ogg) {
             if (!s.ogg_bytes) {
@@ -433,7 +537,7 @@ private:
             s.unplayable = true;
             return false;
         }
-        if (s.offset_seconds > 0 && (s.offset_seconds >= s.info.length_seconds || !source->seek_seconds(s.offset_seconds)))
+        if (offset_seconds > 0 && (offset_seconds >= s.info.length_seconds || !source->seek_seconds(offset_seconds)))
             return false;  // starts past its end
         auto stream = std::make_unique<Stream>();
         stream->convert = SDL_NewAudioStream(source->format, static_cast<Uint8>(source->channels), source->rate, format_,
@@ -443,6 +547,12 @@ private:
         stream->source = std::move(source);
         stream->loop = loop;
         stream->silence = silence_;
+        stream->length_seconds = s.info.length_seconds;
+        stream->device_rate = rate_;
+        stream->device_frame_bytes = frame_bytes_;
+        stream->device_channels = channels_;
+        stream->device_s16 = format_ == AUDIO_S16SYS;
+        stream->base_seconds = offset_seconds > 0 ? offset_seconds : 0;
         if (Mix_RegisterEffect(channel, stream_effect, nullptr, stream.get()) == 0) return false;
         Mix_Volume(channel, s.volume);
         if (Mix_PlayChannel(channel, carrier_, -1) != channel) {
