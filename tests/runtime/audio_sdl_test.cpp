@@ -181,6 +181,24 @@ TEST_F(SdlAudioTest, MissingAndDamagedFilesPlayNothingButAreTraced) {
                                                  R"({"f":7,"ev":"sound","op":"stop","sound":"nothing_here"})"}));
 }
 
+TEST_F(SdlAudioTest, ADamagedOggIsSkippedWithAMessageAndTheOtherSoundsPlayOn) {
+    {
+        std::ofstream out(data_->sound("broken.ogg"), std::ios::binary);
+        out << "OggS";
+        for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 131) & 0xff));
+    }
+    testing::internal::CaptureStderr();
+    audio_->play("broken", 10, false);
+    audio_->play("broken", 10, false);  // told once: the sound is known to be unplayable
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(audio_->is_playing("broken"));
+    EXPECT_NE(said.find("cannot decode"), std::string::npos) << said;
+    EXPECT_NE(said.find("broken.ogg"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot decode", said.find("cannot decode") + 1), std::string::npos) << said;
+    audio_->play("blip", 10, false);
+    EXPECT_TRUE(audio_->is_playing("blip"));
+}
+
 TEST_F(SdlAudioTest, WhenEveryChannelIsBusyTheLeastImportantOldestCopyMakesRoom) {
     audio_test::write_wav(data_->sound("other.wav"), 0.3);
     audio_test::write_wav(data_->sound("first.wav"), 0.3);

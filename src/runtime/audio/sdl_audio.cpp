@@ -21,9 +21,6 @@
 #include "runtime/storage/storage.hpp"
 #include "runtime/trace.hpp"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 namespace rt {
 
 namespace {
@@ -32,6 +29,8 @@ constexpr int channel_count = 32;
 // Sounds longer than this are streamed; shorter ones (effects, jingles) are decoded and cached.
 constexpr double stream_above_seconds = 20;
 constexpr int stream_block_frames = 1024;
+// A sound decoded whole is cut here: its header may have claimed it short.
+constexpr double longest_chunk_seconds = 300;
 
 // Set on the audio thread when a channel's sound ends by itself; read on the game thread.
 std::array<std::atomic<bool>, channel_count> channel_finished_flags;
@@ -61,37 +60,25 @@ public:
 class OggSource final : public StreamSource {
 public:
     static std::unique_ptr<OggSource> open(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-        int error = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &error, nullptr);
-        if (!v) return nullptr;
-        stb_vorbis_info info = stb_vorbis_get_info(v);
-        if (info.channels <= 0 || info.sample_rate == 0) {
-            stb_vorbis_close(v);
-            return nullptr;
-        }
-        auto source = std::unique_ptr<OggSource>(new OggSource(std::move(bytes), v));
+        std::unique_ptr<sound_file::OggDecoder> d = sound_file::OggDecoder::open(std::move(bytes));
+        if (!d) return nullptr;
+        auto source = std::unique_ptr<OggSource>(new OggSource(std::move(d)));
         source->format = AUDIO_S16SYS;
-        source->channels = info.channels;
-        source->rate = static_cast<int>(info.sample_rate);
-        source->frame_bytes = 2 * info.channels;
+        source->channels = source->decoder_->channels();
+        source->rate = source->decoder_->rate();
+        source->frame_bytes = 2 * source->channels;
         return source;
     }
-    ~OggSource() override { stb_vorbis_close(vorbis_); }
 
     int read(unsigned char* out, int max_frames) override {
-        return stb_vorbis_get_samples_short_interleaved(vorbis_, channels, reinterpret_cast<short*>(out),
-                                                        max_frames * channels);
+        return decoder_->read(reinterpret_cast<short*>(out), max_frames);
     }
-    bool rewind() override { return stb_vorbis_seek_start(vorbis_) != 0; }
-    bool seek_seconds(double seconds) override {
-        return stb_vorbis_seek(vorbis_, static_cast<unsigned>(std::llround(seconds * rate))) != 0;
-    }
+    bool rewind() override { return decoder_->rewind(); }
+    bool seek_seconds(double seconds) override { return decoder_->seek_seconds(seconds); }
 
 private:
-    OggSource(std::shared_ptr<const std::vector<unsigned char>> bytes, stb_vorbis* v)
-        : bytes_(std::move(bytes)), vorbis_(v) {}
-    std::shared_ptr<const std::vector<unsigned char>> bytes_;  // the decoder reads from them
-    stb_vorbis* vorbis_;
+    explicit OggSource(std::unique_ptr<sound_file::OggDecoder> d) : decoder_(std::move(d)) {}
+    std::unique_ptr<sound_file::OggDecoder> decoder_;
 };
 
 // Integer or float PCM read straight from the file.
@@ -490,9 +477,23 @@ private:
         return victim;
     }
 
+    // Ogg files are decoded by the game's own reader, never by the mixer's; the mixer gets the
+    // samples as WAV, which it converts to the device's format.
+    static Mix_Chunk* load_chunk(const sound_file::Info& info) {
+        if (info.kind != sound_file::Kind::ogg) return Mix_LoadWAV(info.path.c_str());
+        std::string why;
+        std::optional<std::vector<unsigned char>> wav = sound_file::decode_ogg_as_wav(info.path, longest_chunk_seconds, &why);
+        if (!wav) {
+            SDL_SetError("%s", why.c_str());
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(wav->data(), static_cast<int>(wav->size()));
+        return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+
     bool start_chunk(int channel, Sound& s, bool loop, double offset_seconds) {
         if (!s.chunk) {
-            s.chunk = Mix_LoadWAV(s.info.path.c_str());
+            s.chunk = load_chunk(s.info);
             if (!s.chunk) {
                 std::fprintf(stderr, "tavlorin: cannot decode %s: %s\n", s.info.path.c_str(), Mix_GetError());
                 s.unplayable = true;

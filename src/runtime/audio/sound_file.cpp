@@ -1,15 +1,24 @@
-// Finding a sound's file and reading its length from the header, for both audio backends.
+// Finding a sound's file, reading its length from the header, and decoding Ogg Vorbis, for both
+// audio backends.
 #include "runtime/audio/sound_file.hpp"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/assets.hpp"
+#include "runtime/storage/storage.hpp"
 #include "runtime/trace.hpp"
 
+#if TAVLORIN_HAVE_VORBISFILE
+#include <vorbis/vorbisfile.h>
+#else
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+#endif
 
 namespace rt {
 
@@ -20,6 +29,27 @@ namespace {
 bool is_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What the file's first bytes say it is; `fallback` when they say neither Ogg nor RIFF.
+Kind kind_by_content(const std::string& path, Kind fallback) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return fallback;
+    char magic[4] = {};
+    const size_t n = std::fread(magic, 1, sizeof magic, f);
+    std::fclose(f);
+    if (n == 4 && std::memcmp(magic, "OggS", 4) == 0) return Kind::ogg;
+    if (n == 4 && std::memcmp(magic, "RIFF", 4) == 0) return Kind::wav;
+    // A file named .wav that is not RIFF is not decoded as one (the mixer would guess its kind).
+    return fallback == Kind::wav ? Kind::other : fallback;
+}
+
+void read_length(Info& info) {
+    if (info.kind == Kind::ogg) {
+        info.length_seconds = ogg_length_seconds(info.path);
+    } else if (info.kind == Kind::wav) {
+        if (std::optional<WavLayout> wav = read_wav_layout(info.path)) info.length_seconds = wav->length_seconds();
+    }
 }
 
 std::uint32_t le32(const unsigned char* p) {
@@ -36,15 +66,11 @@ Info probe(const Assets& assets, const std::string& name) {
         if (!is_file(*path)) return info;
         info.path = *path;
         const std::string ext = path->size() >= 4 ? path->substr(path->size() - 4) : "";
-        if (ext == ".ogg" || ext == ".OGG") {
-            info.kind = Kind::ogg;
-            info.length_seconds = ogg_length_seconds(info.path);
-        } else if (ext == ".wav" || ext == ".WAV") {
-            info.kind = Kind::wav;
-            if (std::optional<WavLayout> wav = read_wav_layout(info.path)) info.length_seconds = wav->length_seconds();
-        } else {
-            info.kind = Kind::other;
-        }
+        const Kind by_name = (ext == ".ogg" || ext == ".OGG")   ? Kind::ogg
+                             : (ext == ".wav" || ext == ".WAV") ? Kind::wav
+                                                                : Kind::other;
+        info.kind = kind_by_content(info.path, by_name);
+        read_length(info);
         return info;
     }
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
@@ -52,14 +78,13 @@ Info probe(const Assets& assets, const std::string& name) {
         return info;
     std::string base = (assets.data_dir.empty() ? std::string(".") : assets.data_dir) + "/sounds/" + name;
     if (is_file(base + ".ogg")) {
-        info.kind = Kind::ogg;
         info.path = base + ".ogg";
-        info.length_seconds = ogg_length_seconds(info.path);
+        info.kind = kind_by_content(info.path, Kind::ogg);
     } else if (is_file(base + ".wav")) {
-        info.kind = Kind::wav;
         info.path = base + ".wav";
-        if (std::optional<WavLayout> wav = read_wav_layout(info.path)) info.length_seconds = wav->length_seconds();
+        info.kind = kind_by_content(info.path, Kind::wav);
     }
+    read_length(info);
     return info;
 }
 
@@ -107,14 +132,271 @@ std::optional<WavLayout> read_wav_layout(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// Longer than any song; a stream that says it is longer is not believed.
+constexpr double longest_believed_seconds = 1e6;
+// Damaged stretches in a row after which a stream is taken to have ended: a file of nothing but
+// damage must not keep the decoder busy.
+constexpr int damaged_reads_before_giving_up = 64;
+
+bool sane_layout(long channels, long rate) { return channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 384000; }
+
+}  // namespace
+
+#if TAVLORIN_HAVE_VORBISFILE
+
+namespace {
+
+struct MemoryReader {
+    const std::vector<unsigned char>* bytes;
+    size_t at = 0;
+};
+
+size_t memory_read(void* out, size_t size, size_t count, void* source) {
+    auto* m = static_cast<MemoryReader*>(source);
+    if (size == 0) return 0;
+    const size_t left = m->bytes->size() - m->at;
+    const size_t n = std::min(count, left / size);
+    if (n > 0) std::memcpy(out, m->bytes->data() + m->at, n * size);
+    m->at += n * size;
+    return n;
+}
+
+int memory_seek(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemoryReader*>(source);
+    const long long size = static_cast<long long>(m->bytes->size());
+    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<long long>(m->at) : size;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    if (offset > size || offset < -size) return -1;
+    const long long to = base + offset;
+    if (to < 0 || to > size) return -1;
+    m->at = static_cast<size_t>(to);
+    return 0;
+}
+
+long memory_tell(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->at); }
+
+size_t file_read(void* out, size_t size, size_t count, void* source) {
+    return std::fread(out, size, count, static_cast<std::FILE*>(source));
+}
+int file_seek(void* source, ogg_int64_t offset, int whence) {
+    return std::fseek(static_cast<std::FILE*>(source), static_cast<long>(offset), whence);
+}
+long file_tell(void* source) { return std::ftell(static_cast<std::FILE*>(source)); }
+
+const ov_callbacks memory_callbacks = {memory_read, memory_seek, nullptr, memory_tell};
+const ov_callbacks file_callbacks = {file_read, file_seek, nullptr, file_tell};
+
+const char* vorbis_error(int code) {
+    switch (code) {
+        case OV_EREAD: return "a read failed";
+        case OV_ENOTVORBIS: return "not Ogg Vorbis";
+        case OV_EVERSION: return "a Vorbis version this reader does not know";
+        case OV_EBADHEADER: return "a damaged Vorbis header";
+        case OV_EFAULT: return "a damaged stream";
+        default: return "a damaged stream";
+    }
+}
+
+}  // namespace
+
+struct OggDecoder::Impl {
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+    MemoryReader reader;
+    OggVorbis_File file{};
+    bool open = false;
+    int link = -1;  // the logical stream being read; a later one with another layout ends the sound
+    ~Impl() {
+        if (open) ov_clear(&file);
+    }
+};
+
+std::unique_ptr<OggDecoder> OggDecoder::open(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                             std::string* error) {
+    if (!bytes) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    impl->reader.bytes = impl->bytes.get();
+    int code = ov_open_callbacks(&impl->reader, &impl->file, nullptr, 0, memory_callbacks);
+    if (code != 0) {
+        if (error) *error = vorbis_error(code);
+        return nullptr;
+    }
+    impl->open = true;
+    vorbis_info* info = ov_info(&impl->file, -1);
+    if (!info || !sane_layout(info->channels, info->rate)) {
+        if (error) *error = "a channel count or sample rate out of range";
+        return nullptr;
+    }
+    std::unique_ptr<OggDecoder> d(new OggDecoder());
+    d->channels_ = info->channels;
+    d->rate_ = static_cast<int>(info->rate);
+    d->impl_ = std::move(impl);
+    return d;
+}
+
+OggDecoder::~OggDecoder() = default;
+
+int OggDecoder::read(short* out, int max_frames) {
+    if (max_frames <= 0) return 0;
+    char* into = reinterpret_cast<char*>(out);
+    const int frame_bytes = 2 * channels_;
+    const long want = static_cast<long>(max_frames) * frame_bytes;
+    long have = 0;
+    int damaged = 0;
+    while (have < want) {
+        int link = 0;
+        long n = ov_read(&impl_->file, into + have, static_cast<int>(std::min<long>(want - have, 1 << 16)), 0, 2, 1, &link);
+        if (n == 0) break;
+        if (n < 0) {
+            if (++damaged >= damaged_reads_before_giving_up) break;
+            continue;
+        }
+        damaged = 0;
+        if (link != impl_->link) {
+            vorbis_info* info = ov_info(&impl_->file, link);
+            if (!info || info->channels != channels_ || info->rate != rate_) break;  // another layout: the end
+            impl_->link = link;
+        }
+        have += n;
+    }
+    return static_cast<int>(have / frame_bytes);
+}
+
+bool OggDecoder::seek_seconds(double seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds)) return false;
+    impl_->link = -1;
+    if (seconds == 0) return ov_pcm_seek(&impl_->file, 0) == 0;
+    return ov_time_seek(&impl_->file, seconds) == 0;
+}
+
+double ogg_length_seconds(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    OggVorbis_File file{};
+    // The callbacks have no close: the file is closed here whether the open worked or not.
+    if (ov_open_callbacks(f, &file, nullptr, 0, file_callbacks) != 0) {
+        std::fclose(f);
+        return -1;
+    }
+    double seconds = -1;
+    vorbis_info* info = ov_info(&file, -1);
+    if (info && sane_layout(info->channels, info->rate)) seconds = ov_time_total(&file, -1);
+    ov_clear(&file);
+    std::fclose(f);
+    return seconds > 0 && seconds < longest_believed_seconds ? seconds : -1;
+}
+
+#else  // the web page's build, where the one Vorbis decoder at hand is stb_vorbis
+
+struct OggDecoder::Impl {
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+    stb_vorbis* v = nullptr;
+    ~Impl() {
+        if (v) stb_vorbis_close(v);
+    }
+};
+
+std::unique_ptr<OggDecoder> OggDecoder::open(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                             std::string* error) {
+    if (!bytes || bytes->size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(bytes);
+    int code = 0;
+    impl->v = stb_vorbis_open_memory(impl->bytes->data(), static_cast<int>(impl->bytes->size()), &code, nullptr);
+    if (!impl->v) {
+        if (error) *error = "not Ogg Vorbis, or damaged";
+        return nullptr;
+    }
+    stb_vorbis_info info = stb_vorbis_get_info(impl->v);
+    if (!sane_layout(info.channels, static_cast<long>(info.sample_rate))) {
+        if (error) *error = "a channel count or sample rate out of range";
+        return nullptr;
+    }
+    std::unique_ptr<OggDecoder> d(new OggDecoder());
+    d->channels_ = info.channels;
+    d->rate_ = static_cast<int>(info.sample_rate);
+    d->impl_ = std::move(impl);
+    return d;
+}
+
+OggDecoder::~OggDecoder() = default;
+
+int OggDecoder::read(short* out, int max_frames) {
+    if (max_frames <= 0) return 0;
+    return stb_vorbis_get_samples_short_interleaved(impl_->v, channels_, out, max_frames * channels_);
+}
+
+bool OggDecoder::seek_seconds(double seconds) {
+    if (!(seconds >= 0) || !std::isfinite(seconds)) return false;
+    if (seconds == 0) return stb_vorbis_seek_start(impl_->v) != 0;
+    return stb_vorbis_seek(impl_->v, static_cast<unsigned>(std::llround(seconds * rate_))) != 0;
+}
+
 double ogg_length_seconds(const std::string& path) {
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &error, nullptr);
     if (!v) return -1;
     double seconds = stb_vorbis_stream_length_in_seconds(v);
     stb_vorbis_close(v);
-    // stb_vorbis answers with a huge length when it cannot find the last page.
-    return seconds > 0 && seconds < 1e6 ? seconds : -1;
+    return seconds > 0 && seconds < longest_believed_seconds ? seconds : -1;
+}
+
+#endif
+
+std::optional<std::vector<unsigned char>> decode_ogg_as_wav(const std::string& path, double max_seconds,
+                                                           std::string* error) {
+    std::string why;
+    std::optional<std::string> text = read_whole_file(path, max_ini_file_bytes * 4, &why);
+    if (!text) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
+    text.reset();
+    std::unique_ptr<OggDecoder> d = OggDecoder::open(bytes, error);
+    if (!d) return std::nullopt;
+    const int channels = d->channels();
+    const size_t max_frames = static_cast<size_t>(std::max(0.0, max_seconds) * d->rate());
+    std::vector<unsigned char> wav(44);
+    std::vector<short> block(static_cast<size_t>(4096 * channels));
+    size_t frames = 0;
+    while (frames < max_frames) {
+        const int want = static_cast<int>(std::min<size_t>(4096, max_frames - frames));
+        const int got = d->read(block.data(), want);
+        if (got <= 0) break;
+        const size_t n = static_cast<size_t>(got) * static_cast<size_t>(channels) * 2;
+        const auto* from = reinterpret_cast<const unsigned char*>(block.data());
+        wav.insert(wav.end(), from, from + n);
+        frames += static_cast<size_t>(got);
+    }
+    if (frames == 0) {
+        if (error) *error = "no sound could be decoded";
+        return std::nullopt;
+    }
+    // A plain 16-bit PCM header; the samples are little-endian on every platform the game runs on.
+    const std::uint32_t data_bytes = static_cast<std::uint32_t>(wav.size() - 44);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    auto put16 = [&](size_t at, unsigned v) {
+        wav[at] = static_cast<unsigned char>(v);
+        wav[at + 1] = static_cast<unsigned char>(v >> 8);
+    };
+    std::memcpy(wav.data(), "RIFF", 4);
+    put32(4, 36 + data_bytes);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, static_cast<unsigned>(channels));
+    put32(24, static_cast<std::uint32_t>(d->rate()));
+    put32(28, static_cast<std::uint32_t>(d->rate() * channels * 2));
+    put16(32, static_cast<unsigned>(channels * 2));
+    put16(34, 16);
+    std::memcpy(wav.data() + 36, "data", 4);
+    put32(40, data_bytes);
+    return wav;
 }
 
 }  // namespace sound_file

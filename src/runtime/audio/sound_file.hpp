@@ -2,9 +2,11 @@
 // the sound trace line that every command writes.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -23,7 +25,8 @@ struct Info {
 };
 
 // The file set for the name in the assets, else DATA/sounds/NAME.ogg, else DATA/sounds/NAME.wav; a
-// name that is not a bare name finds nothing.
+// name that is not a bare name finds nothing. The kind is told by the file's first bytes where they
+// say Ogg or RIFF, whatever its name: an Ogg file is only ever decoded by OggDecoder below.
 Info probe(const Assets& assets, const std::string& name);
 
 // The layout of a WAV file's samples, from its header.
@@ -43,6 +46,38 @@ std::optional<WavLayout> read_wav_layout(const std::string& path);
 
 // Reads only the headers and the last page: cheap even for a whole song. Negative when unreadable.
 double ogg_length_seconds(const std::string& path);
+
+// An Ogg Vorbis stream decoded a block at a time into interleaved signed 16-bit samples, in the
+// host's byte order. Built to survive any file: a damaged stretch is skipped, a stream whose later
+// part changes its channels or rate ends there, and a file that cannot be opened gives no decoder.
+class OggDecoder {
+public:
+    // Reads from `bytes`, which it keeps. Null, with the reason in *error, when it cannot decode them.
+    static std::unique_ptr<OggDecoder> open(std::shared_ptr<const std::vector<unsigned char>> bytes,
+                                            std::string* error = nullptr);
+    ~OggDecoder();
+    OggDecoder(const OggDecoder&) = delete;
+    OggDecoder& operator=(const OggDecoder&) = delete;
+    int channels() const { return channels_; }
+    int rate() const { return rate_; }
+    // Up to max_frames frames into out (room for max_frames * channels() samples); 0 at the end.
+    int read(short* out, int max_frames);
+    bool rewind() { return seek_seconds(0); }
+    bool seek_seconds(double seconds);
+
+    struct Impl;
+
+private:
+    OggDecoder() = default;
+    std::unique_ptr<Impl> impl_;
+    int channels_ = 0;
+    int rate_ = 0;
+};
+
+// The whole of an Ogg Vorbis file as a 16-bit PCM WAV image in memory (for a mixer that loads WAV),
+// at most max_seconds long; nullopt, with the reason in *error, when it cannot be decoded.
+std::optional<std::vector<unsigned char>> decode_ogg_as_wav(const std::string& path, double max_seconds,
+                                                           std::string* error = nullptr);
 
 }  // namespace sound_file
 
