@@ -74,6 +74,7 @@ void end_overlay(rt::Renderer& d) { d.set_depth_test(true); }
 void register_effects(rt::World& w, Game& g) {
     w.define({.name = "obj_fire2",
               .depth = depths::scene,
+              .smooth_values = {values::h},
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
                       self.value[values::h] = 0;
@@ -90,6 +91,7 @@ void register_effects(rt::World& w, Game& g) {
 
     w.define({.name = "obj_fire",
               .depth = depths::scene,
+              .smooth_values = {values::h},
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
                       self.value[values::h] = 0;
@@ -113,6 +115,7 @@ void register_effects(rt::World& w, Game& g) {
                   .draw = [&g, fx](rt::Frame& f, rt::Instance&) { draw_burst(f, g, *fx); }});
         w.define({.name = lane.sparks,
                   .depth = depths::overlay,
+                  .smooth_values = {values::row_y},
                   .on_create =
                       [](rt::Frame&, rt::Instance& self) {
                           self.value[values::row_y] = sparks_first_row;

@@ -31,7 +31,10 @@ struct Instance {
     std::array<double, 8> value{};
     std::string text;
 
-    // Kept by the engine.
+    // Kept by the engine: where it stood at the end of the frame before (for drawing between
+    // frames), and the values its kind draws between frames.
+    double prev_x = 0, prev_y = 0;
+    std::array<double, 8> prev_value{};
     bool alive = true;
     bool active = true;
     bool has_mask = false;

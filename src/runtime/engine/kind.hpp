@@ -44,6 +44,9 @@ struct KindDef {
     std::string sprite;        // drawn when there is no draw handler; gives sub-images to animate
     std::string mask_sprite;   // the collision box comes from this sprite (else from `sprite`)
     double image_speed = 1;    // sub-images per frame, the instance's starting value
+    // Values (Instance::value indexes) that change from frame to frame the way a position does (a
+    // height that grows, a row that falls): drawn between frames like the position.
+    std::vector<int> smooth_values;
 
     Handler on_create;
     Handler on_destroy;

@@ -292,6 +292,10 @@ Instance& World::create(KindId k, double x, double y) {
     active_.push_back(&inst);
     kind_data_[static_cast<size_t>(k)].active.push_back(&inst);
     if (def.on_create) call([&] { def.on_create(*this, inst); });
+    // Drawn between frames from where it stands once made, not from where it was put.
+    inst.prev_x = inst.x;
+    inst.prev_y = inst.y;
+    inst.prev_value = inst.value;
     return inst;
 }
 
@@ -868,7 +872,66 @@ void World::set_target_fps(double fps) {
     s_.trace.event("fps", [&](JsonWriter& w) { w.field("target", fps); });
 }
 
+void World::remember_positions() {
+    for (Instance* inst : active_) {
+        inst->prev_x = inst->x;
+        inst->prev_y = inst->y;
+        inst->prev_value = inst->value;
+    }
+    prev_view_ = view_;
+    prev_generation_ = last_frame_generation_;
+}
+
+namespace {
+double between(double from, double to, double t) {
+    return std::fabs(to - from) > World::jump_limit ? to : from + (to - from) * t;
+}
+}  // namespace
+
+void World::draw_between(double t) {
+    if (room_ < 0) return;
+    const bool was_drawing = drawing_;
+    drawing_ = true;
+    if (!(t < 1) || room_generation_ != prev_generation_) {
+        draw_stage();
+        drawing_ = was_drawing;
+        sweep();
+        return;
+    }
+    t = std::max(0.0, t);
+    struct Saved {
+        Instance* inst;
+        double x, y;
+        std::array<double, 8> value;
+    };
+    std::vector<Saved> saved;
+    saved.reserve(active_.size());
+    for (Instance* inst : active_) {
+        if (!inst->alive) continue;
+        saved.push_back({inst, inst->x, inst->y, inst->value});
+        inst->x = between(inst->prev_x, inst->x, t);
+        inst->y = between(inst->prev_y, inst->y, t);
+        for (int v : kinds_[static_cast<size_t>(inst->kind)].smooth_values) {
+            const size_t i = static_cast<size_t>(v);
+            inst->value[i] = inst->prev_value[i] + (inst->value[i] - inst->prev_value[i]) * t;
+        }
+    }
+    const View view = view_;
+    view_.x = between(prev_view_.x, view_.x, t);
+    view_.y = between(prev_view_.y, view_.y, t);
+    draw_stage();
+    view_ = view;
+    for (const Saved& s : saved) {
+        s.inst->x = s.x;
+        s.inst->y = s.y;
+        s.inst->value = s.value;
+    }
+    drawing_ = was_drawing;
+    sweep();
+}
+
 void World::run_frame(const std::vector<InputEvent>& events) {
+    remember_positions();
     s_.trace.set_frame(frame_);
     graveyard_.clear();
     old_rooms_.clear();
@@ -884,6 +947,7 @@ void World::run_frame(const std::vector<InputEvent>& events) {
     sweep();
     draw_stage();
     sweep();
+    last_frame_generation_ = room_generation_;
     ++frame_;
 }
 

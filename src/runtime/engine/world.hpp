@@ -184,6 +184,13 @@ public:
     Random& random() { return random_; }
     // Draws in this frame's drawing stage; false in runs that skip drawing (headless, no screenshot).
     void set_drawing(bool on) { drawing_ = on; }
+    // Draws the running room as it stood a fraction `t` (0 to 1) of the way from the end of the
+    // frame before the last to the end of the last: every active instance's position (and its
+    // kind's smooth values) and the view, in between. Nothing of the game changes. A room that
+    // started in the last frame, and anything that moved further than `jump_limit` in it, is
+    // drawn where it stands. t = 1 draws the last frame as its own drawing stage did.
+    void draw_between(double t);
+    static constexpr double jump_limit = 12;  // room units: six frames of the highway's travel
 
 private:
     struct KindData;
@@ -198,6 +205,7 @@ private:
     void movement_stage();
     void timer_stage();
     void step_stage();
+    void remember_positions();
     void press_key(int key);
     void release_key(int key);
     void sweep();
@@ -232,6 +240,10 @@ private:
     RoomId pending_room_ = -1;
     uint64_t room_generation_ = 0;
     View view_;
+    View prev_view_;
+    // The room generation at the end of the frame before the last, and at the end of the last: a
+    // room that started since the first is not drawn between frames.
+    uint64_t prev_generation_ = 0, last_frame_generation_ = 0;
     long frame_ = 0;
     bool ended_ = false;
     bool drawing_ = true;
