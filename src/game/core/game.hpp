@@ -52,6 +52,12 @@ struct Game {
     // into a room (the menu's readers are skipped then). Each subsystem adds its own.
     std::vector<std::function<void(rt::World&)>> load_saved_state;
     ImportedPlay imported;
+    // What the song list adds after the five songs once song folders were found (the library
+    // sets them before the rooms are defined): its objects, its taller room, or else a line that
+    // says where to put song folders.
+    std::vector<rt::Placement> song_list_extras;
+    double song_list_height = 0;  // 0: the list's own height
+    std::string songs_hint;
     // Stores a new best of the imported song (the library owns its file).
     std::function<void(rt::World&, double best)> store_imported_best;
 };

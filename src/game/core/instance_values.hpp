@@ -17,6 +17,7 @@ constexpr int song_started = 2;
 // Song list scroller scrool_obj
 constexpr int scroll = 0;
 constexpr int prevy = 1;
+constexpr int fling = 2;  // display pixels a frame the list keeps moving after the finger lifts
 // effec_room: its opacity
 constexpr int opacity = 0;
 // Pause-menu controller tombol_pause: the menu keys that went down while it was paused (bits)

@@ -79,7 +79,7 @@ std::vector<rt::Placement> menu_instances() {
 
 // A button beside each song's row, or its lock while the song may be locked; the stars after the
 // best scores are loaded (by the menu's readers, or by the boot for a start straight into a room).
-std::vector<rt::Placement> song_list_instances() {
+std::vector<rt::Placement> song_list_instances(const std::vector<rt::Placement>& extras) {
     using namespace menu_layout;
     std::vector<rt::Placement> p = {{reader_with_back_key, 0, 0}, {"draw_back_list", 0, 0}, {"list_plates", 0, 0},
                                     {"list_draw", 0, 0},          {"score_draw", 0, 0},     {"object271", 0, 0},
@@ -90,6 +90,7 @@ std::vector<rt::Placement> song_list_instances() {
                      song.list_title_y + song_button_dy});
     }
     p.push_back({"scrool_obj", 0, 0});
+    p.insert(p.end(), extras.begin(), extras.end());
     p.push_back({"back_button", 0, 0});  // after the scroller: it follows the view of the same frame
     p.push_back({"tombol_menu", 0, 0});
     p.push_back({"ads_overlay", 0, 0});  // ads
@@ -150,9 +151,9 @@ void define_rooms(rt::World& w, Game& g) {
     // One row taller than the display: the list scrolls by one row (see menu_layout.hpp).
     w.define_room({.name = "list_lagu",
                    .width = menu_layout::list_width,
-                   .height = menu_layout::list_height,
+                   .height = g.song_list_height > 0 ? g.song_list_height : menu_layout::list_height,
                    .view = {0, 0, 640, 960},
-                   .instances = song_list_instances(),
+                   .instances = song_list_instances(g.song_list_extras),
                    .start_code =
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);

@@ -6,6 +6,7 @@
 
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
+#include "game/library/song_rows.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -94,6 +95,18 @@ void register_library(rt::World& w, Game& g) {
         }
         choose_imported_song(w, g, song, d);
         g.options.start_room = imported_song.song_room;
+    }
+    // The song folders, searched once at start.
+    auto rows = std::make_shared<SongRows>();
+    rows->lib = scan_library(g.options.song_dirs, &w.storage());
+    register_song_rows(w, g, rows);
+    if (rows->lib.songs.empty() && rows->lib.unreadable.empty()) {
+        std::string dir = w.storage().dir();
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        g.songs_hint = "Your songs: put song folders in " + dir + "/" + storage_songs_folder;
+    } else {
+        g.song_list_extras.push_back({"daftar_impor", 0, 0});
+        g.song_list_height = song_list_height(*rows);
     }
     g.store_imported_best = [&g](rt::World& world, double best) {
         store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);

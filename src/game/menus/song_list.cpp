@@ -1,6 +1,7 @@
 // The song list: a button (or, while the song is locked, a lock) beside each song's title and best
 // score, over a backdrop that stays still while a finger drags the list.
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
@@ -27,6 +28,7 @@ constexpr double backdrop_depth = 100000;
 constexpr double title_x = 72;
 const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int hint_colour = rt::make_colour(120, 110, 160);
+constexpr double songs_hint_dy = 44;  // the line on song folders, under the hint
 
 void start_song(rt::Frame& f, const SongEntry& song) {
     f.audio().stop("bg_sound");
@@ -41,22 +43,38 @@ double plate_bottom(const SongEntry& song) { return song.list_best_y + menu_layo
 // A button mostly gone under the heading no longer takes taps: the player cannot see it.
 constexpr double tappable_visibility = 0.5;
 
-// Follows touch 0 with the view's top edge: no momentum, only the vertical position changes.
+constexpr double fling_keep = 0.95;  // of the fling's speed, each frame
+constexpr double fling_stop = 0.5;
+
+// Follows touch 0 with the view's top edge; only the vertical position changes. A longer list
+// (with song folders) keeps the finger's speed after it lifts, slowing down.
 void drag_list(rt::Frame& f, rt::Instance& self) {
     double& scroll = self.value[values::scroll];
     double& prevy = self.value[values::prevy];
     const rt::World::Touch& t = f.touch(0);
     rt::View& v = f.view();
     const bool was_dragging = scroll == 1;
+    // Only a list longer than the five songs' (song folders added) keeps moving after a fling.
+    const bool flings = f.room().height > menu_layout::list_height;
+    double& fling = self.value[values::fling];
+    auto clamp_top = [&](double top) {
+        if (top < 0) top = 0;
+        if (top + v.height > f.room().height) top = f.room().height - v.height;
+        return top;
+    };
+    if (flings && !was_dragging && fling != 0) {
+        v.y = clamp_top(v.y - fling);
+        fling *= fling_keep;
+        if (std::abs(fling) < fling_stop) fling = 0;
+    }
     // A touch that landed in this frame while a drag was under way (the finger lifted and touched
     // again within the frame): the touch's position is now the new one's, no step of the old drag.
     const bool landed_again = was_dragging && t.pressed && t.held;
     if (was_dragging) {
         if (t.held && !landed_again) {
             // Display pixels, unconverted: a finger moving n pixels moves the list n room pixels.
-            double top = v.y - (t.y - prevy);
-            if (top < 0) top = 0;
-            if (top + v.height > f.room().height) top = f.room().height - v.height;
+            const double top = clamp_top(v.y - (t.y - prevy));
+            if (flings) fling = 0.5 * fling + 0.5 * (t.y - prevy);
             v.y = top;
             prevy = t.y;
         }
@@ -67,6 +85,7 @@ void drag_list(rt::Frame& f, rt::Instance& self) {
     }
     if (t.pressed && (!was_dragging || landed_again)) {
         scroll = 1;
+        fling = 0;
         prevy = t.y;
         // A touch that came and went within one frame is a tap, not the start of a drag that
         // would wait for a release that has already happened.
@@ -168,7 +187,7 @@ void register_song_list(rt::World& w, Game& g) {
     w.define({.name = "list_plates",
               .depth = plate_depth,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
@@ -187,8 +206,13 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_font("font4");
                       d.set_colour(hint_colour);
                       d.set_halign(rt::HAlign::center);
-                      d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
-                                  "Drag the list to scroll, tap PLAY to start");
+                      if (f.room().height <= menu_layout::list_height) {
+                          d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
+                                      "Drag the list to scroll, tap PLAY to start");
+                          if (!g.songs_hint.empty())
+                              d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy,
+                                          g.songs_hint);
+                      }
                       d.set_halign(rt::HAlign::left);
                   }});
 

@@ -1,0 +1,254 @@
+// Searching the song folders and the cache that spares a second start from reading them again.
+#include "game/library/library.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "game/library/song_folder.hpp"
+#include "game/library/text.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::library {
+
+namespace {
+
+constexpr int deepest = 32;                  // folders within folders: a loop of links ends here
+constexpr const char* cache_header = "tavlorin song cache 1";
+
+// What says a song folder is as it was: the size and time of its song.ini and chart file.
+struct Stamp {
+    long long ini_size = -1, ini_mtime = 0, chart_size = -1, chart_mtime = 0;
+    std::string chart_name;
+    bool operator==(const Stamp&) const = default;
+};
+
+struct CacheEntry {
+    Stamp stamp;
+    std::string reason;  // empty: a song
+    LibrarySong song;
+};
+
+void stamp_file(const std::string& path, long long& size, long long& mtime) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
+    size = static_cast<long long>(st.st_size);
+    mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Fields of a cache line are separated by tabs; a text holding a tab or a line break is not cached.
+bool cacheable(const std::string& s) { return s.find_first_of("\t\n\r") == std::string::npos; }
+
+std::vector<std::string_view> split_tabs(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        const size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return out;
+        start = tab + 1;
+    }
+}
+
+template <class T>
+bool number(std::string_view s, T& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string fmt(double v) { return rt::IniFile::format_real(v); }
+
+std::string cache_line(const std::string& dir, const CacheEntry& e) {
+    const Stamp& s = e.stamp;
+    std::string line = dir + "\t" + std::to_string(s.ini_size) + "\t" + std::to_string(s.ini_mtime) + "\t" +
+                       std::to_string(s.chart_size) + "\t" + std::to_string(s.chart_mtime) + "\t" + s.chart_name;
+    if (!e.reason.empty()) return line + "\t!\t" + e.reason + "\n";
+    const LibrarySong& g = e.song;
+    line += "\t" + g.key + "\t" + g.title + "\t" + g.artist + "\t" + fmt(g.length_ms);
+    for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.flawless[d]) : std::string("-"));
+    return line + "\n";
+}
+
+std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) {
+    std::unordered_map<std::string, CacheEntry> out;
+    size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        const std::string_view line(text.data() + pos, nl - pos);
+        pos = nl + 1;
+        if (first) {
+            first = false;
+            if (line != cache_header) return {};  // another version: read everything afresh
+            continue;
+        }
+        const auto f = split_tabs(line);
+        if (f.size() < 8) continue;
+        CacheEntry e;
+        if (!number(f[1], e.stamp.ini_size) || !number(f[2], e.stamp.ini_mtime) || !number(f[3], e.stamp.chart_size) ||
+            !number(f[4], e.stamp.chart_mtime))
+            continue;
+        e.stamp.chart_name = std::string(f[5]);
+        if (f[6] == "!") {
+            e.reason = std::string(f[7]);
+        } else {
+            if (f.size() != 14) continue;
+            LibrarySong& g = e.song;
+            g.dir = std::string(f[0]);
+            g.key = std::string(f[6]);
+            g.title = std::string(f[7]);
+            g.artist = std::string(f[8]);
+            if (!number(f[9], g.length_ms)) continue;
+            bool ok = true;
+            for (size_t d = 0; d < 4; ++d) {
+                g.has[d] = f[10 + d] != "-";
+                if (g.has[d] && !number(f[10 + d], g.flawless[d])) ok = false;
+            }
+            if (!ok) continue;
+        }
+        out.emplace(std::string(f[0]), std::move(e));
+    }
+    return out;
+}
+
+LibrarySong summary(const SongFolder& s) {
+    LibrarySong g;
+    g.dir = s.dir;
+    g.title = s.title();
+    g.artist = s.info.artist;
+    g.key = s.key;
+    g.length_ms = s.length_ms();
+    double audio_ms = 0;
+    for (const AudioFile& a : s.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
+    for (size_t d = 0; d < 4; ++d) {
+        g.has[d] = !s.chart.parts[d].empty();
+        if (g.has[d]) g.flawless[d] = place_notes(s.chart.parts[d], s.shift_ms(), audio_ms).flawless_score;
+    }
+    return g;
+}
+
+struct Walker {
+    std::unordered_map<std::string, CacheEntry>& cache;
+    std::unordered_map<std::string, CacheEntry> seen;  // this search's entries, by folder
+    std::set<std::pair<dev_t, ino_t>> visited;
+    Library& lib;
+
+    void walk(const std::string& dir, int depth) {
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0) {
+            lib.unreadable.push_back({dir, std::strerror(errno)});
+            return;
+        }
+        if (!visited.insert({st.st_dev, st.st_ino}).second) return;  // reached again through a link
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) {
+            lib.unreadable.push_back({dir, std::strerror(errno)});
+            return;
+        }
+        std::vector<std::string> subfolders;
+        std::string chart, ini;
+        while (dirent* e = ::readdir(d)) {
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            bool is_dir = e->d_type == DT_DIR;
+            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                struct stat s2;
+                is_dir = ::stat((dir + "/" + name).c_str(), &s2) == 0 && S_ISDIR(s2.st_mode);
+            }
+            if (is_dir) {
+                subfolders.push_back(dir + "/" + name);
+                continue;
+            }
+            const std::string l = lower(name);
+            if (l == "notes.mid" || (l == "notes.chart" && chart.empty()) ) chart = name;
+            else if (l == "song.ini") ini = name;
+        }
+        ::closedir(d);
+        if (!chart.empty()) song_folder(dir, ini, chart);
+        if (depth >= deepest) return;
+        std::sort(subfolders.begin(), subfolders.end());
+        for (const std::string& sub : subfolders) walk(sub, depth + 1);
+    }
+
+    void song_folder(const std::string& dir, const std::string& ini, const std::string& chart) {
+        CacheEntry e;
+        stamp_file(ini.empty() ? "" : dir + "/" + ini, e.stamp.ini_size, e.stamp.ini_mtime);
+        stamp_file(dir + "/" + chart, e.stamp.chart_size, e.stamp.chart_mtime);
+        e.stamp.chart_name = chart;
+        auto it = cache.find(dir);
+        if (it != cache.end() && it->second.stamp == e.stamp) {
+            e = it->second;
+            e.song.dir = dir;
+        } else {
+            const SongFolder s = load_song_folder(dir);
+            ++lib.folders_read;
+            if (!s.error.empty())
+                e.reason = s.error;
+            else
+                e.song = summary(s);
+        }
+        if (!e.reason.empty())
+            lib.unreadable.push_back({dir, e.reason});
+        else
+            lib.songs.push_back(e.song);
+        seen.emplace(dir, std::move(e));
+    }
+};
+
+}  // namespace
+
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage) {
+    Library lib;
+    std::vector<std::string> all = roots;
+    if (storage) {
+        const std::string own = storage->dir() + "/" + storage_songs_folder;
+        struct stat st;
+        if (::stat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) all.push_back(own);
+    }
+    std::string old_cache, old_log;
+    if (storage) {
+        old_cache = rt::read_whole_file(storage->dir() + "/" + cache_file, 64u << 20).value_or("");
+        old_log = rt::read_whole_file(storage->dir() + "/" + log_file, 16u << 20).value_or("");
+    }
+    std::unordered_map<std::string, CacheEntry> cache = read_cache(old_cache);
+    Walker walker{cache, {}, {}, lib};
+    for (std::string root : all) {
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        lib.searched = true;
+        walker.walk(root, 0);
+    }
+    std::stable_sort(lib.songs.begin(), lib.songs.end(), [](const LibrarySong& a, const LibrarySong& b) {
+        const std::string aa = lower(a.artist), ba = lower(b.artist);
+        if (aa != ba) return aa < ba;
+        const std::string at = lower(a.title), bt = lower(b.title);
+        if (at != bt) return at < bt;
+        return a.dir < b.dir;
+    });
+    if (!storage || !lib.searched) return lib;
+
+    // Stored only when something changed: a warm start writes nothing.
+    std::vector<std::string> dirs;
+    for (const auto& [dir, e] : walker.seen) dirs.push_back(dir);
+    std::sort(dirs.begin(), dirs.end());
+    std::string text = std::string(cache_header) + "\n";
+    for (const std::string& dir : dirs) {
+        const CacheEntry& e = walker.seen.at(dir);
+        if (cacheable(dir) && cacheable(e.reason) && cacheable(e.song.title) && cacheable(e.song.artist) &&
+            cacheable(e.stamp.chart_name))
+            text += cache_line(dir, e);
+    }
+    if (text != old_cache) storage->store_text(cache_file, text);
+    std::string log;
+    for (const Unreadable& u : lib.unreadable) log += u.dir + ": " + u.reason + "\n";
+    if (log != old_log && !(log.empty() && old_log.empty())) storage->store_text(log_file, log);
+    return lib;
+}
+
+}  // namespace game::library

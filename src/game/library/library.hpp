@@ -1,0 +1,46 @@
+// The library of song folders: found under the folders given (--songs) and the storage's `songs`
+// folder, to any depth; a cache in the storage keeps what each folder held, so a start reads only
+// the folders that changed.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/library/charts.hpp"
+
+namespace rt {
+class Storage;
+}
+
+namespace game::library {
+
+struct LibrarySong {
+    std::string dir;
+    std::string title, artist;
+    std::string key;                   // the chart's content key
+    double length_ms = 0;
+    std::array<bool, 4> has{};         // by Difficulty
+    std::array<double, 4> flawless{};  // the flawless score of each difficulty present
+};
+
+struct Unreadable {
+    std::string dir;
+    std::string reason;
+};
+
+struct Library {
+    std::vector<LibrarySong> songs;        // sorted by artist, then title
+    std::vector<Unreadable> unreadable;    // folders that could not be read, with the reason
+    int folders_read = 0;                  // song folders read from their files (not the cache)
+    bool searched = false;                 // some folder was there to search
+};
+
+constexpr const char* cache_file = "songs_cache.txt";
+constexpr const char* log_file = "songs_log.txt";
+constexpr const char* storage_songs_folder = "songs";
+
+// Searches the roots (missing ones are skipped) and, with a storage, its `songs` folder too,
+// reading the cache first and storing it (and the log of unreadable folders) when they change.
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage);
+
+}  // namespace game::library

@@ -1,0 +1,246 @@
+// The "YOUR SONGS" part of the song list: a row per imported song after the five songs, with its
+// title, artist, length, a choice of the difficulties its chart has, its best score and stars for
+// the chosen one, and a PLAY button. Only the rows on the display are drawn, so a list of
+// thousands scrolls as smoothly as one of five.
+#include "game/library/song_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/library/play.hpp"
+#include "game/menus/menu_layout.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/platform/platform.hpp"
+#include "runtime/storage/storage.hpp"
+
+namespace game::library {
+
+namespace {
+
+constexpr double heading_y = 650;
+constexpr double unreadable_line_dy = 44;
+constexpr double row_pitch = 150;
+constexpr double plate_height = 140;
+constexpr double title_x = 72;
+constexpr double title_dy = 10, artist_dy = 46, best_dy = 78, difficulty_dy = 108;
+constexpr double play_dy = 60;
+constexpr double play_half_width = 70, play_half_height = 36;
+constexpr double difficulty_slot_px = 110, difficulty_box_height = 28;
+constexpr double star_x0 = 300, star_step = 30, star_scale = 0.7;
+constexpr double shown_title_px = 360, shown_artist_px = 360;
+constexpr double tap_slop_px = 12;
+constexpr double list_end_margin = 240;
+
+constexpr int title_colour = 255;  // red, as the five songs' titles
+constexpr int detail_colour = 32896;  // olive, as their best scores
+const int chosen_colour = rt::make_colour(90, 60, 170);
+const int choice_colour = rt::make_colour(150, 140, 190);
+const int plate_edge_colour = rt::make_colour(170, 150, 220);
+const int heading_colour = rt::make_colour(90, 60, 170);
+
+double rows_top(const SongRows& rows) { return heading_y + 50 + (rows.lib.unreadable.empty() ? 0 : unreadable_line_dy); }
+double row_top(const SongRows& rows, size_t i) { return rows_top(rows) + static_cast<double>(i) * row_pitch; }
+
+// As the five songs' rows: a row fades out as it scrolls up under the list's heading.
+double visibility(const rt::World& w, double room_top) {
+    const double on_display = room_top - w.view().y;
+    const double clear = menu_layout::list_panel_top + menu_layout::row_fade_margin;
+    return std::clamp((on_display - clear + menu_layout::row_fade_px) / menu_layout::row_fade_px, 0.0, 1.0);
+}
+
+std::string minutes(double ms) {
+    const long s = std::lround(std::max(ms, 0.0) / 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+// Cut to fit, with an ellipsis.
+std::string fitted(rt::Renderer& d, const std::string& text, double px) {
+    if (d.text_width(text) <= px) return text;
+    std::string t = text;
+    while (!t.empty() && d.text_width(t + "...") > px) {
+        t.pop_back();
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();  // whole UTF-8 characters
+    }
+    return t + "...";
+}
+
+// The difficulties a row shows, in order, each in a slot along the row.
+std::vector<int> present(const LibrarySong& s) {
+    std::vector<int> out;
+    for (int d = 0; d < 4; ++d)
+        if (s.has[static_cast<size_t>(d)]) out.push_back(d);
+    return out;
+}
+
+void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
+    const LibrarySong& s = rows.lib.songs[i];
+    const double top = row_top(rows, i);
+    const double a = visibility(f, top);
+    if (a <= 0) return;
+    rt::Renderer& d = f.gfx();
+    d.set_colour(rt::colour_white);
+    d.set_alpha(0.9 * a);
+    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, top + plate_height, false);
+    d.set_colour(plate_edge_colour);
+    d.set_alpha(a);
+    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, top + plate_height, true);
+
+    d.set_halign(rt::HAlign::left);
+    d.set_font("font2");
+    d.set_colour(title_colour);
+    d.draw_text(title_x, top + title_dy, fitted(d, s.title, shown_title_px));
+    d.set_font("font4");
+    d.set_colour(detail_colour);
+    const std::string by = (s.artist.empty() ? std::string("unknown artist") : s.artist);
+    d.draw_text(title_x, top + artist_dy, fitted(d, by, shown_artist_px - 70) + "  " + minutes(s.length_ms));
+
+    const int chosen = rows.chosen(i);
+    const double best = rows.best(i, chosen);
+    d.draw_text(title_x, top + best_dy, "Best : " + rt::IniFile::format_real(best));
+    const int stars = imported_stars(best, s.flawless[static_cast<size_t>(chosen)]);
+    for (int k = 0; k < 5; ++k)
+        d.draw_sprite_ext(k < stars ? "spr_star_full" : "spr_star_empty", 0, star_x0 + star_step * k,
+                          top + best_dy + 14, star_scale, star_scale, 0, rt::colour_white, a);
+
+    const std::vector<int> ds = present(s);
+    for (size_t k = 0; k < ds.size(); ++k) {
+        const double x = title_x + difficulty_slot_px * static_cast<double>(k);
+        const bool on = ds[k] == chosen;
+        d.set_colour(on ? chosen_colour : choice_colour);
+        d.set_alpha(a);
+        d.draw_rectangle(x - 6, top + difficulty_dy - 3, x + difficulty_slot_px - 16, top + difficulty_dy + difficulty_box_height - 3,
+                         !on);
+        d.set_colour(on ? rt::colour_white : chosen_colour);
+        d.draw_text(x, top + difficulty_dy, difficulty_labels[static_cast<size_t>(ds[k])]);
+    }
+    d.draw_sprite_ext("spr_play", rows.play_frame, menu_layout::song_button_x, top + play_dy, 1, 1, 0, rt::colour_white,
+                      a);
+    d.set_alpha(1);
+}
+
+void start_imported(rt::Frame& f, Game& g, SongRows& rows, size_t i) {
+    const LibrarySong& s = rows.lib.songs[i];
+    const SongFolder folder = load_song_folder(s.dir);
+    if (!folder.error.empty() ||
+        !choose_imported_song(f, g, folder, static_cast<Difficulty>(rows.chosen(i)))) {
+        f.system().show_message(s.title + " cannot be played: " + (folder.error.empty() ? "no notes" : folder.error));
+        return;
+    }
+    f.audio().stop("bg_sound");
+    play_sound(f, "button_sound");
+    f.ads().banner_remove();
+    f.goto_room(imported_song.song_room);
+}
+
+void tap(rt::Frame& f, Game& g, SongRows& rows, double display_x, double display_y) {
+    const double y = f.view().y + display_y;
+    const double first = rows_top(rows);
+    if (y < first) return;
+    const size_t i = static_cast<size_t>((y - first) / row_pitch);
+    if (i >= rows.lib.songs.size()) return;
+    const double top = row_top(rows, i);
+    if (visibility(f, top) < 0.5) return;  // mostly gone under the heading
+    if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
+        std::abs(y - (top + play_dy)) <= play_half_height) {
+        start_imported(f, g, rows, i);
+        return;
+    }
+    if (y >= top + difficulty_dy - 8 && y <= top + difficulty_dy + difficulty_box_height + 4) {
+        const std::vector<int> ds = present(rows.lib.songs[i]);
+        const double k = std::floor((display_x - title_x + 6) / difficulty_slot_px);
+        if (k >= 0 && k < static_cast<double>(ds.size())) {
+            rows.choose(i, ds[static_cast<size_t>(k)]);
+            play_sound(f, "button_sound");
+        }
+    }
+}
+
+}  // namespace
+
+int SongRows::chosen(size_t i) const {
+    const LibrarySong& s = lib.songs[i];
+    auto it = chosen_by_key.find(s.key);
+    if (it != chosen_by_key.end() && s.has[static_cast<size_t>(it->second)]) return it->second;
+    for (int d = 3; d >= 0; --d)
+        if (s.has[static_cast<size_t>(d)]) return d;
+    return 3;
+}
+
+void SongRows::choose(size_t i, int d) { chosen_by_key[lib.songs[i].key] = d; }
+
+double SongRows::best(size_t i, int d) const {
+    const std::string& key = lib.songs[i].key;
+    return bests.read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
+}
+
+double song_list_height(const SongRows& rows) {
+    if (rows.lib.songs.empty() && rows.lib.unreadable.empty()) return 0;
+    return std::max(menu_layout::list_height,
+                    row_top(rows, rows.lib.songs.size()) + list_end_margin);
+}
+
+void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
+    w.define({.name = "daftar_impor",
+              .depth = 0,
+              .on_create =
+                  [rows](rt::Frame& f, rt::Instance&) {
+                      // The best scores as the storage holds them now (a song may just have been played).
+                      rows->bests = f.storage().exists(best_file) ? f.storage().open(best_file) : rt::IniFile{};
+                      rows->pressed = false;
+                  },
+              .on_step =
+                  [&g, rows](rt::Frame& f, rt::Instance&) {
+                      rows->play_frame = std::fmod(rows->play_frame + 0.1, 4);
+                      const rt::World::Touch& t = f.touch(0);
+                      if (t.pressed) {
+                          rows->pressed = true;
+                          rows->press_x = t.x;
+                          rows->press_y = t.y;
+                          rows->press_view_y = f.view().y;
+                      }
+                      if (t.released && rows->pressed) {
+                          rows->pressed = false;
+                          if (std::abs(t.y - rows->press_y) <= tap_slop_px && std::abs(t.x - rows->press_x) <= tap_slop_px &&
+                              std::abs(f.view().y - rows->press_view_y) <= tap_slop_px)
+                              tap(f, g, *rows, t.x, t.y);
+                      }
+                  },
+              .draw =
+                  [rows](rt::Frame& f, rt::Instance&) {
+                      rt::Renderer& d = f.gfx();
+                      const rt::View& v = f.view();
+                      const double a = visibility(f, heading_y);
+                      if (a > 0) {
+                          d.set_alpha(a);
+                          d.set_font("font2");
+                          d.set_colour(heading_colour);
+                          d.set_halign(rt::HAlign::left);
+                          d.draw_text(title_x, heading_y, "YOUR SONGS");
+                          if (!rows->lib.unreadable.empty()) {
+                              const size_t n = rows->lib.unreadable.size();
+                              d.set_font("font4");
+                              d.set_colour(detail_colour);
+                              d.draw_text(title_x, heading_y + unreadable_line_dy + 4,
+                                          std::to_string(n) + (n == 1 ? " folder" : " folders") + " could not be read");
+                          }
+                          d.set_alpha(1);
+                      }
+                      const size_t n = rows->lib.songs.size();
+                      if (n == 0) return;
+                      const double first = rows_top(*rows);
+                      const double lo = std::floor((v.y - first) / row_pitch);
+                      const double hi = std::floor((v.y + v.height - first) / row_pitch);
+                      const size_t from = lo < 0 ? 0 : static_cast<size_t>(lo);
+                      const size_t to = hi < 0 ? 0 : std::min(n - 1, static_cast<size_t>(hi));
+                      for (size_t i = from; i <= to && i < n; ++i) draw_row(f, *rows, i);
+                      d.set_halign(rt::HAlign::left);
+                  }});
+}
+
+}  // namespace game::library
