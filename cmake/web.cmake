@@ -28,9 +28,8 @@ add_compile_options(-fexceptions
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/src/runtime/platform/web_charconv.hpp>")
 
 file(GLOB_RECURSE RUNTIME_SOURCES CONFIGURE_DEPENDS src/runtime/*.cpp)
-# The page makes its own context on its canvas (src/app/web_main.cpp): the desktop window and
-# the offscreen EGL paths are not part of it.
-list(FILTER RUNTIME_SOURCES EXCLUDE REGEX "/src/runtime/gfx/gl_context\\.cpp$")
+# The page draws on its canvas (gl_context.cpp); the offscreen SDL and EGL paths are not part of it.
+list(FILTER RUNTIME_SOURCES EXCLUDE REGEX "/src/runtime/gfx/gl_offscreen\\.cpp$")
 add_library(tavlorin_runtime STATIC ${RUNTIME_SOURCES})
 target_include_directories(tavlorin_runtime PUBLIC src /usr/include/stb)
 target_link_libraries(tavlorin_runtime PUBLIC SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)

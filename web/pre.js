@@ -11,12 +11,12 @@
   var statusFill = document.getElementById("status-fill");
   var endedBox = document.getElementById("ended");
 
-  // --- options: ?autoplay=1&speed=8&room=list_lagu&os=android&seed=3 ---------------------------
+  // --- options: ?autoplay=1&speed=8&room=list_lagu&os=android&seed=3&ads=local ----------------
   var args = [];
   var params = new URLSearchParams(window.location.search);
   var on = function (v) { return v === "" || v === "1" || v === "true" || v === "yes" || v === "on"; };
   if (params.has("autoplay") && on(params.get("autoplay"))) args.push("--autoplay");
-  ["speed", "room", "os", "seed"].forEach(function (name) {
+  ["speed", "room", "os", "seed", "ads"].forEach(function (name) {
     if (params.has(name)) args.push("--" + name, params.get(name));
   });
   Module.arguments = args;

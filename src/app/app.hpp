@@ -1,4 +1,4 @@
-// The two ways the binary runs (headless and windowed) and what they share.
+// The ways the game runs (headless, in a window, in the page) and what they share.
 #pragma once
 #include <string>
 
@@ -27,6 +27,9 @@ game::Options game_options(const CommandLine& c);
 // Registers the game into the world and starts it in its boot room. A --room that names no room
 // gives exit_usage with a message; a fault of the program itself throws.
 int install_game(const CommandLine& c, rt::World& world, game::Game& g);
+
+// The screenshots the command line asks for in the frame.
+std::vector<std::string> screenshots_at(const CommandLine& c, long frame);
 
 // A --chart file that cannot be opened gives exit_usage with a message.
 int check_files(const CommandLine& c);

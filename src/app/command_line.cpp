@@ -40,6 +40,7 @@ const char* usage_text() {
            "  --song DIR           after the boot, play the song folder DIR\n"
            "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest)\n"
            "  --check              with --song: print what the chart holds per difficulty, then exit\n"
+           "  --ads none|local     no ad provider (default), or the drawn stand-in ads\n"
            "  --help               show this text\n";
 }
 
@@ -85,7 +86,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
-                                             "--difficulty"};
+                                             "--difficulty", "--ads"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -163,6 +164,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             for (int d = 0; d < 4; ++d)
                 if (v == names[d]) c.difficulty = d;
             if (c.difficulty < 0) return fail("--difficulty takes easy, medium, hard or expert, not '" + v + "'");
+        } else if (opt == "--ads") {
+            if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
+            c.local_ads = v == "local";
         }
     }
     if (c.help) return out;

@@ -36,6 +36,7 @@ struct CommandLine {
     std::string song;                // --song
     int difficulty = -1;             // --difficulty: 0 easy .. 3 expert
     bool check = false;              // --check: report on --song's chart and exit
+    bool local_ads = false;  // --ads local: the drawn stand-in ads instead of no ad provider
 };
 
 struct ParsedCommandLine {

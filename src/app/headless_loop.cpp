@@ -1,22 +1,16 @@
 // The headless run: frames back to back, input from the script, everything written to the trace.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/app.hpp"
-#include "app/renderers.hpp"
-#include "runtime/assets.hpp"
-#include "runtime/audio/audio.hpp"
-#include "runtime/gfx/renderer.hpp"
-#include "runtime/platform/ads.hpp"
+#include "game/ads/ads.hpp"
+#include "runtime/gfx/gl_context.hpp"
+#include "runtime/gfx/gl_renderer.hpp"
+#include "runtime/headless_kit.hpp"
 #include "runtime/platform/headless_run.hpp"
 #include "runtime/platform/input_script.hpp"
-#include "runtime/platform/platform.hpp"
-#include "runtime/storage/storage.hpp"
-#include "runtime/trace.hpp"
 
 namespace app {
 
@@ -52,36 +46,28 @@ int run_headless(const CommandLine& c, const Folders& folders) {
     }
     if (int rc = check_files(c); rc != exit_done) return rc;
 
-    rt::Trace trace;
-    if (!c.trace.empty() && !trace.open(c.trace)) {
-        report("--trace: cannot write '" + c.trace + "'");
-        return exit_failure;
-    }
-
-    rt::Assets assets;
-    assets.data_dir = folders.data;
-    std::unique_ptr<rt::Renderer> gfx;
-    std::unique_ptr<OffscreenGl> offscreen;
-    if (c.screenshots.empty()) {
-        gfx = rt::make_null_renderer();
-    } else {
+    // Screenshots draw through an offscreen GL context, which outlives the kit's renderer.
+    rt::Assets gl_assets;
+    gl_assets.data_dir = folders.data;
+    std::unique_ptr<rt::gfx::GlContext> context;
+    std::unique_ptr<rt::Renderer> gl;
+    if (!c.screenshots.empty()) {
         std::string error;
-        offscreen = make_offscreen_gl(assets, error);
-        if (!offscreen) {
+        context = rt::gfx::make_offscreen_context(error);
+        if (context) gl = rt::gfx::make_gl_renderer(*context, gl_assets, error);
+        if (!gl) {
             report("--screenshot needs an offscreen GL context, and none could be made: " + error);
             return exit_failure;
         }
     }
-    rt::Renderer& renderer = offscreen ? offscreen->renderer() : *gfx;
-    std::unique_ptr<rt::Audio> audio = rt::make_recording_audio(trace, assets);
-    rt::Storage storage(folders.storage, &trace);
-    rt::DataFiles data(folders.data);
-    rt::HeadlessSystem system(trace, c.os.value_or(rt::OsKind::desktop));
-    rt::HeadlessHaptics haptics(trace);
-    rt::HeadlessAds ads(trace);
-    rt::Services services{renderer, *audio, storage, data, system, haptics, ads, trace, assets};
+    rt::HeadlessKit kit(folders.data, folders.storage, std::move(gl), c.os.value_or(rt::OsKind::desktop),
+                        c.local_ads ? std::optional(game::stand_in_ad_fonts()) : std::nullopt);
+    if (!c.trace.empty() && !kit.trace.open(c.trace)) {
+        report("--trace: cannot write '" + c.trace + "'");
+        return exit_failure;
+    }
 
-    rt::World world(services, c.seed);
+    rt::World world(kit.services(), c.seed);
     game::Game g;
     if (int rc = install_game(c, world, g); rc != exit_done) return rc;
 
@@ -90,26 +76,14 @@ int run_headless(const CommandLine& c, const Folders& folders) {
     run.frames = c.frames;
     run.dump_frames = c.dump_frames;
     run.measured_fps = c.measured_fps;
-    auto shot_due = [&](long f) {
-        for (const Screenshot& s : c.screenshots)
-            if (s.frame == f) return true;
-        return false;
-    };
-    run.draws = shot_due;
-    run.after_frame = [&](long f) {
-        for (const Screenshot& s : c.screenshots) {
-            if (s.frame != f) continue;
-            std::string error;
-            if (!renderer.screenshot(s.path, error)) {
-                report("--screenshot: cannot write frame " + std::to_string(f) + " to '" + s.path + "': " + error);
-                return false;
-            }
-        }
-        return true;
-    };
-    const bool finished = rt::run_headless_frames({world, player, system, ads, *audio, trace}, run);
-    trace.flush();
-    return finished ? exit_done : exit_failure;
+    for (const Screenshot& s : c.screenshots) run.screenshots.emplace(s.frame, s.path);
+    const std::string stopped = rt::run_headless_frames({world, player, kit.system, kit.ads}, run);
+    kit.trace.flush();
+    if (!stopped.empty()) {
+        report("--screenshot: " + stopped);
+        return exit_failure;
+    }
+    return exit_done;
 }
 
 }  // namespace app

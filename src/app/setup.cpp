@@ -1,4 +1,4 @@
-// What both loops share: the folders, the game's options, the checks against the built game.
+// What the loops share: the folders, the game's options, the checks against the built game.
 #include <SDL.h>
 
 #include <cstdio>
@@ -108,6 +108,13 @@ int check_song(const CommandLine& c) {
         return exit_failure;
     }
     return exit_done;
+}
+
+std::vector<std::string> screenshots_at(const CommandLine& c, long frame) {
+    std::vector<std::string> out;
+    for (const Screenshot& s : c.screenshots)
+        if (s.frame == frame) out.push_back(s.path);
+    return out;
 }
 
 int check_files(const CommandLine& c) {

@@ -2,6 +2,7 @@
 // to build a game in a line.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/assets.hpp"
@@ -16,9 +17,10 @@
 namespace rt {
 
 struct HeadlessKit {
-    // `renderer` null: a null renderer.
+    // `renderer` null: a null renderer. `local_ads`: the drawn stand-in ads with these fonts
+    // instead of the scripted ones (loads still follow the script's `ads ok|fail`).
     HeadlessKit(std::string data_dir, std::string storage_dir, std::unique_ptr<Renderer> renderer = nullptr,
-                OsKind os = OsKind::desktop);
+                OsKind os = OsKind::desktop, std::optional<LocalAds::Fonts> local_ads = std::nullopt);
 
     Trace trace;
     Assets assets;
@@ -28,7 +30,8 @@ struct HeadlessKit {
     DataFiles data;
     HeadlessSystem system;
     HeadlessHaptics haptics;
-    HeadlessAds ads;
+    std::unique_ptr<QueuedAds> ads_service;
+    QueuedAds& ads;
 
     Services services();
 };

@@ -80,7 +80,7 @@ TEST_F(AdsService, FailingLoadsAnswerFalseAndLeaveNothingReady) {
 }
 
 TEST_F(AdsService, TheLocalServiceShowsWhatItLoadedUntilTheGameClosesIt) {
-    rt::LocalAds ads(trace);
+    rt::LocalAds ads(trace, {"font4", "font_menu"});
     trace.set_frame(0);
     ads.init("b");
     ads.banner_add("b", 1);
@@ -109,8 +109,27 @@ TEST_F(AdsService, TheLocalServiceShowsWhatItLoadedUntilTheGameClosesIt) {
     EXPECT_FALSE(ads.banner_visible());
 }
 
+// The desktop's and the browser's default: no ad provider. Every load is answered with a failure,
+// the calls are still traced, and nothing is ever ready to show.
+TEST_F(AdsService, WithoutAProviderEveryLoadFailsQuietly) {
+    rt::NoAds ads(trace);
+    trace.set_frame(0);
+    ads.init("b");
+    ads.banner_add("b", 1);
+    ads.interstitial_load();
+    trace.set_frame(1);
+    std::vector<rt::AsyncEvent> got = ads.take_notifications();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(loaded(got[0]));
+    EXPECT_FALSE(loaded(got[1]));
+    EXPECT_NE(ads.interstitial_status(), "Ready");
+    ads.interstitial_show();
+    EXPECT_EQ(lines.back(), R"({"f":1,"ev":"ads","op":"interstitial-show"})");
+    EXPECT_EQ(lines.size(), 6u);
+}
+
 TEST_F(AdsService, ABannerRemovedWhileLoadingStaysOff) {
-    rt::LocalAds ads(trace);
+    rt::LocalAds ads(trace, {"font4", "font_menu"});
     trace.set_frame(0);
     ads.banner_add("b", 1);
     ads.banner_remove();

@@ -473,8 +473,9 @@ Outcome run_in_process(const Scenario& s) {
         o.frames = s.frames;
         o.dump_frames.insert(s.dumps.begin(), s.dumps.end());
         o.measured_fps = s.measured_fps;
-        rt::run_headless_frames({world, player, kit.system, kit.ads, *kit.audio, kit.trace}, o);
-        run.exit_code = 0;
+        const std::string stopped = rt::run_headless_frames({world, player, kit.system, kit.ads}, o);
+        run.exit_code = stopped.empty() ? 0 : 1;
+        run.errors = stopped;
     } catch (const std::exception& e) {
         run.exit_code = 1;
         run.errors = e.what();

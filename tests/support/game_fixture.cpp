@@ -1,6 +1,8 @@
 // The in-process game used by the game's tests.
 #include "game_fixture.hpp"
 
+#include "runtime/platform/frame_step.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -24,11 +26,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ec);
 }
 
-GameFixture::GameFixture(game::Options options, std::string data_dir, std::string storage, rt::OsKind os) {
+GameFixture::GameFixture(game::Options options, std::string data_dir, std::string storage, rt::OsKind os,
+                         std::optional<rt::LocalAds::Fonts> local_ads) {
     storage_dir = storage.empty() ? own_storage.path : storage;
     auto rec = std::make_unique<rt::gfx::RecordingRenderer>();
     renderer = rec.get();
-    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec), os);
+    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec), os, std::move(local_ads));
     kit->trace.set_sink([this](const std::string& line) { trace_lines.push_back(line); });
     game.options = std::move(options);
     world = std::make_unique<rt::World>(kit->services(), 1);
@@ -44,8 +47,9 @@ void GameFixture::frame(std::vector<rt::InputEvent> events) {
     pending.clear();
     all.insert(all.end(), events.begin(), events.end());
     renderer->clear();
-    world->run_frame(all);
-    kit->audio->advance(1.0 / world->target_fps());
+    // Through the front ends' own frame step; the rate a test gave the world stays.
+    std::string error;
+    rt::step_frame(*world, {.events = std::move(all), .draw = true, .measured_fps = world->measured_fps()}, error);
 }
 
 void GameFixture::run_until(long frame_number) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@ struct TempDir {
 
 struct GameFixture {
     // Boots the game: frame 0 is the boot room. `data_dir` defaults to the build's data folder.
+    // `local_ads`: the drawn stand-in ads with these fonts (as --ads local) instead of the scripted ones.
     explicit GameFixture(game::Options options = {}, std::string data_dir = TAVLORIN_DATA_DIR,
-                         std::string storage_dir = {}, rt::OsKind os = rt::OsKind::desktop);
+                         std::string storage_dir = {}, rt::OsKind os = rt::OsKind::desktop,
+                         std::optional<rt::LocalAds::Fonts> local_ads = std::nullopt);
 
-    // Runs one frame with the events given for it (plus the release half of last frame's taps).
+    // Runs one frame, through the front ends' frame step, with the events given for it (plus the
+    // release half of last frame's taps).
     void frame(std::vector<rt::InputEvent> events = {});
     // Runs frames until the frame counter reaches `frame_number` (the next frame to run).
     void run_until(long frame_number);

@@ -5,6 +5,6 @@
 namespace game::ads {
 
 void register_banner_and_interstitial(rt::World& w, Game& g);  // ads_baner, ads_interestial
-void register_local_overlay(rt::World& w);                    // ads_overlay
+void register_overlay(rt::World& w);                          // ads_overlay
 
 }  // namespace game::ads

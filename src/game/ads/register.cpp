@@ -6,7 +6,7 @@ namespace game {
 
 void register_ads(rt::World& w, Game& g) {
     ads::register_banner_and_interstitial(w, g);
-    ads::register_local_overlay(w);
+    ads::register_overlay(w);
 }
 
 }  // namespace game

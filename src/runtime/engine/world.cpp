@@ -863,6 +863,8 @@ void World::draw_stage() {
         else if (!inst->sprite.empty())
             s_.gfx.draw_sprite(inst->sprite, inst->image_index, inst->x, inst->y);
     }
+    // Whatever the ads service shows covers the game.
+    s_.ads.draw_over(s_.gfx);
     s_.gfx.end_frame();
 }
 

@@ -1,4 +1,5 @@
-// OpenGL ES 3 contexts: the game's window, and an offscreen one for headless screenshots and tests.
+// OpenGL ES 3 contexts: the game's window (the page's canvas in the browser), and an offscreen one
+// for headless screenshots and tests.
 #pragma once
 #include <memory>
 #include <string>
@@ -26,9 +27,11 @@ public:
 
 // A resizable 640 x 960 portrait window (scaled down to fit a smaller display) with an ES 3.0
 // context and a depth buffer, swapping without waiting for the display: the loop paces itself.
-// Null with a message when no window or context can be made.
+// In the browser, the page's canvas at 640 x 960 with a WebGL 2 context, drawn at the canvas's
+// own pixels. Null with a message when no window or context can be made.
 std::unique_ptr<GlContext> make_window_context(const std::string& title, std::string& error);
 
+// Offscreen contexts exist in the native build only.
 enum class OffscreenPath {
     any,  // SDL's offscreen video driver, else EGL directly
     sdl,  // SDL's offscreen video driver with EGL only

@@ -143,7 +143,7 @@ InputScript parse_input_script(std::string_view text) {
     return out;
 }
 
-std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& system, HeadlessAds& ads) {
+std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& system, QueuedAds& ads) {
     std::vector<InputEvent> out;
     std::vector<Lift> later;
     for (const Lift& l : lifts_) {

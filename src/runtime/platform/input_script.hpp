@@ -10,7 +10,7 @@
 namespace rt {
 
 class HeadlessSystem;
-class HeadlessAds;
+class QueuedAds;
 
 struct ScriptEvent {
     enum class Verb {
@@ -40,7 +40,7 @@ public:
     explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
     // The engine's input events of the frame, in script order (a tap's lift from the frame
     // before comes first). The frame's system, network and ads verbs are applied at once.
-    std::vector<InputEvent> frame_events(long frame, HeadlessSystem& system, HeadlessAds& ads);
+    std::vector<InputEvent> frame_events(long frame, HeadlessSystem& system, QueuedAds& ads);
     bool finished() const { return next_ >= events_.size() && lifts_.empty(); }
 
 private:

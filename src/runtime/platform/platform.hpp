@@ -10,6 +10,8 @@
 namespace rt {
 
 class Trace;
+class Renderer;
+struct InputEvent;
 
 enum class OsKind { desktop, android, ios };
 
@@ -25,6 +27,12 @@ public:
     // A modal message that the player dismisses.
     virtual void show_message(const std::string& text) = 0;
     virtual OsKind os() const = 0;
+
+    // The platform saw the game leave the foreground (the window lost the focus, the page was
+    // hidden): the next frame, and only that one, sees paused_by_system(). frame_over() ends it.
+    // Headless systems follow the script's system-pause and system-resume instead.
+    virtual void left_foreground() {}
+    virtual void frame_over() {}
 };
 
 class Haptics {
@@ -51,6 +59,13 @@ public:
     virtual void interstitial_show() = 0;
     // Notifications that arrived since the last call, delivered on the game loop.
     virtual std::vector<AsyncEvent> take_notifications() = 0;
+
+    // A service that shows something of its own over the game (a full-screen advertisement) sees
+    // each frame's input before the game and keeps what falls on it, so that the tap closing it
+    // presses nothing beneath. Every event reaches the game by default.
+    virtual void take_input(std::vector<InputEvent>& events) { (void)events; }
+    // Draws what the service shows, over the game's finished drawing; nothing by default.
+    virtual void draw_over(Renderer& gfx) { (void)gfx; }
 };
 
 // The headless forms. Their state is changed by the input script through these setters.

@@ -26,8 +26,8 @@ public:
     void open_url(const std::string& url) override;
     void show_message(const std::string& text) override;
     OsKind os() const override { return os_; }
-    // The loop sets this for the frame after the window lost the foreground.
-    void set_paused(bool p) { paused_ = p; }
+    void left_foreground() override { paused_ = true; }
+    void frame_over() override { paused_ = false; }
 
 private:
     Trace& trace_;

@@ -17,8 +17,8 @@ public:
     void open_url(const std::string& url) override;  // a new tab, without a handle back to this page
     void show_message(const std::string& text) override;  // window.alert
     OsKind os() const override { return os_; }
-    // The loop sets this for the frame after the page was hidden or lost the focus.
-    void set_paused(bool p) { paused_ = p; }
+    void left_foreground() override { paused_ = true; }
+    void frame_over() override { paused_ = false; }
 
 private:
     Trace& trace_;

@@ -1,0 +1,91 @@
+// The services of the window and of the page, wired together.
+#include "runtime/platform/device_kit.hpp"
+
+#include <SDL.h>
+
+#include "runtime/gfx/basic_renderer.hpp"
+#ifdef __EMSCRIPTEN__
+#include "runtime/platform/web_platform.hpp"
+#else
+#include "runtime/platform/sdl_platform.hpp"
+#endif
+
+namespace rt {
+
+SdlSession::SdlSession() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    ok = SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+#ifndef __EMSCRIPTEN__
+    if (ok) SDL_InitSubSystem(SDL_INIT_HAPTIC);  // without one, haptics do nothing
+#endif
+}
+
+SdlSession::~SdlSession() {
+    if (ok) SDL_Quit();
+}
+
+DeviceKit::~DeviceKit() { renderer.reset(); }
+
+Services DeviceKit::services() {
+    return Services{*renderer, *audio, *storage, *data, *system, *haptics, *ads, trace, assets};
+}
+
+DeviceKit::Events DeviceKit::poll_events() {
+    // Pointer events come in the window's units; the page's canvas keeps the display's own size
+    // (the page scales it with CSS and SDL reports points on the canvas).
+    int w = gfx::display_width_px, h = gfx::display_height_px;
+#ifndef __EMSCRIPTEN__
+    if (SDL_Window* window = context->window()) SDL_GetWindowSize(window, &w, &h);
+#endif
+    Events out;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const SdlInput::Effect effect = input.handle(e, w, h);
+        out.quit = out.quit || effect.quit;
+        out.left_foreground = out.left_foreground || effect.left_foreground;
+    }
+    return out;
+}
+
+std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& error) {
+    std::unique_ptr<DeviceKit> kit(new DeviceKit());
+    if (!kit->sdl.ok) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return nullptr;
+    }
+    kit->assets.data_dir = o.data_dir;
+    kit->context = gfx::make_window_context(o.title, error);
+    if (!kit->context) {
+        error = "cannot open the window: " + error;
+        return nullptr;
+    }
+    kit->renderer = gfx::make_gl_renderer(*kit->context, kit->assets, error);
+    if (!kit->renderer) {
+        error = "cannot draw into the window: " + error;
+        return nullptr;
+    }
+    std::string audio_error;
+    kit->audio = make_sdl_audio(kit->trace, kit->assets, audio_error);
+    if (!kit->audio) {
+        kit->warning = "no sound (" + audio_error + "); playing on in silence";
+        kit->audio = make_recording_audio(kit->trace, kit->assets);
+    }
+    kit->storage = std::make_unique<Storage>(o.storage_dir, &kit->trace);
+    kit->data = std::make_unique<DataFiles>(o.data_dir);
+#ifdef __EMSCRIPTEN__
+    kit->system = std::make_unique<WebSystem>(kit->trace, o.os.value_or(OsKind::desktop));
+    kit->haptics = std::make_unique<WebHaptics>(kit->trace);
+#else
+    kit->system = std::make_unique<SdlSystem>(kit->trace, o.os);
+    kit->haptics = std::make_unique<SdlHaptics>(kit->trace);
+#endif
+    if (o.local_ads)
+        kit->ads = std::make_unique<LocalAds>(kit->trace, *o.local_ads);
+    else
+        kit->ads = std::make_unique<NoAds>(kit->trace);
+    return kit;
+}
+
+}  // namespace rt

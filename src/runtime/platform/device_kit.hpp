@@ -1,0 +1,79 @@
+// Every service of a game on a device, owned in one place as HeadlessKit owns the headless ones:
+// the desktop's window, or the page's canvas in the browser; real sound (silence when there is
+// none); the storage and the game's data; the platform's system services, haptics and ads; and
+// its input. The front ends build one, build the world on services(), and run frames through
+// step_frame (runtime/platform/frame_step.hpp).
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/assets.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/gfx/gl_context.hpp"
+#include "runtime/gfx/gl_renderer.hpp"
+#include "runtime/platform/ads.hpp"
+#include "runtime/platform/platform.hpp"
+#include "runtime/platform/sdl_input.hpp"
+#include "runtime/services.hpp"
+#include "runtime/storage/storage.hpp"
+#include "runtime/trace.hpp"
+
+namespace rt {
+
+struct DeviceOptions {
+    std::string title = "Tavlorin";
+    std::string data_dir, storage_dir;
+    std::optional<OsKind> os;  // overrides what the platform reports
+    // The drawn stand-in ads with these fonts; unset: no ad provider (every load fails quietly).
+    std::optional<LocalAds::Fonts> local_ads;
+};
+
+// SDL's events and timer, started for the kit's life. Touches arrive as fingers and the mouse as
+// the mouse: neither is copied into the other; the phone's back key reaches the game as a key.
+class SdlSession {
+public:
+    SdlSession();
+    ~SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    bool ok = false;
+};
+
+class DeviceKit {
+public:
+    ~DeviceKit();  // the renderer goes before its context
+
+    SdlSession sdl;
+    Trace trace;
+    Assets assets;
+    std::unique_ptr<gfx::GlContext> context;
+    std::unique_ptr<gfx::GlRenderer> renderer;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<DataFiles> data;
+    std::unique_ptr<System> system;
+    std::unique_ptr<Haptics> haptics;
+    std::unique_ptr<QueuedAds> ads;
+    SdlInput input;
+    std::string warning;  // what the device lacks and the game plays on without (sound)
+
+    Services services();
+
+    // What the platform's pending events mean for the next frame; their input waits in `input`.
+    struct Events {
+        bool quit = false;             // the window was closed or the app is ending
+        bool left_foreground = false;  // focus lost, minimised, sent to the background
+    };
+    Events poll_events();
+
+    // The desktop's window, or the page's canvas in the browser build. Null with the reason in
+    // `error` when SDL, the window or its context cannot be had.
+    static std::unique_ptr<DeviceKit> open(const DeviceOptions& o, std::string& error);
+
+private:
+    DeviceKit() = default;
+};
+
+}  // namespace rt
