@@ -166,7 +166,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             if (c.difficulty < 0) return fail("--difficulty takes easy, medium, hard or expert, not '" + v + "'");
         } else if (opt == "--ads") {
             if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
-            c.local_ads = v == "local";
+            c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;
         }
     }
     if (c.help) return out;

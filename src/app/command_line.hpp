@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/platform/ads.hpp"
 #include "runtime/platform/platform.hpp"
 
 namespace app {
@@ -36,7 +37,8 @@ struct CommandLine {
     std::string song;                // --song
     int difficulty = -1;             // --difficulty: 0 easy .. 3 expert
     bool check = false;              // --check: report on --song's chart and exit
-    bool local_ads = false;  // --ads local: the drawn stand-in ads instead of no ad provider
+    // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.
+    std::optional<rt::AdsProvider> ads;
 };
 
 struct ParsedCommandLine {

@@ -1,7 +1,6 @@
 // The headless run: frames back to back, input from the script, everything written to the trace.
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 
 #include "app/app.hpp"
@@ -61,7 +60,7 @@ int run_headless(const CommandLine& c, const Folders& folders) {
         }
     }
     rt::HeadlessKit kit(folders.data, folders.storage, std::move(gl), c.os.value_or(rt::OsKind::desktop),
-                        c.local_ads ? std::optional(game::stand_in_ad_fonts()) : std::nullopt);
+                        c.ads.value_or(rt::AdsProvider::scripted), game::stand_in_ad_fonts());
     if (!c.trace.empty() && !kit.trace.open(c.trace)) {
         report("--trace: cannot write '" + c.trace + "'");
         return exit_failure;

@@ -100,7 +100,8 @@ public:
         rt::DeviceOptions o{.data_dir = web_data_dir,
                             .storage_dir = web_storage_dir,
                             .os = c.os.value_or(rt::web_os_from_user_agent(ua))};
-        if (c.local_ads) o.local_ads = game::stand_in_ad_fonts();
+        o.ads = c.ads.value_or(rt::AdsProvider::none);
+        o.ad_fonts = game::stand_in_ad_fonts();
         kit_ = rt::DeviceKit::open(o, error);
         if (!kit_) return false;
         if (!kit_->warning.empty()) emscripten_log(EM_LOG_WARN, "tavlorin: %s", kit_->warning.c_str());

@@ -11,7 +11,8 @@ namespace app {
 int run_windowed(const CommandLine& c, const Folders& folders) {
     if (int rc = check_files(c); rc != exit_done) return rc;
     rt::DeviceOptions o{.data_dir = folders.data, .storage_dir = folders.storage, .os = c.os};
-    if (c.local_ads) o.local_ads = game::stand_in_ad_fonts();
+    o.ads = c.ads.value_or(rt::AdsProvider::none);
+    o.ad_fonts = game::stand_in_ad_fonts();
     std::string error;
     std::unique_ptr<rt::DeviceKit> kit = rt::DeviceKit::open(o, error);
     if (!kit) {

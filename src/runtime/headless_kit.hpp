@@ -2,7 +2,6 @@
 // to build a game in a line.
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "runtime/assets.hpp"
@@ -17,10 +16,11 @@
 namespace rt {
 
 struct HeadlessKit {
-    // `renderer` null: a null renderer. `local_ads`: the drawn stand-in ads with these fonts
-    // instead of the scripted ones (loads still follow the script's `ads ok|fail`).
+    // `renderer` null: a null renderer. `ads`: the scripted service by default; another one
+    // (`ad_fonts` for the drawn stand-in) still answers loads as the script's `ads ok|fail` says.
     HeadlessKit(std::string data_dir, std::string storage_dir, std::unique_ptr<Renderer> renderer = nullptr,
-                OsKind os = OsKind::desktop, std::optional<LocalAds::Fonts> local_ads = std::nullopt);
+                OsKind os = OsKind::desktop, AdsProvider ads = AdsProvider::scripted,
+                const LocalAds::Fonts& ad_fonts = {});
 
     Trace trace;
     Assets assets;

@@ -31,7 +31,9 @@ GameFixture::GameFixture(game::Options options, std::string data_dir, std::strin
     storage_dir = storage.empty() ? own_storage.path : storage;
     auto rec = std::make_unique<rt::gfx::RecordingRenderer>();
     renderer = rec.get();
-    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec), os, std::move(local_ads));
+    kit = std::make_unique<rt::HeadlessKit>(data_dir, storage_dir, std::move(rec), os,
+                                           local_ads ? rt::AdsProvider::local : rt::AdsProvider::scripted,
+                                           local_ads.value_or(rt::LocalAds::Fonts{}));
     kit->trace.set_sink([this](const std::string& line) { trace_lines.push_back(line); });
     game.options = std::move(options);
     world = std::make_unique<rt::World>(kit->services(), 1);

@@ -133,4 +133,13 @@ void LocalAds::draw_over(Renderer& d) {
     d.set_depth_test(true);
 }
 
+std::unique_ptr<QueuedAds> make_ads(AdsProvider provider, Trace& trace, const LocalAds::Fonts& fonts) {
+    switch (provider) {
+    case AdsProvider::none: return std::make_unique<NoAds>(trace);
+    case AdsProvider::local: return std::make_unique<LocalAds>(trace, fonts);
+    case AdsProvider::scripted: break;
+    }
+    return std::make_unique<HeadlessAds>(trace);
+}
+
 }  // namespace rt

@@ -4,6 +4,7 @@
 // the local stand-in (--ads local, for demos and tests) answers every load and draws a plain
 // banner and a full-screen interstitial itself, over the game.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,10 @@ private:
     Fonts fonts_;
     bool showing_ = false;
 };
+
+// Which service a run gets: the headless scripted one, none (the desktop's and the browser's
+// default), or the drawn stand-in with the given fonts.
+enum class AdsProvider { scripted, none, local };
+std::unique_ptr<QueuedAds> make_ads(AdsProvider provider, Trace& trace, const LocalAds::Fonts& fonts = {});
 
 }  // namespace rt

@@ -81,10 +81,7 @@ std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& 
     kit->system = std::make_unique<SdlSystem>(kit->trace, o.os);
     kit->haptics = std::make_unique<SdlHaptics>(kit->trace);
 #endif
-    if (o.local_ads)
-        kit->ads = std::make_unique<LocalAds>(kit->trace, *o.local_ads);
-    else
-        kit->ads = std::make_unique<NoAds>(kit->trace);
+    kit->ads = make_ads(o.ads, kit->trace, o.ad_fonts);
     return kit;
 }
 

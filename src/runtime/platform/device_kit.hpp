@@ -26,8 +26,8 @@ struct DeviceOptions {
     std::string title = "Tavlorin";
     std::string data_dir, storage_dir;
     std::optional<OsKind> os;  // overrides what the platform reports
-    // The drawn stand-in ads with these fonts; unset: no ad provider (every load fails quietly).
-    std::optional<LocalAds::Fonts> local_ads;
+    AdsProvider ads = AdsProvider::none;  // or the drawn stand-in, with these fonts
+    LocalAds::Fonts ad_fonts;
 };
 
 // SDL's events and timer, started for the kit's life. Touches arrive as fingers and the mouse as
