@@ -34,6 +34,7 @@ const char* usage_text() {
            "  --screenshot F:FILE  write frame F as a 640x960 PNG (may be repeated)\n"
            "  --room NAME          after the boot, go to room NAME instead of the menu\n"
            "  --autoplay           a built-in player plays every note\n"
+           "  --no-smooth          in a window, draw each logic frame once, nothing in between\n"
            "  --record \"MUSIC N\"   start in song N's chart recording room\n"
            "  --chart FILE         play this chart file instead of the song's own\n"
            "  --songs DIR          look for song folders under DIR, to any depth (may be repeated)\n"
@@ -75,10 +76,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h" || opt == "--check") {
+        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h" || opt == "--check" ||
+            opt == "--no-smooth") {
             if (!flag()) return fail(opt + " takes no value");
             if (opt == "--headless") c.headless = true;
             else if (opt == "--autoplay") c.autoplay = true;
+            else if (opt == "--no-smooth") c.no_smooth = true;
             else if (opt == "--check") c.check = true;
             else c.help = true;
             continue;

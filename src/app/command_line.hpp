@@ -31,6 +31,7 @@ struct CommandLine {
     std::vector<Screenshot> screenshots;
     std::string room;
     bool autoplay = false;
+    bool no_smooth = false;  // --no-smooth: no frames drawn between logic frames
     std::string record_song;
     std::string chart;
     std::vector<std::string> songs;  // --songs, repeatable

@@ -65,6 +65,7 @@ int resolve_folders(const CommandLine& c, Folders& out) {
 game::Options game_options(const CommandLine& c) {
     game::Options o;
     o.autoplay = c.autoplay;
+    o.no_smooth = c.no_smooth;
     o.chart_override = c.chart;
     o.record_song = c.record_song;
     o.start_room = c.room;

@@ -24,6 +24,7 @@ struct BuildSettings {
 
 struct Options {
     bool autoplay = false;
+    bool no_smooth = false;      // draw no frames between logic frames, whatever the setting says
     std::string chart_override;  // a chart file (path) to play instead of the room's own
     std::string record_song;     // "MUSIC 3": start in that song's recording room
     std::string start_room;      // after the boot, go here instead of `menu` (state loaded first)
@@ -61,6 +62,9 @@ struct Game {
     // Stores a new best of the imported song (the library owns its file).
     std::function<void(rt::World&, double best)> store_imported_best;
 };
+
+// Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.
+inline bool smooth_motion(const Game& g) { return g.play.smooth && !g.options.no_smooth; }
 
 // Registers the art, every kind, group and room of the game into the world.
 void install(rt::World& world, Game& game);
