@@ -1,0 +1,57 @@
+// The song folder options of the binary: --song DIR --check, and the mistakes they name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../game/library_support.hpp"
+#include "../scenarios/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Outcome;
+
+std::string joined(const Outcome& r) {
+    std::string out;
+    for (const std::string& l : r.raw_lines) out += l + "\n";
+    return out;
+}
+
+TEST(SongFolderOptions, CheckPrintsWhatTheRulesChangedPerDifficulty) {
+    const fs::path dir = fs::path(testing::TempDir()) / "library_command_song";
+    fs::remove_all(dir);
+    // Expert: two notes of one lane 50 ms apart (one goes), one in the first second; easy: one note.
+    library_test::write_file(dir / "notes.chart",
+                             "[Song]\n{\n Resolution = 192\n}\n[ExpertSingle]\n{\n 96 = N 0 0\n 768 = N 1 0\n"
+                             " 787 = N 1 0\n 1152 = N 7 0\n}\n[EasySingle]\n{\n 768 = N 2 0\n}\n");
+    const Outcome r = scenario::run_binary_args({"--song", dir.string(), "--check"});
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string out = joined(r);
+    EXPECT_NE(out.find("open notes dropped: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("expert: 3 in the chart, 1 placed (0 long, 0 chords), 1 too close dropped, 0 sustains "
+                       "shortened, 1 in the first second dropped"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("easy  : 1 in the chart, 1 placed"), std::string::npos) << out;
+    EXPECT_NE(out.find("no audio file"), std::string::npos) << out;
+
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--check"}, 2, "--check needs --song DIR"},
+        {{"--song", dir.string(), "--difficulty", "insane"}, 2, "--difficulty takes easy, medium, hard or expert"},
+        {{"--headless", "--difficulty", "hard"}, 2, "--difficulty works only with --song"},
+        {{"--headless", "--frames", "3", "--song", (dir / "missing").string()}, 1, "no notes.mid or notes.chart"},
+        {{"--headless", "--frames", "3", "--song", dir.string(), "--difficulty", "hard"}, 1, "the chart has no hard notes"},
+    };
+    for (const Case& c : cases) {
+        const Outcome e = scenario::run_binary_args(c.args);
+        EXPECT_EQ(e.exit_code, c.exit_code) << c.said;
+        EXPECT_NE(e.errors.find(c.said), std::string::npos) << e.errors;
+    }
+}
+
+}  // namespace
