@@ -233,8 +233,9 @@ TEST(ContentGenerator, TwoRunsWriteTheSameBytes) {
     const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "tavlorin_assetgen_test";
     std::filesystem::remove_all(tmp);
     // A sample of every family: charts, a piece of music, the effects, textures, sprites, a font.
+    // (ini_cinta: a whole song, with its SoundFont instruments)
     const std::string only = " --only chart --only satu_nusa --only effects --only textures --only sprite6"
-                             " --only spr_cd --only font9 --only tesyu";
+                             " --only spr_cd --only font9 --only tesyu --only ini_cinta --only licence";
     for (const char* run : {"a", "b"}) {
         const std::string cmd = gen.string() + " --out " + (tmp / run).string() + only + " > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -20,6 +20,7 @@ struct Voice {
     double detune = 0.08;   // semitones between the unison oscillators
     double vibrato = 0.0;   // depth in semitones, after the note has sounded a moment
     double drive = 1.0;     // pre-gain of the guitar's saturation
+    int gm = -1;            // a General MIDI program (0-based) played from the SoundFont instead; -1: none
 };
 
 struct Note {
@@ -67,7 +68,7 @@ struct Score {
     float reverb_room = 0.6f, reverb_damp = 0.4f, reverb_wet = 1.0f;
     double echo_beats = 0.75;
     float echo_feedback = 0.35f;
-    float target_rms = 0.14f;
+    float target_rms = 0.2f;  // -14 dBFS
     bool loop = false;  // rendered so that the end flows into the start (the menu loop)
     bool mono = false;  // written as one channel (the short pieces)
 
@@ -115,6 +116,9 @@ struct Effect {
 std::vector<Effect> effects();
 
 // Renders a score to stereo at synth::sample_rate, mastered (normalised loudness, never clipping).
-synth::Stereo render(const Score& score);
+struct RenderStats {
+    float charted_db = 0;  // loudness of the charted part against the rest of the mix
+};
+synth::Stereo render(const Score& score, RenderStats* stats = nullptr);
 
 }  // namespace music

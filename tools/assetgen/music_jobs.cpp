@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "chart.hpp"
+#include "fluid.hpp"
 #include "jobs.hpp"
 #include "music.hpp"
 #include "output.hpp"
@@ -14,7 +15,8 @@ namespace assetgen {
 namespace {
 
 void write_score(const std::string& root, const music::Score& score, uint32_t serial) {
-    synth::Stereo st = music::render(score);
+    music::RenderStats rs;
+    synth::Stereo st = music::render(score, &rs);
     const synth::MasterStats m = synth::measure(st);
     if (m.peak >= 0.99f) throw std::runtime_error("clipping in " + score.name);
     if (score.mono) {
@@ -25,8 +27,9 @@ void write_score(const std::string& root, const music::Score& score, uint32_t se
         out::write_sound(root + "/sounds/" + score.name, synth::sample_rate, st.l, st.r, serial);
     }
     if (verbose)
-        std::fprintf(stderr, "  sound %-20s %6.1f s  peak %5.1f dBFS  rms %5.1f dBFS\n", score.name.c_str(),
-                     st.size() / double(synth::sample_rate), 20 * std::log10(m.peak), 20 * std::log10(m.rms));
+        std::fprintf(stderr, "  sound %-20s %6.1f s  peak %5.1f dBFS  rms %5.1f dBFS  charted part %+5.1f dB\n",
+                     score.name.c_str(), st.size() / double(synth::sample_rate), 20 * std::log10(m.peak),
+                     20 * std::log10(m.rms), rs.charted_db);
 }
 
 void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
@@ -54,6 +57,25 @@ void write_chart(const std::string& root, const char* file, const music::Score& 
                      f.per_second, f.peak_2s, f.longest_rest_s, f.first_note_s, c.flawless,
                      style.five_star ? double(c.flawless) / style.five_star : 0.0, c.tenth_miss);
     }
+}
+
+// What the data folder is made of and under which terms.
+std::string licence_text() {
+    std::string t =
+        "Tavlorin's data: every file in this folder is made by the game's own generator (tools/assetgen)\n"
+        "from code: the music, the charts, the art and the effects.\n\n"
+        "Fonts: the glyph atlases are baked from the DejaVu fonts (Bitstream Vera licence and public\n"
+        "domain changes; see the fonts-dejavu-core package).\n\n";
+    if (fluid::available())
+        t += "Instruments: the songs' pianos, guitars, basses, flutes and synthesizer leads are played from the\n"
+             "MuseScore_General SoundFont (" + fluid::soundfont() + ", from Debian's\n"
+             "musescore-general-soundfont-small), MIT licence: Copyright (c) 2018-2021 S. Christian Collins,\n"
+             "based on the Fluid (R3) Mono GM SoundFont, Copyright (c) 2014-2017 Michael Cowgill, and the\n"
+             "Fluid (R3) GM SoundFont, Copyright (c) 2000-2002, 2008 Frank Wen; parts public domain or CC0.\n"
+             "Played through FluidSynth (LGPL-2.1). The drums and effects are the generator's own.\n";
+    else
+        t += "Instruments: every sound is the generator's own synthesizer.\n";
+    return t;
 }
 
 }  // namespace
@@ -85,6 +107,7 @@ std::vector<Job> music_jobs(const std::string& root) {
                         for (const music::Effect& e : music::effects())
                             out::write_sound(root + "/sounds/" + e.name, synth::sample_rate, e.samples, {}, serial++);
                     }});
+    jobs.push_back({"licence LICENSE.txt", 0.1, [root] { out::write_file(root + "/LICENSE.txt", licence_text()); }});
     // Demo charts that no room reads: a short pattern over the backbone piece, and one over the
     // anthem piece that walks every lane and every note kind.
     jobs.push_back({"chart ostren_lagi.ini ostrenall.ini", 0.5, [root] {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <set>
+
+#include "fluid.hpp"
 #include "music.hpp"
 
 namespace music {
@@ -206,34 +209,108 @@ float drum_level(synth::Drum d) {
 
 }  // namespace
 
-Stereo render(const Score& score) {
+Stereo render(const Score& score, RenderStats* stats) {
     const size_t loop_len = static_cast<size_t>(score.seconds(score.beats) * sample_rate);
     const size_t tail = static_cast<size_t>((score.tail_seconds + 1.0) * sample_rate);
     const size_t n = loop_len + tail;
-    Stereo dry(n), rev_send(n), echo_send(n);
+    // The charted part (the notes chart cues stand on) on a bus of its own, so that it can be kept
+    // loud enough against the rest.
+    Stereo dry(n), charted(n), rev_send(n), echo_send(n);
     auto at = [&](double beat) { return static_cast<long>(std::llround(score.seconds(beat) * sample_rate)); };
+    std::set<std::pair<long long, int>> cued;
+    std::set<long long> accent_beats;
+    for (const Cue& c : score.cues) {
+        cued.insert({std::llround(c.beat * 960.0), c.midi});
+        if (c.kind == CueKind::accent) accent_beats.insert(std::llround(c.beat * 960.0));
+    }
+    // A player's looseness on the parts nobody plays along with: a few milliseconds either way.
+    auto loose = [&](size_t k, double ms) {
+        if (score.loop || score.mono) return 0L;
+        uint32_t h = static_cast<uint32_t>(k) * 2246822519u + 0x9e3779b9u;
+        h ^= h >> 13;
+        h *= 3266489917u;
+        h ^= h >> 16;
+        return static_cast<long>(std::lround(((h % 2001) / 1000.0 - 1.0) * ms * sample_rate / 1000.0));
+    };
+    auto is_charted = [&](const Note& note) { return cued.count({std::llround(note.beat * 960.0), note.midi}) > 0; };
 
     std::vector<float> buf;
+    std::vector<std::vector<fluid::Note>> gm_notes(score.voices.size());
+    std::vector<std::vector<fluid::Note>> gm_charted(score.voices.size());
+    const bool gm = fluid::available();
     for (size_t k = 0; k < score.notes.size(); ++k) {
         const Note& note = score.notes[k];
         const Voice& v = score.voices.at(note.voice);
+        const bool on_chart = is_charted(note);
+        const long start = at(note.beat) + (on_chart ? 0 : loose(k, 4.0));
+        if (gm && v.gm >= 0) {
+            const double s0 = start / double(sample_rate), len = score.seconds(note.len);
+            auto& list = on_chart ? gm_charted[note.voice] : gm_notes[note.voice];
+            list.push_back({s0, len, note.midi, note.vel});
+            if (v.inst == Inst::power_guitar) {  // root, fifth and octave
+                list.push_back({s0, len, note.midi + 7, note.vel * 0.9f});
+                list.push_back({s0, len, note.midi + 12, note.vel * 0.8f});
+            }
+            continue;
+        }
         render_note(v, note.midi, score.seconds(note.len), note.vel, static_cast<uint32_t>(k * 2654435761u + 17), buf);
-        const long start = at(note.beat);
-        synth::mix_mono(dry, buf, start, v.gain, v.pan);
+        synth::mix_mono(on_chart ? charted : dry, buf, start, v.gain, v.pan);
         if (v.reverb > 0) synth::mix_mono(rev_send, buf, start, v.gain * v.reverb, v.pan);
         if (v.echo > 0) synth::mix_mono(echo_send, buf, start, v.gain * v.echo, v.pan);
+    }
+    for (size_t vi = 0; vi < score.voices.size(); ++vi) {
+        const Voice& v = score.voices[vi];
+        for (int which = 0; which < 2; ++which) {
+            const auto& list = which ? gm_charted[vi] : gm_notes[vi];
+            if (list.empty()) continue;
+            Stereo part;
+            fluid::render(v.gm, list, n, part);
+            std::vector<float> mono(n);
+            for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (part.l[i] + part.r[i]);
+            // SoundFont instruments come at their own levels: each is brought to the loudness of
+            // one of ours (where it sounds), so that a voice's gain means the same for both.
+            double e = 0;
+            size_t sounding = 0;
+            for (float x : mono)
+                if (std::fabs(x) > 1e-4f) {
+                    e += double(x) * x;
+                    ++sounding;
+                }
+            if (sounding > 0) {
+                const float k = static_cast<float>(0.35 / std::sqrt(e / sounding));
+                for (float& x : mono) x *= k;
+            }
+            synth::mix_mono(which ? charted : dry, mono, 0, v.gain, v.pan);
+            if (v.reverb > 0) synth::mix_mono(rev_send, mono, 0, v.gain * v.reverb, v.pan);
+            if (v.echo > 0) synth::mix_mono(echo_send, mono, 0, v.gain * v.echo, v.pan);
+        }
     }
 
     std::vector<std::vector<float>> kit;
     for (int d = 0; d < static_cast<int>(synth::Drum::count); ++d)
         kit.push_back(synth::render_drum(static_cast<synth::Drum>(d), score.drum_tone, 1000u + d));
-    for (const Hit& h : score.hits) {
+    for (size_t k = 0; k < score.hits.size(); ++k) {
+        const Hit& h = score.hits[k];
         const auto& sample = kit[static_cast<int>(h.drum)];
         const float g = score.drum_gain * drum_level(h.drum) * h.vel;
-        const long start = at(h.beat);
+        const bool accent = accent_beats.count(std::llround(h.beat * 960.0)) > 0 &&
+                            (h.drum == synth::Drum::snare || h.drum == synth::Drum::crash || h.drum == synth::Drum::kick);
+        const long start = at(h.beat) + (accent ? 0 : loose(k + 100000, 3.0));
         synth::mix_mono(dry, sample, start, g, drum_pan(h.drum));
         float send = h.drum == synth::Drum::kick ? 0.05f : 0.18f;
         synth::mix_mono(rev_send, sample, start, g * send, drum_pan(h.drum));
+    }
+
+    // The charted part at most 6 dB under the rest: lifted when the mix buries it.
+    {
+        const float rest = synth::measure(dry).rms, part = synth::measure(charted).rms;
+        float lift = 1.0f;
+        if (part > 0 && rest > 0 && part < rest * 0.56f) lift = rest * 0.56f / part;
+        for (size_t i = 0; i < n; ++i) {
+            dry.l[i] += charted.l[i] * lift;
+            dry.r[i] += charted.r[i] * lift;
+        }
+        if (stats) stats->charted_db = part > 0 && rest > 0 ? 20 * std::log10(part * lift / rest) : 0;
     }
 
     Stereo wet(n);
@@ -267,7 +344,7 @@ Stereo render(const Score& score) {
             dry.r[keep - 1 - i] *= g;
         }
     }
-    synth::master(dry, score.target_rms, 0.85f);
+    synth::master(dry, score.target_rms, 0.86f);
     return dry;
 }
 

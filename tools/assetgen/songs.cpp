@@ -8,6 +8,12 @@ namespace {
 
 using synth::Adsr;
 
+// A voice played by a General MIDI instrument of the SoundFont (its own sound stays the fallback).
+Voice gm(Voice v, int program) {
+    v.gm = program;
+    return v;
+}
+
 Voice make(Inst inst, float gain, Adsr env, float reverb, float echo = 0.0f, float pan = 0.0f) {
     Voice v;
     v.inst = inst;
@@ -37,18 +43,21 @@ Song pusaka() {
     Voice lead = make(Inst::soft_lead, 0.30f, {0.012, 0.2, 0.85, 0.09}, 0.38f, 0.18f, 0.05f);
     lead.cutoff = 3800;
     lead.vibrato = 0.22;
+    lead.gm = 73;
     c.lead = c.voice(lead);
-    c.comp = c.voice(make(Inst::epiano, 0.16f, {0.004, 0.6, 0.55, 0.5}, 0.35f, 0.0f, -0.15f));
+    c.comp = c.voice(gm(make(Inst::epiano, 0.16f, {0.004, 0.6, 0.55, 0.5}, 0.35f, 0.0f, -0.15f), 0));
     Voice pad = make(Inst::pad, 0.07f, {0.9, 0.5, 0.85, 1.4}, 0.5f);
     pad.cutoff = 1100;
     pad.detune = 0.14;
     c.pad = c.voice(pad);
     Voice pluck = make(Inst::pluck, 0.17f, {0.001, 0.1, 1.0, 0.3}, 0.35f, 0.2f, 0.35f);
     pluck.cutoff = 5000;
+    pluck.gm = 24;
     c.arp = c.voice(pluck);
     Voice bass = make(Inst::bass, 0.26f, {0.01, 0.3, 0.7, 0.15}, 0.05f);
     bass.cutoff = 420;
     bass.cutoff_env = 1.2;
+    bass.gm = 33;
     c.bass = c.voice(bass);
     c.lead_octave = 12;
     c.arp_octave = 12;
@@ -126,8 +135,9 @@ Song bintang() {
     c.lead = c.voice(lead);
     Voice pluck = make(Inst::pluck, 0.15f, {0.001, 0.1, 1.0, 0.15}, 0.25f, 0.0f, -0.3f);
     pluck.cutoff = 7000;
+    pluck.gm = 27;
     c.comp = c.voice(pluck);
-    c.arp = c.voice(make(Inst::bell, 0.10f, {0.002, 0.1, 0.8, 0.5}, 0.4f, 0.3f, 0.35f));
+    c.arp = c.voice(gm(make(Inst::bell, 0.10f, {0.002, 0.1, 0.8, 0.5}, 0.4f, 0.3f, 0.35f), 9));
     Voice pad = make(Inst::pad, 0.06f, {0.4, 0.5, 0.8, 0.8}, 0.45f);
     pad.cutoff = 1600;
     c.pad = c.voice(pad);
@@ -135,6 +145,7 @@ Song bintang() {
     bass.cutoff = 650;
     bass.cutoff_env = 2.0;
     bass.env_decay = 0.1;
+    bass.gm = 33;
     c.bass = c.voice(bass);
     c.lead_octave = 12;
     c.arp_octave = 12;
@@ -214,19 +225,23 @@ Song jalan() {
     lead.drive = 3.0;
     lead.vibrato = 0.3;
     lead.detune = 0.06;
+    lead.gm = 29;
     c.lead = c.voice(lead);
     Voice gtr = make(Inst::power_guitar, 0.075f, {0.002, 0.1, 0.8, 0.06}, 0.12f, 0.0f, -0.35f);
     gtr.cutoff = 2200;
     gtr.drive = 5.0;
     gtr.detune = 0.12;
+    gtr.gm = 30;
     c.riff = c.voice(gtr);
     Voice gtr2 = gtr;
     gtr2.pan = 0.35f;
+    gtr2.gm = 30;
     c.comp = c.voice(gtr2);
     Voice bass = make(Inst::bass, 0.30f, {0.003, 0.12, 0.7, 0.05}, 0.02f);
     bass.cutoff = 900;
     bass.cutoff_env = 1.5;
     bass.env_decay = 0.08;
+    bass.gm = 34;
     c.bass = c.voice(bass);
     c.power_chords = true;
     c.lead_octave = 12;
@@ -301,13 +316,14 @@ Song mimpi() {
     Voice lead = make(Inst::soft_lead, 0.30f, {0.012, 0.3, 0.85, 0.09}, 0.45f, 0.22f, 0.0f);
     lead.cutoff = 3000;
     lead.vibrato = 0.3;
+    lead.gm = 75;
     c.lead = c.voice(lead);
     Voice pad = make(Inst::pad, 0.10f, {1.2, 0.5, 0.9, 1.8}, 0.6f);
     pad.cutoff = 1400;
     pad.detune = 0.18;
     c.pad = c.voice(pad);
-    c.arp = c.voice(make(Inst::bell, 0.12f, {0.002, 0.1, 0.8, 0.5}, 0.45f, 0.35f, 0.3f));
-    c.comp = c.voice(make(Inst::epiano, 0.11f, {0.004, 0.6, 0.5, 0.6}, 0.4f, 0.0f, -0.3f));
+    c.arp = c.voice(gm(make(Inst::bell, 0.12f, {0.002, 0.1, 0.8, 0.5}, 0.45f, 0.35f, 0.3f), 8));
+    c.comp = c.voice(gm(make(Inst::epiano, 0.11f, {0.004, 0.6, 0.5, 0.6}, 0.4f, 0.0f, -0.3f), 4));
     c.bass = c.voice(make(Inst::sub_bass, 0.34f, {0.02, 0.2, 0.85, 0.3}, 0.02f));
     c.lead_octave = 12;
     c.arp_octave = 12;
@@ -366,18 +382,22 @@ Song cinta() {
     lead.cutoff_env = 1.2;
     lead.env_decay = 0.1;
     lead.q = 1.5;
+    lead.gm = 80;
     c.lead = c.voice(lead);
     Voice arp = make(Inst::pluck, 0.12f, {0.001, 0.1, 1.0, 0.08}, 0.2f, 0.2f, 0.4f);
     arp.cutoff = 8000;
+    arp.gm = 28;
     c.arp = c.voice(arp);
     Voice gtr = make(Inst::power_guitar, 0.06f, {0.002, 0.1, 0.8, 0.05}, 0.1f, 0.0f, -0.4f);
     gtr.cutoff = 2600;
     gtr.drive = 4.0;
+    gtr.gm = 30;
     c.comp = c.voice(gtr);
     Voice bass = make(Inst::bass, 0.28f, {0.003, 0.1, 0.6, 0.04}, 0.02f);
     bass.cutoff = 800;
     bass.cutoff_env = 2.5;
     bass.env_decay = 0.07;
+    bass.gm = 38;
     c.bass = c.voice(bass);
     c.power_chords = true;
     c.comp_centre = 54;

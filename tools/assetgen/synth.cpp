@@ -118,23 +118,32 @@ MasterStats master(Stereo& s, float target_rms, float ceiling) {
         }
     }
     MasterStats before = measure(s);
-    const float gain = before.rms > 0 ? target_rms / before.rms : 1.0f;
-    // Gain needed at every sample, then ramps: down ahead of a peak (look-ahead), back up slowly.
+    // The limiter takes some loudness off the peaks; the gain is raised until the result meets the
+    // target (a few rounds).
+    const Stereo in = s;
+    float gain = before.rms > 0 ? target_rms / before.rms : 1.0f;
     std::vector<float> g(n);
-    for (size_t i = 0; i < n; ++i) {
-        float a = std::max(std::fabs(s.l[i]), std::fabs(s.r[i])) * gain;
-        g[i] = a > ceiling ? ceiling / a : 1.0f;
+    MasterStats out;
+    for (int round = 0; round < 4; ++round) {
+        // Gain needed at every sample, then ramps: down ahead of a peak (look-ahead), back up slowly.
+        for (size_t i = 0; i < n; ++i) {
+            float a = std::max(std::fabs(in.l[i]), std::fabs(in.r[i])) * gain;
+            g[i] = a > ceiling ? ceiling / a : 1.0f;
+        }
+        const float attack_step = 1.0f / (0.003f * sample_rate);
+        const float release_step = 1.0f / (0.25f * sample_rate);
+        for (size_t i = n - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + attack_step);
+        for (size_t i = 1; i < n; ++i) g[i] = std::min(g[i], g[i - 1] + release_step);
+        for (size_t i = 0; i < n; ++i) {
+            float k = gain * g[i];
+            s.l[i] = std::clamp(in.l[i] * k, -ceiling, ceiling);
+            s.r[i] = std::clamp(in.r[i] * k, -ceiling, ceiling);
+        }
+        out = measure(s);
+        if (out.rms <= 0 || out.rms >= target_rms * 0.985f) break;
+        gain *= std::min(target_rms / out.rms, 1.5f);
     }
-    const float attack_step = 1.0f / (0.003f * sample_rate);
-    const float release_step = 1.0f / (0.25f * sample_rate);
-    for (size_t i = n - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + attack_step);
-    for (size_t i = 1; i < n; ++i) g[i] = std::min(g[i], g[i - 1] + release_step);
-    for (size_t i = 0; i < n; ++i) {
-        float k = gain * g[i];
-        s.l[i] = std::clamp(s.l[i] * k, -ceiling, ceiling);
-        s.r[i] = std::clamp(s.r[i] * k, -ceiling, ceiling);
-    }
-    return measure(s);
+    return out;
 }
 
 std::vector<float> render_drum(Drum d, float tone, uint32_t seed) {
