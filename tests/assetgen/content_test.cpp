@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "chart_files.hpp"
 #include "game/core/art.hpp"
 #include "game/core/layout.hpp"
@@ -230,7 +232,9 @@ TEST(ContentGenerator, TwoRunsWriteTheSameBytes) {
     // The generator sits beside the data folder in the build tree.
     const std::filesystem::path gen = std::filesystem::path(data_dir).parent_path() / "assetgen";
     ASSERT_TRUE(std::filesystem::exists(gen)) << gen;
-    const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "tavlorin_assetgen_test";
+    // one folder per run: other builds on the machine may run this test at the same time
+    const std::filesystem::path tmp =
+        std::filesystem::temp_directory_path() / ("tavlorin_assetgen_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(tmp);
     // A sample of every family: charts, a piece of music, the effects, textures, sprites, a font.
     // (ini_cinta: a whole song, with its SoundFont instruments)

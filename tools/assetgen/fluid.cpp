@@ -43,7 +43,6 @@ struct Synth {
         fluid_settings_setint(settings, "synth.chorus.active", 0);
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
         fluid_settings_setint(settings, "synth.polyphony", 128);
-        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         fluid_settings_setnum(settings, "synth.gain", 1.0);
         synth = new_fluid_synth(settings);
         if (synth) font = fluid_synth_sfload(synth, soundfont().c_str(), 1);
@@ -59,6 +58,9 @@ struct Synth {
 bool render(int program, const std::vector<Note>& notes, size_t frames, synth::Stereo& out) {
     out = synth::Stereo(frames);
     if (!available()) return false;
+    // One synthesizer holds the SoundFont for the whole run, so that the others find its samples
+    // decoded in FluidSynth's cache and load at once.
+    static Synth keeper;
     // a fresh synthesizer for every instrument: nothing carries over from what it played before
     Synth s;
     if (!s.synth || s.font < 0) return false;
