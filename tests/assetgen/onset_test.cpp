@@ -65,6 +65,7 @@ struct Result {
     size_t notes = 0;
     double median_ms = 0, p90_ms = 0;
     double loud_rest_s = 0, loud_rest_at = 0;  // the longest rest of the chart while the music plays
+    double peak = 0, rms = 0;                  // of the decoded samples, every channel
     std::string error;
 };
 
@@ -78,6 +79,13 @@ Result check(const Song& s, const std::string& dir) {
         r.error = "cannot decode " + path;
         return r;
     }
+    double energy = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) {
+        const double v = pcm[i] / 32768.0;
+        r.peak = std::max(r.peak, std::fabs(v));
+        energy += v * v;
+    }
+    r.rms = std::sqrt(energy / (static_cast<double>(n) * channels));
     std::vector<float> mono(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         float sum = 0;
@@ -159,6 +167,30 @@ TEST(ContentMusic, EveryChartNoteLiesOnAnOnsetOfItsSong) {
         EXPECT_LE(r.p90_ms, 30.0) << songs[k].label;
         EXPECT_LE(r.loud_rest_s, 4.0) << songs[k].label << ": the music plays on without a note from "
                                       << r.loud_rest_at << " s";
+    }
+}
+
+double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+
+TEST(ContentMusic, SongsAreMasteredLoudWithoutClippingAndLeaveRoomForTheChime) {
+    // The combo chime plays over a song at full gain, so its peak and the song's together stay
+    // below full scale.
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const std::string chime = data_dir + "/sounds/combo_combo.ogg";
+    const int n = stb_vorbis_decode_filename(chime.c_str(), &channels, &rate, &pcm);
+    ASSERT_GT(n, 0) << chime;
+    double chime_peak = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) chime_peak = std::max(chime_peak, std::fabs(pcm[i] / 32768.0));
+    std::free(pcm);
+    const std::vector<Result> results = check_all(data_dir);
+    for (int k = 0; k < 5; ++k) {
+        const Result& r = results[k];
+        ASSERT_TRUE(r.error.empty()) << songs[k].label << ": " << r.error;
+        EXPECT_NEAR(db(r.rms), -14.0, 1.0) << songs[k].label;
+        EXPECT_LE(db(r.peak), -1.0) << songs[k].label;
+        EXPECT_LT(r.peak + chime_peak, 1.0) << songs[k].label << ": peak " << db(r.peak) << " dBFS, chime "
+                                            << db(chime_peak) << " dBFS";
     }
 }
 

@@ -69,6 +69,7 @@ struct Score {
     double echo_beats = 0.75;
     float echo_feedback = 0.35f;
     float target_rms = 0.2f;  // -14 dBFS
+    float ceiling = 0.76f;    // the limiter's, -2.4 dBFS: the Ogg encoding adds up to a decibel or so
     bool loop = false;  // rendered so that the end flows into the start (the menu loop)
     bool mono = false;  // written as one channel (the short pieces)
 

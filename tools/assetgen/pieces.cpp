@@ -151,7 +151,7 @@ std::vector<Score> pieces() {
 std::vector<Effect> effects() {
     std::vector<Effect> out;
     auto fx = [&](const char* name, double bpm, std::vector<Note> notes, std::vector<Voice> voices,
-                  std::vector<Hit> hits, double length_beats, float rms) {
+                  std::vector<Hit> hits, double length_beats, float rms, float ceiling = 0.86f) {
         Score s;
         s.name = name;
         s.bpm = bpm;
@@ -161,6 +161,7 @@ std::vector<Effect> effects() {
         s.beats = length_beats;
         s.tail_seconds = 0.35;
         s.target_rms = rms;
+        s.ceiling = ceiling;
         s.drum_gain = 0.6f;
         s.reverb_wet = 0.6f;
         synth::Stereo st = render(s);
@@ -172,12 +173,15 @@ std::vector<Effect> effects() {
     Voice blip = make(Inst::soft_lead, 0.5f, {0.001, 0.04, 0.3, 0.03}, 0.1f);
     Voice pluck = make(Inst::pluck, 0.5f, {0.001, 0.1, 1.0, 0.2}, 0.3f);
     pluck.cutoff = 9000;
+    // The combo chime sounds over a song at full gain: its peak and the song's (about -1 dBFS)
+    // together stay below full scale.
+    const float combo_ceiling = 0.1f;
     // One beat at 600 BPM is 0.1 seconds: effects are timed in tenths.
     fx("button_sound", 600, {{0, 0.3, 84, 1.0f, 0}, {0.25, 0.3, 91, 0.6f, 0}}, {blip}, {}, 0.8, 0.1f);
     fx("combo_combo", 600,
        {{0, 0.6, 84, 0.9f, 0}, {0.6, 0.6, 88, 0.9f, 0}, {1.2, 0.6, 91, 0.95f, 0}, {1.8, 3, 96, 1.0f, 0},
         {1.8, 3, 100, 0.6f, 0}},
-       {bell}, {{0, synth::Drum::crash, 0.4f}}, 6, 0.12f);
+       {bell}, {{0, synth::Drum::crash, 0.4f}}, 6, 0.04f, combo_ceiling);
     fx("start1", 600, {{0, 2, 76, 1.0f, 0}, {0, 2, 64, 0.6f, 1}}, {bell, pluck}, {{0, synth::Drum::tom_low, 0.6f}}, 3,
        0.12f);
     fx("start2", 600, {{0, 2, 79, 1.0f, 0}, {0, 2, 67, 0.6f, 1}}, {bell, pluck}, {{0, synth::Drum::tom_high, 0.6f}}, 3,

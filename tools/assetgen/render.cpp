@@ -344,7 +344,7 @@ Stereo render(const Score& score, RenderStats* stats) {
             dry.r[keep - 1 - i] *= g;
         }
     }
-    synth::master(dry, score.target_rms, 0.86f);
+    synth::master(dry, score.target_rms, score.ceiling);
     return dry;
 }
 
