@@ -164,3 +164,25 @@ TEST(WindowInput, LeavingTheForegroundAndClosingAreReported) {
 }
 
 }  // namespace
+
+// Each event carries how long before the frame took it it happened, from its own timestamp: what
+// lets the calibration screen place a tap between two frames.
+TEST(WindowInput, EventsCarryTheirAgeFromTheirTimestamps) {
+    SDL_Delay(60);  // so that the clock stands past the stamps made below
+    rt::SdlInput input;
+    const Uint32 now = SDL_GetTicks();
+    SDL_Event early = key_event(SDLK_a, true);
+    early.key.timestamp = now - 40;
+    SDL_Event late = mouse_button(true, 320, 480);
+    late.button.timestamp = now - 5;
+    SDL_Event unknown = key_event(SDLK_s, true);
+    unknown.key.timestamp = now + 1000;  // a stamp from another clock: no age rather than a wrong one
+    input.handle(early, 640, 960);
+    input.handle(late, 640, 960);
+    input.handle(unknown, 640, 960);
+    const std::vector<InputEvent> events = input.take_events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NEAR(events[0].age_seconds, 0.040, 0.004);
+    EXPECT_NEAR(events[1].age_seconds, 0.005, 0.004);
+    EXPECT_EQ(events[2].age_seconds, 0);
+}

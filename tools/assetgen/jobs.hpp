@@ -20,6 +20,7 @@ extern bool verbose;
 std::vector<Job> music_jobs(const std::string& root);   // songs, charts, pieces, effects
 std::vector<Job> art_jobs(const std::string& root);     // textures, sprites, backgrounds
 std::vector<Job> font_jobs(const std::string& root);    // glyph atlases
+std::vector<Job> click_jobs(const std::string& root);   // the calibration screen's click
 
 // The text of sprites.ini: each sprite's sub-images, origin and collision box.
 std::string sprite_manifest();

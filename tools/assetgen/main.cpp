@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     try {
         for (const char* sub : {"", "/textures", "/sprites", "/backgrounds", "/fonts", "/sounds"})
             out::make_dirs(root + sub);
-        for (auto* family : {assetgen::music_jobs, assetgen::art_jobs, assetgen::font_jobs})
+        for (auto* family : {assetgen::music_jobs, assetgen::art_jobs, assetgen::font_jobs, assetgen::click_jobs})
             for (assetgen::Job& j : family(root))
                 if (only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& o) {
                         return j.name.find(o) != std::string::npos;

@@ -14,6 +14,7 @@ constexpr int row_y = 0;
 constexpr int seconds = 0;
 constexpr int song_held = 1;
 constexpr int song_started = 2;
+constexpr int delay_seconds = 3;  // the audio delay, added to every start offset
 // Song list scroller scrool_obj
 constexpr int scroll = 0;
 constexpr int prevy = 1;

@@ -7,6 +7,7 @@
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/menus/menu_layout.hpp"
+#include "game/settings/calibration.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -115,6 +116,7 @@ std::vector<rt::Placement> setting_instances() {
     p.push_back({"back_button", 0, 0});
     p.push_back({"tombol_menu", 0, 0});
     p.push_back({"ads_overlay", 0, 0});  // ads
+    p.push_back({"calibration_button", settings::calibration_button_x, settings::calibration_button_y});
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/settings/calibration.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/audio/audio.hpp"
 
@@ -21,11 +22,12 @@ constexpr double room_default_fps = 30;
 
 using SoundList = std::function<const std::vector<std::string>&()>;
 
-// The song's start offset: the point of the music that matches the activation window's place.
+// The song's start offset: the point of the music that matches the activation window's place,
+// that much further on as the device's audio delay says, so that it is heard in step.
 // A song of several sounds (an imported song's stems) moves them all alike, so they stay together.
 void follow_window(rt::Frame& f, rt::Instance& self, const std::vector<std::string>& sounds) {
     if (rt::Instance* window = f.first("object46")) {
-        self.value[values::seconds] = window->x * layout::seconds_per_pixel;
+        self.value[values::seconds] = window->x * layout::seconds_per_pixel + self.value[values::delay_seconds];
         for (const std::string& sound : sounds) f.audio().set_offset(sound, self.value[values::seconds]);
     }
 }
@@ -34,10 +36,11 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
     w.define({.name = name,
               .visible = false,
               .on_create =
-                  [](rt::Frame&, rt::Instance& self) {
+                  [](rt::Frame& f, rt::Instance& self) {
                       self.value[values::seconds] = 0;
                       self.value[values::song_held] = 0;
                       self.value[values::song_started] = 0;
+                      self.value[values::delay_seconds] = settings::read_audio_delay_ms(f.storage()) / 1000;
                   },
               .on_timer =
                   [&g, sounds](rt::Frame& f, rt::Instance& self, int n) {
@@ -51,6 +54,12 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                               // The window has moved since this frame's offset was last set; the
                               // song goes where the highway stands now, as the first play does.
                               follow_window(f, self, sounds());
+                              // A negative delay holds the song's start back until the window has
+                              // come that far.
+                              if (self.value[values::song_started] == 0 && self.value[values::seconds] < 0) {
+                                  self.set_timer(1, 1);
+                                  return;
+                              }
                               if (self.value[values::song_started] == 0) {
                                   for (const std::string& sound : sounds()) play_sound(f, sound);
                                   self.value[values::song_started] = 1;

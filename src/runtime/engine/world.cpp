@@ -626,6 +626,7 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
             case InputEvent::Type::key_down:
                 if (e.key >= 0 && e.key < key_max_ && !keyboard_down_[e.key]) {
                     keyboard_down_[e.key] = true;
+                    key_press_age_[e.key] = e.age_seconds;
                     press_key(e.key);
                 }
                 break;
@@ -642,6 +643,7 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
                 }
                 t.held = true;
                 t.pressed = true;
+                t.pressed_age_seconds = e.age_seconds;
                 t.x = e.x;
                 t.y = e.y;
                 finger_regions_[f] = regions_at(e.x, e.y);

@@ -57,6 +57,9 @@ struct InputEvent {
     int key = 0;     // key events
     int finger = 0;  // touch events, 0 to 9; finger 0 is also the mouse
     double x = 0, y = 0;  // display pixels
+    // How long before the frame's input was gathered the event happened, where the platform
+    // knows (a window's event timestamps); 0 for scripted and made-up events.
+    double age_seconds = 0;
 };
 
 // Seeded, portable, deterministic.
@@ -159,7 +162,12 @@ public:
     struct Touch {
         bool held = false, pressed = false, released = false;
         double x = 0, y = 0;  // display pixels
+        double pressed_age_seconds = 0;  // of the event that last put it down
     };
+    // The age (InputEvent::age_seconds) of the event that last pressed the key on the keyboard.
+    double key_press_age_seconds(int key) const {
+        return key >= 0 && key < key_max_ ? key_press_age_[key] : 0;
+    }
     const Touch& touch(int finger) const { return touches_.at(static_cast<size_t>(finger)); }
     // A display point in room coordinates through the view.
     double room_x(double display_x) const;
@@ -252,6 +260,7 @@ private:
     static constexpr int key_max_ = 256;
     int key_holders_[key_max_]{};
     bool keyboard_down_[key_max_]{};
+    double key_press_age_[key_max_]{};
     std::vector<int> pressed_, released_;
     std::vector<InputEvent> posted_;
     std::vector<InputEvent> carried_;  // releases of taps that began and ended within one frame

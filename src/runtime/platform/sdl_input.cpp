@@ -47,6 +47,7 @@ void SdlInput::key(int code, bool down) {
 
 SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     Effect effect;
+    const size_t before = events_.size();
     using T = InputEvent::Type;
     switch (e.type) {
     case SDL_QUIT:
@@ -100,12 +101,21 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     }
     default: break;
     }
+    stamps_.resize(before, 0);
+    stamps_.resize(events_.size(), e.common.timestamp);
     return effect;
 }
 
 std::vector<InputEvent> SdlInput::take_events() {
+    // A quick tap is told apart from the frame it lands in by when it happened, to the millisecond.
+    const uint32_t now = SDL_GetTicks();
     std::vector<InputEvent> out;
     out.swap(events_);
+    for (size_t i = 0; i < out.size() && i < stamps_.size(); ++i) {
+        const uint32_t age_ms = now - stamps_[i];  // wraps correctly across the 49-day roll-over
+        out[i].age_seconds = age_ms < 60000 ? age_ms / 1000.0 : 0;  // a stamp from the future or long ago: unknown
+    }
+    stamps_.clear();
     return out;
 }
 

@@ -31,7 +31,8 @@ public:
     };
     // `window_w`, `window_h`: the window's size in the units of its mouse events.
     Effect handle(const SDL_Event& e, double window_w, double window_h);
-    // The events gathered since the last call.
+    // The events gathered since the last call, each with its age: how long before this call it
+    // happened, from the event's own timestamp.
     std::vector<InputEvent> take_events();
 
     static constexpr int max_fingers = 10;
@@ -39,6 +40,7 @@ public:
 private:
     void key(int code, bool down);
     std::vector<InputEvent> events_;
+    std::vector<uint32_t> stamps_;  // SDL's timestamp (ms) of each of events_
     int held_[key::max_code]{};  // physical keys down per game code (both Ctrl keys are one code)
     bool mouse_down_ = false;
     // SDL's finger id holding each of fingers 1 to 9.
