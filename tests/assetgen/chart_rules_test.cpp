@@ -230,6 +230,13 @@ TEST(ContentCharts, LanesFollowTheTune) {
     for (const Built& b : built()) {
         const int top = b.song.style.lanes - 1;
         int moves = 0, along = 0, repeats = 0, same_lane = 0;
+        // where each long note's tail ends: its lane is free again only after that
+        std::map<std::pair<double, int>, double> tail_end;
+        for (const chart::Entry& e : b.chart.entries)
+            if (e.kind == chart::Kind::segment) {
+                double& end = tail_end[{e.t, e.lane}];
+                end = std::max(end, layout::seconds_for_note_x(e.x));
+            }
         for (const auto& part : melody_notes(b)) {
             for (size_t i = 1; i < part.size(); ++i) {
                 const chart::Entry& a = *part[i - 1];
@@ -238,7 +245,9 @@ TEST(ContentCharts, LanesFollowTheTune) {
                 const int dp = c.midi - a.midi, dl = c.lane - a.lane;
                 if (dp == 0) {
                     // a repeated pitch keeps its lane when there is time to press it again
-                    if (c.t - a.t >= 0.3) {
+                    auto tail = tail_end.find({a.t, a.lane});
+                    const double free_at = tail == tail_end.end() ? a.t : tail->second;
+                    if (c.t - free_at >= 0.3) {
                         ++repeats;
                         same_lane += dl == 0;
                     }

@@ -95,17 +95,33 @@ Song pusaka() {
         return v;
     };
     for (int round = 0; round < 2; ++round) {
-        c.section(verse_with("verse a", verse_a, "1 6 4 5"));
+        // the second verse: the brushes give way to the kit, and the piano plays on every beat
+        Section va = verse_with("verse a", verse_a, "1 6 4 5");
+        if (round == 1) {
+            va.groove = 1;
+            va.comp = "x---x---x---x---";
+        }
+        c.section(va);
         Section vb = verse_with("verse b", verse_b, "1 6 4_5 1");
         vb.fill = true;
+        if (round == 1) vb.groove = 1;
         c.section(vb);
         c.section(chorus_with("chorus a", chorus_a, "4 5 3 6", true));
         Section cb = chorus_with("chorus b", chorus_b, "4 5 1 1", false);
         cb.fill = true;
         c.section(cb);
     }
-    c.section(chorus_with("chorus a", chorus_a, "4 5 3 6", true));
-    c.section(chorus_with("chorus b", chorus_b, "4 5 1 1", false));
+    // the last chorus lifts: a busier piano and bass, no arpeggio, louder
+    Section last_a = chorus_with("chorus a", chorus_a, "4 5 3 6", true);
+    last_a.comp = "x-x-x-x-x-x-x-x-";
+    last_a.bass = "R---R-R-F---R-F-";
+    last_a.arp = nullptr;
+    last_a.energy = 1.1f;
+    c.section(last_a);
+    Section last_b = chorus_with("chorus b", chorus_b, "4 5 1 1", false);
+    last_b.comp = last_a.comp;
+    last_b.energy = 1.1f;
+    c.section(last_b);
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 2, .bass = "R---------------", .comp = "x---------------",
                .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true});
     c.finish();
@@ -182,8 +198,14 @@ Song bintang() {
 
     c.section(with(hook_sec, "hook", hook, "1 5 6 4", true, true));
     for (int round = 0; round < 2; ++round) {
-        c.section(with(verse, "verse a", verse_a, "1 5 6 4", round == 1, false));
-        c.section(with(verse, "verse b", verse_b, "1 5 6 4", false, true));
+        Section va = with(verse, "verse a", verse_a, "1 5 6 4", round == 1, false);
+        Section vb = with(verse, "verse b", verse_b, "1 5 6 4", false, true);
+        if (round == 1) {  // the second verse: the bells come in and the beat gets its hats
+            va.arp = vb.arp = "0...2...4...2...";
+            va.groove = vb.groove = 0;
+        }
+        c.section(va);
+        c.section(vb);
         c.section(with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false));
         c.section(with(chorus, "chorus b", chorus_b, "4 1 5 1", false, true));
     }
@@ -191,8 +213,18 @@ Song bintang() {
                .arp = "0.2.4.3.5.4.3.2.", .melody = "3'/8 2'/4 1'/4 | 1'/8 6/8 | 5/4 6/4 1'/8 | 7/12 r/4",
                .fill = true, .energy = 0.8f, .pad = true});
     for (int round = 0; round < 2; ++round) {
-        c.section(with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false));
-        c.section(with(chorus, "chorus b", chorus_b, "4 1 5 1", false, round == 0));
+        // the break-down chorus: bass, pad and beat alone under the hook; then all in, louder
+        Section ca = with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false);
+        Section cb = with(chorus, "chorus b", chorus_b, "4 1 5 1", false, round == 0);
+        if (round == 0) {
+            ca.comp = nullptr;
+            ca.arp = nullptr;
+            ca.groove = 2;
+        } else {
+            ca.energy = cb.energy = 1.1f;
+        }
+        c.section(ca);
+        c.section(cb);
     }
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 0, .bass = "R.R.R.R.R-------", .comp = "x..x..x.........",
                .melody = "6/2 4/2 1'/2 4/2 6/4 5/4 | 7/2 5/2 2'/2 5/2 1'/2 5/2 2'/4 | 1'/16 | r/16",
@@ -277,7 +309,9 @@ Song jalan() {
     intro2.groove = 0;
     c.section(intro2);
     for (int round = 0; round < 2; ++round) {
-        c.section(verse);
+        Section v = verse;
+        if (round == 1) v.comp = "x-------x-------";  // the second verse: the rhythm guitar joins the riff
+        c.section(v);
         c.section(chorus);
         Section rf = intro;
         rf.groove = 0;
@@ -286,7 +320,11 @@ Song jalan() {
     }
     c.section({.bars = 8, .chords = "1 6 7 1 1 6 7 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
                .comp = "x-------x-------", .melody = solo, .fill = true, .crash = true, .energy = 1.0f});
-    c.section(chorus);
+    // the last chorus lifts: the rhythm guitar in eighths, a harder hit
+    Section last = chorus;
+    last.comp = "X-x-x-x-X-x-x-x-";
+    last.energy = 1.1f;
+    c.section(last);
     c.section({.bars = 4, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.",
                .riff = "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1/2 1/2 r/2 1/2 7,/2 6,/2 5,/4 | "
                        "1/2 1/2 r/2 1/2 3/2 1/2 4/4 | 1*/16",
@@ -337,21 +375,27 @@ Song mimpi() {
                             "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 2'/8 | 1'/6 7/2 5/4 4/4 | 5/12 r/4";
     const char* chorus_mel = "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 7/8 | 3'*/4 2'/2 1'/2 7/4 5/4 | 1'/16 | "
                              "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 5'/8 | 4'*/4 3'/4 2'/4 7/4 | 1'/16";
-    Section intro{.bars = 4, .chords = "1 6 3 7", .groove = -1, .bass = "R---------------",
+    Section intro{.bars = 4, .chords = "1 3 1 6", .groove = -1, .bass = "R---------------",
                   .arp = "0.2.4.2.3.2.4.2.", .energy = 0.7f, .pad = true};
-    Section verse{.part = "verse", .bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R-------R---F---",
+    Section verse{.part = "verse", .bars = 8, .chords = "1 3 1 6 1 3 1 5", .groove = 0, .bass = "R-------R---F---",
                   .arp = "0.2.4.2.3.2.4.2.", .melody = verse_mel, .crash = true, .energy = 0.85f, .pad = true};
-    Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R-----R---R-O---",
+    Section chorus{.part = "chorus", .bars = 8, .chords = "4 5 1 1 4 5 6 5+", .groove = 1, .bass = "R-----R---R-O---",
                    .comp = "x-----x---x-----", .arp = "0.2.4.5.4.2.0.2.", .melody = chorus_mel, .fill = true,
                    .crash = true, .energy = 1.0f, .pad = true};
     c.section(intro);
     c.section(verse);
     c.section(chorus);
-    c.section({.bars = 4, .chords = "6 7 1 1", .groove = 0, .bass = "R-------R-------",
+    c.section({.bars = 4, .chords = "4 5 6 5+", .groove = 0, .bass = "R-------R-------",
                .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true});
-    c.section(verse);
-    c.section(chorus);
-    c.section({.bars = 4, .chords = "6 7 1 1", .groove = -1, .bass = "R---------------",
+    // the second time round: the electric piano under the verse, and a fuller, louder chorus
+    Section verse2 = verse;
+    verse2.comp = "x-------x-------";
+    c.section(verse2);
+    Section chorus2 = chorus;
+    chorus2.comp = "x---x-x---x-x---";
+    chorus2.energy = 1.1f;
+    c.section(chorus2);
+    c.section({.bars = 4, .chords = "4 5 1 1", .groove = -1, .bass = "R---------------",
                .arp = "0.2.4.5.4.2.0...", .melody = "3'/8 2'/8 | 1'/8 7/8 | 1'/16 | r/16", .crash = true,
                .energy = 0.6f, .pad = true});
     c.finish(1);
@@ -420,7 +464,7 @@ Song cinta() {
     Section verse{.part = "verse", .bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R.O.R.O.R.O.R.O.",
                   .comp = "x.x.x.x.x.x.x.x.", .melody = verse_mel, .fill = true, .crash = true, .energy = 0.9f,
                   .riff_cues = false};
-    Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 5 1 6 7 4 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
+    Section chorus{.part = "chorus", .bars = 8, .chords = "1 6 3 4 1 7 6 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
                    .comp = "X.x.x.x.x.x.x.x.", .arp = "0242024202420242", .melody = chorus_mel, .fill = true,
                    .crash = true, .energy = 1.0f, .riff_cues = false};
     Section brk{.bars = 4, .chords = "6 7 1 1", .groove = 2, .bass = "R.......R.......",
@@ -429,7 +473,9 @@ Song cinta() {
     c.section(verse);
     c.section(chorus);
     c.section(brk);
-    c.section(verse);
+    Section verse2 = verse;  // the second verse: the plucked arpeggio over the guitar
+    verse2.arp = "0.2.4.2.0.2.4.2.";
+    c.section(verse2);
     c.section(chorus);
     Section solo = brk;
     solo.bars = 8;
@@ -444,7 +490,10 @@ Song cinta() {
                   "2'/2 1'/2 7/2 2'/2 4'/8 | 5'*/4 4'/2 3'/2 2'/2 3'/2 1'/4 | 6/2 1'/2 3'/2 1'/2 6/4 1'/4 | "
                   "4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 4'/2 5'/2 | #7/4 2'/4 5'/8";
     c.section(solo);
-    c.section(chorus);
+    Section last = chorus;  // the last chorus hits harder: the guitar accents every beat
+    last.comp = "X.x.X.x.X.x.X.x.";
+    last.energy = 1.1f;
+    c.section(last);
     c.section({.bars = 4, .chords = "6 7 1 1", .groove = 1, .bass = "R.R.R.R.R.......", .comp = "X-------X-------",
                .melody = "5'*/4 4'/2 3'/2 2'/4 1'/4 | 7/4 1'/4 2'/8 | 1'*/16 | r/16", .crash = true, .energy = 1.0f});
     c.finish(1);
