@@ -147,6 +147,8 @@
     var ctx = sdl && sdl.audioContext;
     if (document.hidden) {
       Module._tavlorin_page_hidden();
+      // A hidden page may be closed without another word: what is stored goes to the database now.
+      Module.tavlorinSyncStorage();
       if (ctx && ctx.state === "running") { state.audioWasRunning = true; ctx.suspend(); }
     } else {
       Module._tavlorin_page_shown();
@@ -159,6 +161,7 @@
     if (!state.started || state.ended) return;
     state.endedByLeaving = true;
     Module._tavlorin_page_closing();
+    Module.tavlorinSyncStorage();
   });
   // Back to a page kept by the browser after that end: start afresh.
   window.addEventListener("pageshow", function (e) {

@@ -206,7 +206,7 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
          true, 350},
     };
     for (const BestCase& c : cases) {
-        SongRoom room(c.room);
+        SongRoom room("running_variabel");
         const game::SongEntry* song = game::song_by_room(c.room);
         ASSERT_EQ(song, nullptr) << "end rooms are no song rooms";
         for (const game::SongEntry& e : game::song_table)
@@ -216,6 +216,7 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
         if (c.earlier) std::ofstream(path, std::ios::binary) << c.earlier;
         room.state().*(song->best_score) = c.best_before;
         room.state().*(song->score_counter) = c.score;
+        room.world().goto_room(c.room);  // as the song's end marker does
         room.run_through(60);
         room.press_and_release(rt::key::backspace);
         ASSERT_EQ(room.fx->room(), "list_lagu") << c.what;
@@ -244,11 +245,18 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
     }
 }
 
-TEST(SongflowResults, BestScoreIsStoredHoweverTheRoomEnds) {
-    SongRoom room("berakhir_halvik");
+// The new best is in its file from the results' first frame, before any number is shown: a game
+// closed or a page reloaded on the results screen keeps it.
+TEST(SongflowResults, BestScoreIsStoredAsTheResultsStart) {
+    SongRoom room("running_variabel");
     room.state().scorejalan = 420;
-    room.run_through(15);  // the score line exists from frame 10
+    room.world().goto_room("berakhir_halvik");
+    EXPECT_EQ(room.lines({"\"ev\":\"file\"", "jalan.ini"}), 1);
+    EXPECT_EQ(room.state().tinggijalan, 420);
+    EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
+    room.run_through(15);
     room.world().goto_room("menu");
+    EXPECT_EQ(room.lines({"\"ev\":\"file\"", "jalan.ini"}), 1) << "stored once";
     EXPECT_EQ(room.fx->room(), "list_lagu") << "an end room is always left for the song list";
     EXPECT_EQ(room.state().tinggijalan, 420);
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
@@ -257,11 +265,12 @@ TEST(SongflowResults, BestScoreIsStoredHoweverTheRoomEnds) {
 // A best-score file that can be neither read nor replaced (a folder stands in its place): the
 // reader gives 0, the new best still shows on the song list, and nothing breaks.
 TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
-    SongRoom room("berakhir_halvik");
+    SongRoom room("running_variabel");
     std::filesystem::create_directory(room.fx->storage_dir + "/jalan.ini");
     room.fx->world->create("read_jalan", 0, 0);
     EXPECT_EQ(room.state().tinggijalan, 0);
     room.state().scorejalan = 630;
+    room.world().goto_room("berakhir_halvik");
     room.run_through(60);
     room.press_and_release(rt::key::backspace);
     ASSERT_EQ(room.fx->room(), "list_lagu");
@@ -279,20 +288,21 @@ TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
 // The new best goes through the storage's atomic store: a store cut short just before the
 // temporary file would replace the old one leaves the old best whole.
 TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
-    SongRoom room("berakhir_halvik");
+    SongRoom room("running_variabel");
     const std::string path = room.fx->storage_dir + "/jalan.ini";
     const std::string old_text = "[tes]\nscore1=500\n";
     std::ofstream(path, std::ios::binary) << old_text;
     room.state().tinggijalan = 500;
     room.state().scorejalan = 900;
-    room.run_through(60);
     std::string temp_seen;
     rt::set_before_rename_hook([&](const std::string& temp) {
         temp_seen = temp;
         return false;
     });
-    room.press_and_release(rt::key::backspace);
+    room.world().goto_room("berakhir_halvik");
     rt::set_before_rename_hook({});
+    room.run_through(60);
+    room.press_and_release(rt::key::backspace);
     ASSERT_EQ(room.fx->room(), "list_lagu");
     EXPECT_NE(temp_seen.find(".jalan.ini.tmp-"), std::string::npos) << "written through a temporary file";
     EXPECT_EQ(read_text(path), old_text);
@@ -303,8 +313,9 @@ TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
 // Closing the game on the results screen (the window closed, the app swiped away) ends the room
 // too: the new best must not be lost.
 TEST(SongflowResults, BestScoreIsStoredWhenTheGameEndsOnTheResults) {
-    SongRoom room("berakhir_halvik");
+    SongRoom room("running_variabel");
     room.state().scorejalan = 420;
+    room.world().goto_room("berakhir_halvik");
     room.run_through(15);  // the score line exists from frame 10
     room.world().end_game();
     EXPECT_TRUE(room.world().ended());

@@ -1,7 +1,8 @@
 // The web build in a phone-sized headless Chromium: it boots to the menu, START opens the song
-// list, MUSIC 1 plays to its results with autoplay, the new best score survives a reload, and the
-// page's own services (several fingers, one event per touch, the back button, the page hidden)
-// reach the game. Run by scripts/web/test.sh, which builds the page first:
+// list, MUSIC 1 plays to its results with autoplay, the new best score survives a reload (soon or
+// late into the results), no ad shows by default and the stand-in's interstitial (?ads=local)
+// swallows the tap that closes it, and the page's own services (several fingers, one event per
+// touch, the back button, the page hidden) reach the game. Run by scripts/web/test.sh, which builds the page first:
 //   TAVLORIN_WEB_PAGE=build/web/page TAVLORIN_WEB_SHOTS=build/web/shots node --test tests/web/
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -9,8 +10,10 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import {
   canvasColours,
+  decodePng,
   launchPhone,
   servePage,
+  tapDisplay,
   tapInstance,
   waitForGame,
   waitForRoom,
@@ -49,6 +52,51 @@ async function openSongList() {
   await waitForRoom(page, "menu", { timeout: 60000 });
   await tapInstance(page, "obj_mulai");
   await waitForRoom(page, "list_lagu", { timeout: 20000 });
+}
+
+// The colour [r, g, b] of the game's display pixel (x, y), as the canvas shows it.
+async function displayPixel(p, x, y) {
+  const png = decodePng(await p.locator("#canvas").screenshot());
+  const i = (Math.floor((y * png.height) / 960) * png.width + Math.floor((x * png.width) / 640)) * png.channels;
+  return [png.data[i], png.data[i + 1], png.data[i + 2]];
+}
+const near = (a, b, by = 12) => a.every((v, k) => Math.abs(v - b[k]) <= by);
+// The drawn stand-in ads' colours: the banner's ground and the interstitial's.
+const bannerGround = [250, 250, 240];
+const interstitialGround = [24, 26, 34];
+// The share of a 9 x 13 grid of display points in the interstitial's ground colour: nearly all of
+// them while it covers the display.
+async function coveredByInterstitial(p) {
+  const png = decodePng(await p.locator("#canvas").screenshot());
+  let covered = 0, all = 0;
+  for (let gx = 1; gx <= 9; ++gx)
+    for (let gy = 1; gy <= 13; ++gy) {
+      const x = Math.floor((gx * png.width) / 10), y = Math.floor((gy * png.height) / 14);
+      const i = (y * png.width + x) * png.channels;
+      covered += near([png.data[i], png.data[i + 1], png.data[i + 2]], interstitialGround) ? 1 : 0;
+      all++;
+    }
+  return covered / all;
+}
+
+// Into MUSIC 1 until its lanes open, then the back key: the pause menu (and whatever ad the page's
+// ads service shows over it).
+async function pauseTheSong(p) {
+  await waitForRoom(p, "menu", { timeout: 60000 });
+  await tapInstance(p, "obj_mulai");
+  await waitForRoom(p, "list_lagu", { timeout: 20000 });
+  await tapInstance(p, song.button);
+  await waitForRoom(p, song.room, { timeout: 20000 });
+  await waitForGame(p, "window.tavlorin.dump().instances.some((i) => i.kind === 'control_tombol')", {
+    timeout: 60000,
+    what: "the lanes to open",
+  });
+  await p.keyboard.press("Backspace");
+  await waitForGame(p, "window.tavlorin.dump().instances.some((i) => i.kind === 'tombol_pause')", {
+    timeout: 20000,
+    what: "the pause menu",
+  });
+  await p.waitForTimeout(300);
 }
 
 // The Web Audio clock of SDL's sound output: null when the game could not open it.
@@ -165,37 +213,87 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await shot("list-after-reload.png");
   });
 
-  it("stores the new best score when the tab is closed on the results screen", async () => {
-    // A phone of its own: no best score yet.
+  // The best is stored the moment the results show; the page copies each store to the browser's
+  // database at once. A reload soon after (or long after) finds it.
+  for (const delayMs of [500, 4000]) {
+    it(`keeps the new best score when the page is reloaded ${delayMs / 1000} s into the results`, async () => {
+      // A phone of its own: no best score yet.
+      const other = await launchPhone();
+      try {
+        const p = await other.context.newPage();
+        await p.goto(`${server.url}?autoplay=1&speed=8`);
+        await waitForRoom(p, "menu", { timeout: 60000 });
+        await tapInstance(p, "obj_mulai");
+        await waitForRoom(p, "list_lagu", { timeout: 20000 });
+        await tapInstance(p, song.button);
+        await waitForRoom(p, song.results, { timeout: 10 * 60 * 1000 });
+        const score = await p.evaluate((s) => window.tavlorin.global(s.score), song);
+        assert.ok(score > 0, "autoplay scored nothing");
+        await p.waitForTimeout(delayMs);
+        await p.reload();
+        await waitForRoom(p, "menu", { timeout: 60000 });
+        assert.equal(await p.evaluate((s) => window.tavlorin.global(s.best), song), score, "the best score was lost");
+        assert.match(await p.evaluate((f) => window.tavlorin.storedFile(f), song.file) ?? "",
+          new RegExp(`^${song.key}=${score}$`, "m"));
+      } finally {
+        await other.close();
+      }
+    });
+  }
+
+  it("shows no ad by default: nothing over the song list or the pause menu", async () => {
     const other = await launchPhone();
     try {
       const p = await other.context.newPage();
-      await p.goto(`${server.url}?autoplay=1&speed=8`);
+      await p.goto(`${server.url}?os=android`);
       await waitForRoom(p, "menu", { timeout: 60000 });
       await tapInstance(p, "obj_mulai");
       await waitForRoom(p, "list_lagu", { timeout: 20000 });
-      await tapInstance(p, song.button);
-      await waitForRoom(p, song.results, { timeout: 10 * 60 * 1000 });
-      const score = await p.evaluate((s) => window.tavlorin.global(s.score), song);
-      assert.equal(await p.evaluate((f) => window.tavlorin.storedFile(f), song.file), null, "stored before leaving");
-      // The tab is closed on the results screen, without its back button: the page hears that it
-      // is being hidden for good and the game stores at once, before the page can be gone.
-      const storedAtOnce = await p.evaluate((f) => {
-        window.dispatchEvent(new PageTransitionEvent("pagehide", { persisted: false }));
-        return window.tavlorin.storedFile(f);
-      }, song.file);
-      assert.match(storedAtOnce ?? "", new RegExp(`^${song.key}=${score}$`, "m"), "nothing stored as the page went");
-      await p.evaluate(() => window.tavlorin.whenStored());
-      await p.close({ runBeforeUnload: true });
-      const again = await other.context.newPage();
-      await again.goto(server.url);
-      await waitForRoom(again, "menu", { timeout: 60000 });
-      assert.ok(score > 0);
-      assert.equal(await again.evaluate((s) => window.tavlorin.global(s.best), song), score, "the best score was lost");
+      await p.waitForTimeout(1000);
+      await p.screenshot({ path: join(shots, "list-no-ads.png") });
+      for (const [x, y] of [[20, 10], [300, 40]])
+        assert.ok(!near(await displayPixel(p, x, y), bannerGround), `an ad banner at (${x}, ${y})`);
+      await p.goto(`${server.url}?os=android`);
+      await pauseTheSong(p);
+      await p.screenshot({ path: join(shots, "pause-no-ads.png") });
+      const share = await coveredByInterstitial(p);
+      assert.ok(share < 0.3, `${Math.round(share * 100)}% of the pause menu is covered by an ad's ground`);
     } finally {
       await other.close();
     }
   });
+
+  // With the stand-in ads a full-screen interstitial shows over the pause menu. The tap that closes
+  // it presses nothing beneath: not RESTART (320, 420), not HOME (155, 420). The next tap does.
+  for (const [x, y, button] of [[320, 420, "RESTART"], [155, 420, "HOME"]]) {
+    it(`closes the stand-in interstitial with a tap on ${button}'s place without pressing ${button}`, async () => {
+      const other = await launchPhone();
+      try {
+        const p = await other.context.newPage();
+        await p.goto(`${server.url}?os=android&ads=local`);
+        await pauseTheSong(p);
+        const before = await coveredByInterstitial(p);
+        assert.ok(before > 0.9, `no interstitial over the pause menu (${Math.round(before * 100)}% covered)`);
+        if (button === "HOME") await p.screenshot({ path: join(shots, "interstitial.png") });
+        const roomsBefore = (await p.evaluate(() => window.tavlorin.rooms)).length;
+        await tapDisplay(p, x, y);
+        await p.waitForTimeout(500);
+        assert.ok((await coveredByInterstitial(p)) < 0.3, "the tap left the interstitial up");
+        assert.equal(await p.evaluate(() => window.tavlorin.room()), song.room, `the closing tap pressed ${button}`);
+        assert.equal((await p.evaluate(() => window.tavlorin.rooms)).length, roomsBefore, `the closing tap pressed ${button}`);
+        assert.ok(await p.evaluate(() => window.tavlorin.dump().instances.some((i) => i.kind === "tombol_pause")),
+          "the pause menu was left");
+        // The same place, now that the ad is gone, is the button: the paused song is left.
+        await tapDisplay(p, x, y);
+        await waitForGame(p, "!window.tavlorin.dump().instances.some((i) => i.kind === 'tombol_pause')", {
+          timeout: 20000,
+          what: `${button} to act`,
+        });
+      } finally {
+        await other.close();
+      }
+    });
+  }
 
   it("counts each touch once, as a finger, with no mouse events copied from it", async () => {
     // On the song list from the reload before.

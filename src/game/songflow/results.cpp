@@ -87,11 +87,13 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                       misses_line = song.results_misses;
 
     // The builder reveals the numbers one after another, then the way out. It also lays the
-    // screen's picture under everything.
+    // screen's picture under everything. A new best is stored the moment the results are known,
+    // in the room's first frame: a player who closes the game on this screen keeps it.
     w.define({.name = song.results_builder,
               .depth = depths::overlay_back,
               .on_create =
-                  [](rt::Frame&, rt::Instance& self) {
+                  [&g, &song](rt::Frame& f, rt::Instance& self) {
+                      store_new_best(f, g, song);
                       self.set_timer(0, 10);
                       self.set_timer(1, 20);
                       self.set_timer(2, 30);
@@ -130,11 +132,7 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
     Global counter = song.score_counter;
     w.define({.name = song.results_score,
               .depth = depths::overlay,
-              .on_room_end =
-                  [&g, &song](rt::Frame& f, rt::Instance&) {
-                      store_new_best(f, g, song);
-                      f.goto_room("list_lagu");
-                  },
+              .on_room_end = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
               .draw = [&s, counter](rt::Frame& f, rt::Instance&) {
                   const double v = s.*counter;
                   draw_number(f, results_score_x(v), v);
