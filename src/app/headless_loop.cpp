@@ -69,6 +69,9 @@ int run_headless(const CommandLine& c, const Folders& folders) {
     rt::World world(kit.services(), c.seed);
     game::Game g;
     if (int rc = install_game(c, world, g); rc != exit_done) return rc;
+    // The screenshots' renderer needs the catalogue the game has just registered (sprites' frames
+    // and origins), or every sprite is drawn whole from its corner.
+    gl_assets = kit.assets;
 
     rt::ScriptPlayer player(std::move(script.events));
     rt::HeadlessRunOptions run;

@@ -194,6 +194,7 @@ TEST(HeadlessRun, ScreenshotsAreWrittenAtTheirFramesOrTheRunFails) {
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(png_size(dir.path() + "/boot.png"), std::make_pair(640u, 960u));
     EXPECT_EQ(png_size(dir.path() + "/menu.png"), std::make_pair(640u, 960u));
+    EXPECT_EQ(r.errors.find("not in the catalogue"), std::string::npos) << "the menu's sprites drawn as registered";
 
     s.extra_args = {"--screenshot", "1:" + dir.path() + "/no/such/folder/x.png"};
     Outcome bad = scenario::run_binary(s);
