@@ -60,11 +60,14 @@ TEST(Calibration, TapsAlongTheClicksGiveTheDelayThatSaveStores) {
         bool by_touch;      // a touch anywhere rather than a key
         Leave leave;
         const char* stored;  // the file's value, or null: nothing stored
+        double age_seconds = 0;  // how long before its frame the press happened (a window's timestamps)
     };
     const Case cases[] = {
         {"a key two frames after every click, then SAVE", 16, 2, false, Leave::save_button, "67"},
         {"a touch two frames after every click, then Enter", 16, 2, true, Leave::enter, "67"},
         {"a key a frame before every click", 16, -1, false, Leave::save_button, "-33"},
+        {"a window's key 20 ms before the third frame after", 16, 3, false, Leave::save_button, "80", 0.020},
+        {"a window's touch 10 ms before the second frame after", 16, 2, true, Leave::save_button, "57", 0.010},
         {"six taps are enough", 6, 2, false, Leave::save_button, "67"},
         {"four taps are not", 4, 2, false, Leave::save_button, nullptr},
         {"four taps and Enter store nothing either", 4, 2, false, Leave::enter, nullptr},
@@ -81,10 +84,10 @@ TEST(Calibration, TapsAlongTheClicksGiveTheDelayThatSaveStores) {
             const long at = clicks[static_cast<size_t>(k)] + c.frames_after;
             fx.run_until(at);
             if (c.by_touch) {
-                fx.frame({{T::touch_down, 0, 2, 300 + 10.0 * k, 200}});
+                fx.frame({{T::touch_down, 0, 2, 300 + 10.0 * k, 200, c.age_seconds}});
                 fx.frame({{T::touch_up, 0, 2, 300 + 10.0 * k, 200}});
             } else {
-                fx.frame({{T::key_down, k % 2 ? rt::key::D : rt::key::space}});
+                fx.frame({{T::key_down, k % 2 ? rt::key::D : rt::key::space, 0, 0, 0, c.age_seconds}});
                 fx.frame({{T::key_up, k % 2 ? rt::key::D : rt::key::space}});
             }
         }
