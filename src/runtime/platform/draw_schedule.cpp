@@ -1,0 +1,39 @@
+// Drawing between logic frames: the blend of a drawing's moment, and the once-a-second counts.
+#include "runtime/platform/draw_schedule.hpp"
+
+#include <algorithm>
+
+namespace rt {
+
+void DrawSchedule::logic_ran(double slot_s, double fps) {
+    slot_s_ = slot_s;
+    fps_ = fps;
+    counts_.logic += 1;
+    if (!started_) {
+        started_ = true;
+        second_from_s_ = slot_s;
+    }
+}
+
+double DrawSchedule::blend_at(double now_s) const {
+    if (fps_ <= 0) return 1;
+    return std::clamp((now_s - slot_s_) * fps_, 0.0, 1.0);
+}
+
+std::optional<DrawSchedule::Counts> DrawSchedule::drawn(double now_s) {
+    counts_.drawn += 1;
+    if (!started_) {
+        started_ = true;
+        second_from_s_ = now_s;
+    }
+    if (now_s - second_from_s_ < 1) return std::nullopt;
+    const Counts out = counts_;
+    counts_ = {};
+    // The next second follows on from this one, so that a late frame does not shift every later
+    // count; after a long stall (a window dragged, a debugger) it starts afresh.
+    second_from_s_ += 1;
+    if (now_s - second_from_s_ >= 1) second_from_s_ = now_s;
+    return out;
+}
+
+}  // namespace rt
