@@ -35,6 +35,7 @@ const char* usage_text() {
            "  --room NAME          after the boot, go to room NAME instead of the menu\n"
            "  --autoplay           a built-in player plays every note\n"
            "  --no-smooth          in a window, draw each logic frame once, nothing in between\n"
+           "  --frame-times FILE   in a window, write the time of every drawn frame (ms, one a line)\n"
            "  --record \"MUSIC N\"   start in song N's chart recording room\n"
            "  --chart FILE         play this chart file instead of the song's own\n"
            "  --songs DIR          look for song folders under DIR, to any depth (may be repeated)\n"
@@ -89,7 +90,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
-                                             "--difficulty", "--ads"};
+                                             "--difficulty", "--ads", "--frame-times"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -108,6 +109,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (opt == "--trace") {
             if (v.empty()) return fail("--trace needs a file name or '-'");
             c.trace = v;
+        } else if (opt == "--frame-times") {
+            if (v.empty()) return fail("--frame-times needs a file name");
+            c.frame_times = v;
         } else if (opt == "--storage") {
             if (v.empty()) return fail("--storage needs a folder");
             c.storage = v;

@@ -32,6 +32,7 @@ struct CommandLine {
     std::string room;
     bool autoplay = false;
     bool no_smooth = false;  // --no-smooth: no frames drawn between logic frames
+    std::string frame_times;  // --frame-times: every drawn frame's time, for measuring the pacing
     std::string record_song;
     std::string chart;
     std::vector<std::string> songs;  // --songs, repeatable
