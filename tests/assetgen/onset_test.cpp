@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +15,10 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "chart.hpp"
 #include "chart_files.hpp"
 #include "game/core/layout.hpp"
+#include "music.hpp"
 
 namespace {
 
@@ -110,6 +114,7 @@ Result check(const Song& s, const std::string& dir) {
         if (it != found.end()) best = std::min(best, std::fabs(*it - t));
         if (it != found.begin()) best = std::min(best, std::fabs(*std::prev(it) - t));
         offs.push_back(best * 1000);
+
     }
     r.notes = offs.size();
     if (offs.empty()) return r;
@@ -168,6 +173,79 @@ TEST(ContentMusic, EveryChartNoteLiesOnAnOnsetOfItsSong) {
         EXPECT_LE(r.loud_rest_s, 4.0) << songs[k].label << ": the music plays on without a note from "
                                       << r.loud_rest_at << " s";
     }
+}
+
+// How loud a note's own pitch (its fundamental and octave) sounds just after it starts, in dB (the
+// songs are all mastered to one loudness, so levels compare between renders).
+double pitch_level(const std::vector<float>& mono, int rate, double t, int midi) {
+    auto band = [&](double from, double to) {
+        const long a = std::lround(from * rate), b = std::lround(to * rate);
+        if (a < 0 || b > static_cast<long>(mono.size())) return 0.0;
+        double sum = 0;
+        for (int h = 1; h <= 2; ++h) {
+            const double w = 2 * 3.14159265358979 * 440.0 * std::pow(2.0, (midi - 69) / 12.0) * h / rate;
+            const double c = 2 * std::cos(w);
+            double s1 = 0, s2 = 0;
+            for (long i = a; i < b; ++i) {
+                const double s0 = mono[static_cast<size_t>(i)] + c * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            sum += s1 * s1 + s2 * s2 - c * s1 * s2;
+        }
+        return sum;
+    };
+    return 10 * std::log10(band(t + 0.005, t + 0.06) + 1e-9);
+}
+
+std::vector<float> decode_mono(const std::string& path) {
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const int n = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
+    std::vector<float> mono(static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) sum += pcm[static_cast<size_t>(i) * channels + c];
+        mono[static_cast<size_t>(i)] = sum / (32768.0f * channels);
+    }
+    std::free(pcm);
+    return mono;
+}
+
+TEST(ContentMusic, TheChartedPartIsHeardAtTheNotes) {
+    // The songs rendered once more without the notes the charts stand on: at the pitched chart
+    // notes the notes' own pitches must sound clearly louder in the real songs, so that the notes
+    // are carried by the charted part and not by backing that plays on the same beats (a buried or
+    // missing part fails).
+    const std::filesystem::path gen = std::filesystem::path(data_dir).parent_path() / "assetgen";
+    const std::filesystem::path tmp =
+        std::filesystem::temp_directory_path() / ("tavlorin_muted_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(tmp);
+    const std::string cmd = gen.string() + " --out " + tmp.string() + " --mute-charted --only song > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::vector<music::Song> all = music::songs();
+    for (int k = 0; k < 5; ++k) {
+        const music::Song& song = all[static_cast<size_t>(k)];
+        ASSERT_EQ(std::string(song.sound), songs[k].sound);
+        const chart::Chart c = chart::build(song.score, song.style);
+        const std::vector<float> full = decode_mono(data_dir + "/sounds/" + song.sound + ".ogg");
+        const std::vector<float> muted = decode_mono(tmp.string() + "/sounds/" + song.sound + ".ogg");
+        ASSERT_FALSE(full.empty() || muted.empty()) << songs[k].label;
+        std::vector<double> level_full, level_muted;
+        for (const chart::Entry& e : c.entries) {
+            if ((e.kind != chart::Kind::normal && e.kind != chart::Kind::head) || e.partner || e.midi == 0) continue;
+            level_full.push_back(pitch_level(full, 32000, e.t, e.midi));
+            level_muted.push_back(pitch_level(muted, 32000, e.t, e.midi));
+        }
+        ASSERT_GT(level_full.size(), 50u) << songs[k].label;
+        std::sort(level_full.begin(), level_full.end());
+        std::sort(level_muted.begin(), level_muted.end());
+        const double f = level_full[level_full.size() / 2], m = level_muted[level_muted.size() / 2];
+        std::printf("%s: the notes' pitches %.1f dB louder with the charted part than without\n", songs[k].label,
+                    f - m);
+        EXPECT_GE(f - m, 3.0) << songs[k].label;
+    }
+    std::filesystem::remove_all(tmp);
 }
 
 double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }

@@ -1,5 +1,5 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
-//   assetgen --out DIR [--only TEXT] [--verbose]
+//   assetgen --out DIR [--only TEXT] [--verbose] [--mute-charted]
 //   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
 // --verbose prints per-file details. --only (repeatable) runs just the jobs whose name contains
 // one of the TEXTs (for quick checks and tests).
@@ -19,6 +19,7 @@
 
 namespace assetgen {
 bool verbose = false;
+bool mute_charted = false;
 }
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) root = argv[++i];
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--verbose") == 0) assetgen::verbose = true;
+        else if (std::strcmp(argv[i], "--mute-charted") == 0) assetgen::mute_charted = true;
         else return usage((std::string("unknown or incomplete argument '") + argv[i] + "'").c_str());
     }
     if (root.empty()) return usage("--out DIR is required");

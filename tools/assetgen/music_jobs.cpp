@@ -2,6 +2,7 @@
 // the effects and the two demo charts.
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 
 #include "chart.hpp"
@@ -13,6 +14,17 @@
 namespace assetgen {
 
 namespace {
+
+// The score without the notes that chart cues stand on.
+music::Score without_charted(music::Score s) {
+    std::set<std::pair<long long, int>> cued;
+    for (const music::Cue& c : s.cues) cued.insert({std::llround(c.beat * 960.0), c.midi});
+    std::vector<music::Note> kept;
+    for (const music::Note& n : s.notes)
+        if (!cued.count({std::llround(n.beat * 960.0), n.midi})) kept.push_back(n);
+    s.notes = std::move(kept);
+    return s;
+}
 
 void write_score(const std::string& root, const music::Score& score, uint32_t serial) {
     music::RenderStats rs;
@@ -87,7 +99,7 @@ std::vector<Job> music_jobs(const std::string& root) {
         const std::string sound = probe.sound, file = probe.chart;
         jobs.push_back({"song " + sound, 10.0 + probe.score.length_seconds() / 10, [root, i] {
                             music::Song s = music::song(i);
-                            write_score(root, s.score, 0x7a10u + i);
+                            write_score(root, mute_charted ? without_charted(s.score) : s.score, 0x7a10u + i);
                         }});
         jobs.push_back({"chart " + file + " " + sound, 1.0, [root, i] {
                             music::Song s = music::song(i);
