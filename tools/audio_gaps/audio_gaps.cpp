@@ -275,8 +275,17 @@ int main(int argc, char** argv) {
     }
     std::printf("silences longer than %g ms that the song does not have: %zu (and %zu of the song's own)\n", max_gap_ms,
                 gaps.size(), own_count);
+    // A cut is heard as a click where the wave drops to nothing and where it comes back.
+    auto edge = [&](size_t f) {
+        int step = 0;
+        const size_t ch = static_cast<size_t>(rec.channels);
+        for (size_t c = 0; f > 0 && c < ch; ++c)
+            step = std::max(step, std::abs(static_cast<int>(rec.data[f * ch + c]) - static_cast<int>(rec.data[(f - 1) * ch + c])));
+        return step;
+    };
     for (const Gap& g : gaps)
-        std::printf("  at %.3f s: %.1f ms\n", ms(g.start, rec.rate) / 1000, ms(g.frames, rec.rate));
+        std::printf("  at %.3f s: %.1f ms (steps of %d into it, %d out of it)\n", ms(g.start, rec.rate) / 1000,
+                    ms(g.frames, rec.rate), edge(g.start), edge(g.start + g.frames));
     bool ok = gaps.empty();
 
     std::vector<Stretch> mixed;
