@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "runtime/audio/audio.hpp"
 #include "runtime/platform/sdl_platform.hpp"
 
 namespace app {
@@ -31,6 +32,8 @@ const char* usage_text() {
            "  --dump LIST          comma-separated frames; a dump trace line at the end of each\n"
            "  --measured-fps X     the measured frame rate while headless (default 60)\n"
            "  --os NAME            android, ios or desktop (default: desktop headless, else this system)\n"
+           "  --audio-buffer N     frames the mixer hands the sound device at a time: a power of\n"
+           "                       two from 64 to 8192 (default 512; 256 is quicker where it keeps up)\n"
            "  --screenshot F:FILE  write frame F as a 640x960 PNG (may be repeated)\n"
            "  --room NAME          after the boot, go to room NAME instead of the menu\n"
            "  --autoplay           a built-in player plays every note\n"
@@ -90,7 +93,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
-                                             "--difficulty", "--ads", "--frame-times"};
+                                             "--difficulty", "--ads", "--frame-times", "--audio-buffer"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -156,6 +159,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             if (v.size() != 7 || v.rfind("MUSIC ", 0) != 0 || v[6] < '1' || v[6] > '5')
                 return fail("--record takes a song as \"MUSIC 1\" to \"MUSIC 5\", not '" + v + "'");
             c.record_song = v;
+        } else if (opt == "--audio-buffer") {
+            long n = 0;
+            if (!parse_whole(v, n) || n < rt::min_audio_buffer_frames || n > rt::max_audio_buffer_frames || (n & (n - 1)) != 0)
+                return fail("--audio-buffer needs a power of two from " + std::to_string(rt::min_audio_buffer_frames) +
+                            " to " + std::to_string(rt::max_audio_buffer_frames) + " frames, not '" + v + "'");
+            c.audio_buffer_frames = static_cast<int>(n);
         } else if (opt == "--chart") {
             if (v.empty()) return fail("--chart needs a file name");
             c.chart = v;

@@ -41,6 +41,7 @@ struct CommandLine {
     bool check = false;              // --check: report on --song's chart and exit
     // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.
     std::optional<rt::AdsProvider> ads;
+    int audio_buffer_frames = 512;  // the sound device's buffer (windowed runs)
 };
 
 struct ParsedCommandLine {

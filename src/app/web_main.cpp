@@ -15,6 +15,7 @@
 
 #include "app/app.hpp"
 #include "game/ads/ads.hpp"
+#include "game/songflow/songflow.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/json.hpp"
 #include "runtime/keys.hpp"
@@ -113,7 +114,7 @@ public:
             error = "the page's options name no room of the game";
             return false;
         }
-        pacer_ = std::make_unique<rt::FramePacer>(now_s());
+        pacer_ = std::make_unique<rt::FramePacer>(now_s(), game::songflow::governor_bounds_fps());
         return true;
     }
 

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "game/ads/ads.hpp"
+#include "game/songflow/songflow.hpp"
 #include "runtime/json.hpp"
 #include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/draw_schedule.hpp"
@@ -67,17 +68,16 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
     rt::DeviceOptions o{.data_dir = folders.data, .storage_dir = folders.storage, .os = c.os};
     o.ads = c.ads.value_or(rt::AdsProvider::none);
     o.ad_fonts = game::stand_in_ad_fonts();
+    o.trace_path = c.trace;
+    o.audio_buffer_frames = c.audio_buffer_frames;
     std::string error;
     std::unique_ptr<rt::DeviceKit> kit = rt::DeviceKit::open(o, error);
     if (!kit) {
-        report(error + " (--headless runs without one)");
+        const bool the_trace = error.rfind("--trace", 0) == 0;
+        report(the_trace ? error : error + " (--headless runs without one)");
         return exit_failure;
     }
     if (!kit->warning.empty()) report("warning: " + kit->warning);
-    if (!c.trace.empty() && !kit->trace.open(c.trace)) {
-        report("--trace: cannot write '" + c.trace + "'");
-        return exit_failure;
-    }
 
     rt::World world(kit->services(), c.seed);
     game::Game g;
@@ -87,7 +87,7 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
     // at the display's refresh in between, each showing the room part of the way from the frame
     // before the last to the last (World::draw_between); without it each logic frame draws itself
     // once. The logic frames, and so the trace, are the same either way.
-    rt::FramePacer pacer(rt::monotonic_seconds());
+    rt::FramePacer pacer(rt::monotonic_seconds(), game::songflow::governor_bounds_fps());
     rt::DrawSchedule schedule;
     DisplayPacer display(kit->context->window());
     std::vector<double> frame_times_ms;

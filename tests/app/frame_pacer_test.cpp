@@ -43,23 +43,51 @@ TEST(FramePacer, FallingFarBehindStartsAgainFromNowInsteadOfRushing) {
     EXPECT_DOUBLE_EQ(pacer.frame_finished(stalled_until + 0.002, 30), stalled_until + 1.0 / 30);
 }
 
-TEST(FramePacer, MeasuresWhatTheWorkAloneWouldAllow) {
+TEST(FramePacer, MeasuresWhatTheFramesTakeWithoutItsOwnWait) {
     rt::FramePacer pacer(0);
-    EXPECT_DOUBLE_EQ(pacer.measured_fps(60), 60) << "nothing measured yet";
+    EXPECT_DOUBLE_EQ(pacer.measured_fps(), 60) << "nothing measured yet";
     double now = 0;
     for (int k = 0; k < 100; ++k) {
         pacer.frame_started(now);
         now = pacer.frame_finished(now + 0.020, 30);  // 20 ms of work in each 33 ms frame
     }
     EXPECT_NEAR(pacer.measured_fps(), 50, 1e-6);
-    for (int k = 0; k < 30; ++k) {
-        pacer.frame_started(now);
-        now = pacer.frame_finished(now + 0.010, 30);
-    }
-    EXPECT_NEAR(pacer.measured_fps(), 100, 1e-6) << "only the last 30 frames count";
     pacer.frame_started(now);
     pacer.frame_finished(now, 30);
-    EXPECT_LE(pacer.measured_fps(), rt::FramePacer::max_measured_fps);
+    EXPECT_NEAR(pacer.measured_fps(), 50, 1e-6) << "a median: one odd frame moves nothing";
+}
+
+// The meter on its own: frames of a given cost, back to back.
+double feed(rt::FrameRateMeter& m, double& now, double seconds, double frame_s) {
+    for (double end = now + seconds; now < end - 1e-9;) {
+        now += frame_s;
+        m.add_frame(now, frame_s);
+    }
+    return m.reading();
+}
+
+TEST(FrameRateMeter, CrossesABoundOnlyAfterStayingAcrossItForASecond) {
+    rt::FrameRateMeter m({30});
+    double now = 0;
+    EXPECT_NEAR(feed(m, now, 3, 1.0 / 50), 50, 1e-6) << "the same side as the start: followed at once";
+    EXPECT_NEAR(feed(m, now, 3, 1.0 / 45), 45, 1e-6);
+    // At 25 fps against 45 the slow frames are half of the window after 1.29 s; from then on the
+    // median is across 30, and it must stay there a second to count.
+    EXPECT_NEAR(feed(m, now, 1.5, 1.0 / 25), 45, 1e-6);
+    EXPECT_NEAR(feed(m, now, 3, 1.0 / 45), 45, 1e-6) << "back before it counted";
+    EXPECT_NEAR(feed(m, now, 2.2, 1.0 / 25), 45, 1e-6);
+    EXPECT_NEAR(feed(m, now, 0.2, 1.0 / 25), 25, 1e-6) << "a second past the bound";
+    for (int k = 0; k < 100; ++k) m.add_frame(now, 0);
+    EXPECT_LE(m.reading(), rt::FrameRateMeter::max_fps) << "frames that took no time";
+}
+
+TEST(FrameRateMeter, WithoutBoundsFollowsTheMedianOfTheLastTwoSeconds) {
+    rt::FrameRateMeter m;
+    double now = 0;
+    feed(m, now, 3, 1.0 / 100);
+    // After 1.5 s at 20 fps the window holds 30 slow frames and the last 50 fast ones.
+    EXPECT_NEAR(feed(m, now, 1.5, 1.0 / 20), 100, 1e-6);
+    EXPECT_NEAR(feed(m, now, 0.2, 1.0 / 20), 20, 1e-6) << "34 slow against 30 fast";
 }
 
 }  // namespace

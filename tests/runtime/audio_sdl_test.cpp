@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -176,7 +177,8 @@ TEST_F(SdlAudioTest, MissingAndDamagedFilesPlayNothingButAreTraced) {
     EXPECT_FALSE(audio_->is_playing("nothing_here"));
     EXPECT_FALSE(audio_->is_playing("broken"));
     audio_->stop("nothing_here");
-    EXPECT_EQ(lines_, (std::vector<std::string>{R"({"f":7,"ev":"sound","op":"play","sound":"nothing_here"})",
+    EXPECT_EQ(lines_, (std::vector<std::string>{R"({"f":0,"ev":"audio","buffer":512,"rate":44100})",
+                                                 R"({"f":7,"ev":"sound","op":"play","sound":"nothing_here"})",
                                                  R"({"f":7,"ev":"sound","op":"loop","sound":"broken"})",
                                                  R"({"f":7,"ev":"sound","op":"stop","sound":"nothing_here"})"}));
 }
@@ -304,6 +306,30 @@ TEST_F(SdlAudioTest, AnOggSongOfTheGameStreamsToItsEnd) {
 #else
     GTEST_SKIP() << "built without the game's data folder";
 #endif
+}
+
+TEST(SdlAudioDevice, TheBufferAskedForIsTheOneMixedAndTraced) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (int frames : {256, 2048}) {
+        rt::Trace trace;
+        std::vector<std::string> lines;
+        trace.set_sink([&](const std::string& line) { lines.push_back(line); });
+        rt::Assets assets;
+        std::string error;
+        std::unique_ptr<rt::Audio> audio = rt::make_sdl_audio(trace, assets, error, frames);
+        if (!audio) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], R"({"f":0,"ev":"audio","buffer":)" + std::to_string(frames) + R"(,"rate":44100})");
+        // What the mixer hands the device each time.
+        std::atomic<int> len{0};
+        Mix_SetPostMix([](void* u, Uint8*, int n) { static_cast<std::atomic<int>*>(u)->store(n); }, &len);
+        for (int i = 0; i < 100 && len.load() == 0; ++i) SDL_Delay(5);
+        Mix_SetPostMix(nullptr, nullptr);
+        Uint16 format = 0;
+        int rate = 0, channels = 0;
+        ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+        EXPECT_EQ(len.load(), frames * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+    }
 }
 
 TEST(SdlAudioDevice, NoDeviceGivesNullAndAReason) {

@@ -103,6 +103,8 @@ double governed_target_fps(double m, double current) {
     return current;
 }
 
+std::vector<double> governor_bounds_fps() { return {20, 30, 40}; }
+
 void register_music_sync(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];

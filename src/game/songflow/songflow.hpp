@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "game/core/game.hpp"
 
@@ -19,6 +20,8 @@ void register_results(rt::World& w, Game& g);     // end-of-song marker, results
 
 // The loop's target frame rate for a measured one; the three boundary rates keep the current one.
 double governed_target_fps(double measured_fps, double current_target_fps);
+// Those three rates: a measurement the governor reads need only make up its mind across them.
+std::vector<double> governor_bounds_fps();
 
 // The share page and tweet page links, built from the build's settings.
 std::string share_page_link(const BuildSettings& s);

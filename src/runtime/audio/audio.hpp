@@ -40,7 +40,13 @@ std::unique_ptr<Audio> make_recording_audio(Trace& trace, const Assets& assets);
 // Returns null (with a message in `error`) when no audio device can be opened. Sounds load on
 // their first play; long ones (songs) are streamed, never decoded whole. When all 32 channels are
 // busy a new copy replaces the lowest-priority, oldest one, unless that one has a higher priority.
-// One such backend exists at a time.
-std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error);
+// One such backend exists at a time. The mixer hands the device `buffer_frames` frames at a time:
+// the shorter, the sooner a command is heard, the more often the mixer must wake. The buffer and
+// rate in use go to the trace as it opens ({"ev":"audio","buffer":N,"rate":R}).
+constexpr int default_audio_buffer_frames = 512;
+constexpr int min_audio_buffer_frames = 64;
+constexpr int max_audio_buffer_frames = 8192;
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error,
+                                      int buffer_frames = default_audio_buffer_frames);
 
 }  // namespace rt

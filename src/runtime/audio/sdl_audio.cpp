@@ -256,14 +256,15 @@ class SdlAudio final : public Audio {
 public:
     SdlAudio(Trace& trace, const Assets& assets) : trace_(trace), assets_(assets) {}
 
-    bool open(std::string& error) {
+    bool open(int buffer_frames, std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = sdl_error("cannot start SDL audio");
             return false;
         }
         subsystem_ = true;
         Mix_Init(MIX_INIT_OGG);  // short Ogg effects are decoded by the mixer; failure leaves WAV
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        buffer_frames = std::clamp(buffer_frames, min_audio_buffer_frames, max_audio_buffer_frames);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, buffer_frames) != 0) {
             error = sdl_error("cannot open the audio device");
             return false;
         }
@@ -274,6 +275,9 @@ public:
             return false;
         }
         channels_ = channels;
+        // The mixer does not let the device change the buffer's size, so the one asked for is the
+        // one its callback mixes.
+        trace_.event("audio", [&](JsonWriter& w) { w.field("buffer", buffer_frames).field("rate", rate_); });
         frame_bytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
         silence_ = format_ == AUDIO_U8 ? 0x80 : 0;
         if (Mix_AllocateChannels(channel_count) != channel_count) {
@@ -632,13 +636,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error) {
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error, int buffer_frames) {
     if (device_in_use.exchange(true)) {
         error = "the audio device is already in use by this game";
         return nullptr;
     }
     auto audio = std::make_unique<SdlAudio>(trace, assets);
-    if (!audio->open(error)) return nullptr;  // its destructor closes what was opened
+    if (!audio->open(buffer_frames, error)) return nullptr;  // its destructor closes what was opened
     return audio;
 }
 

@@ -55,6 +55,10 @@ std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& 
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return nullptr;
     }
+    if (!o.trace_path.empty() && !kit->trace.open(o.trace_path)) {
+        error = "--trace: cannot write '" + o.trace_path + "'";
+        return nullptr;
+    }
     kit->assets.data_dir = o.data_dir;
     kit->context = gfx::make_window_context(o.title, error);
     if (!kit->context) {
@@ -67,7 +71,7 @@ std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& 
         return nullptr;
     }
     std::string audio_error;
-    kit->audio = make_sdl_audio(kit->trace, kit->assets, audio_error);
+    kit->audio = make_sdl_audio(kit->trace, kit->assets, audio_error, o.audio_buffer_frames);
     if (!kit->audio) {
         kit->warning = "no sound (" + audio_error + "); playing on in silence";
         kit->audio = make_recording_audio(kit->trace, kit->assets);

@@ -28,6 +28,9 @@ struct DeviceOptions {
     std::optional<OsKind> os;  // overrides what the platform reports
     AdsProvider ads = AdsProvider::none;  // or the drawn stand-in, with these fonts
     LocalAds::Fonts ad_fonts;
+    // Opened before the sound device, so that the trace's first line says which buffer it took.
+    std::string trace_path;
+    int audio_buffer_frames = default_audio_buffer_frames;
 };
 
 // SDL's events and timer, started for the kit's life. Touches arrive as fingers and the mouse as

@@ -8,9 +8,44 @@
 
 namespace rt {
 
+FrameRateMeter::FrameRateMeter(std::vector<double> bounds_fps, double initial_fps)
+    : bounds_(std::move(bounds_fps)), reading_(initial_fps) {}
+
+bool FrameRateMeter::across_a_bound(double fps) const {
+    // A median sitting exactly on a bound has not crossed it.
+    for (double b : bounds_)
+        if ((fps > b && !(reading_ > b)) || (fps < b && !(reading_ < b))) return true;
+    return false;
+}
+
+void FrameRateMeter::add_frame(double end_s, double frame_s) {
+    samples_.push_back({end_s, std::max(0.0, frame_s)});
+    while (samples_.size() > max_samples || (samples_.size() > 1 && samples_.front().end_s <= end_s - window_s))
+        samples_.pop_front();
+    sorted_.clear();
+    for (const Sample& s : samples_) sorted_.push_back(s.frame_s);
+    // The upper median: of two middle frames the slower one, so that half of the window running
+    // slow is enough to count.
+    const auto mid = sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2);
+    std::nth_element(sorted_.begin(), mid, sorted_.end());
+    const double median_fps = *mid > 1.0 / max_fps ? 1.0 / *mid : max_fps;
+    if (!across_a_bound(median_fps)) {
+        reading_ = median_fps;
+        holding_ = false;
+        return;
+    }
+    if (!holding_) {
+        holding_ = true;
+        across_since_s_ = end_s;
+    }
+    if (end_s - across_since_s_ >= hold_s) {
+        reading_ = median_fps;
+        holding_ = false;
+    }
+}
+
 double FramePacer::frame_finished(double now_s, double target_fps) {
-    work_s_[samples_ % window] = std::max(0.0, now_s - started_s_);
-    ++samples_;
+    meter_.add_frame(now_s, now_s - started_s_);
     if (!(target_fps > 0)) target_fps = 30;
     if (target_fps != base_fps_) {
         // A new rate counts from the start of this frame.
@@ -28,15 +63,6 @@ double FramePacer::frame_finished(double now_s, double target_fps) {
         next = now_s;
     }
     return next;
-}
-
-double FramePacer::measured_fps(double fallback) const {
-    const size_t n = std::min(samples_, window);
-    if (n == 0) return fallback;
-    double total = 0;
-    for (size_t i = 0; i < n; ++i) total += work_s_[i];
-    const double mean = total / static_cast<double>(n);
-    return mean > 1.0 / max_measured_fps ? 1.0 / mean : max_measured_fps;
 }
 
 double monotonic_seconds() {

@@ -1,34 +1,65 @@
-// Pacing the windowed loop at the target frame rate, and measuring the rate the device could reach.
+// Pacing the windowed loop at the target frame rate, and measuring the rate the device reaches.
 // Deadlines are counted from a base time (base + k / fps) so that rounding never drifts; the base
 // is set again when the target changes or when the loop has fallen a few frames behind.
 #pragma once
-#include <array>
 #include <cstddef>
+#include <deque>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
+// The frame rate the device reaches: the median of the frames' own times (their work, drawing and
+// presenting, not the pacer's wait) over the last two seconds. A median ignores a stall, however
+// long; and the reading crosses one of the given bounds only once the median has stayed across it
+// for a second, so that a reader choosing by those bounds does not change its mind on one hitch or
+// flicker on a rate that sits near a bound. Within the same bounds the reading follows the median.
+class FrameRateMeter {
+public:
+    explicit FrameRateMeter(std::vector<double> bounds_fps = {}, double initial_fps = 60);
+    // A frame ended at `end_s` (seconds of a monotonic clock) after `frame_s` seconds of its own.
+    void add_frame(double end_s, double frame_s);
+    double reading() const { return reading_; }
+
+    static constexpr double window_s = 2.0;
+    static constexpr double hold_s = 1.0;
+    static constexpr size_t max_samples = 2048;  // two seconds at 1000 fps
+    static constexpr double max_fps = 1000;
+
+private:
+    bool across_a_bound(double fps) const;
+
+    std::vector<double> bounds_;
+    struct Sample {
+        double end_s, frame_s;
+    };
+    std::deque<Sample> samples_;
+    std::vector<double> sorted_;  // scratch for the median
+    double reading_;
+    bool holding_ = false;
+    double across_since_s_ = 0;
+};
+
 class FramePacer {
 public:
-    // Times are seconds of a monotonic clock.
-    explicit FramePacer(double now_s) : base_s_(now_s) {}
+    // Times are seconds of a monotonic clock. `reading_bounds_fps`: see FrameRateMeter.
+    explicit FramePacer(double now_s, std::vector<double> reading_bounds_fps = {})
+        : base_s_(now_s), meter_(std::move(reading_bounds_fps)) {}
     // The frame's work starts.
     void frame_started(double now_s) { started_s_ = now_s; }
     // The frame's work is done; returns the time at which the next frame should start.
     double frame_finished(double now_s, double target_fps);
-    // 1 / the mean time the recent frames' work took; `fallback` before the first frame.
-    double measured_fps(double fallback = 60) const;
+    // The meter's reading: 60 before the first frame.
+    double measured_fps() const { return meter_.reading(); }
 
     static constexpr int late_frames_before_rebase = 3;
-    static constexpr size_t window = 30;
-    static constexpr double max_measured_fps = 1000;
 
 private:
     double base_s_;
     double base_fps_ = 0;
     long frames_since_base_ = 0;
     double started_s_ = 0;
-    std::array<double, window> work_s_{};
-    size_t samples_ = 0;
+    FrameRateMeter meter_;
 };
 
 // Waits until the monotonic time `deadline_s` (SDL's performance counter): sleeps for the bulk,
