@@ -87,6 +87,7 @@ protected:
         std::string error;
         audio_ = rt::make_sdl_audio(trace_, assets_, error);
         if (!audio_) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+        lines_.clear();  // the device's own line as it opens; the seeks' lines are what these tests read
         int device_rate = 0, channels = 0;
         Uint16 format = 0;
         if (Mix_QuerySpec(&device_rate, &format, &channels) == 0 || device_rate != rate || channels != 2 ||
