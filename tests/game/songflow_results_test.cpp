@@ -202,8 +202,14 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
         {"MUSIC 1 keeps its best under score7", "berakhir_indonesia_pusaka", "pusaka.ini", "score7",
          "[tes]\nscore1=99999\n", 0, 2100, true, 2100},
         {"MUSIC 2", "berakhir_seperti_bintang", "bintang.ini", "score1", nullptr, 60, 280, true, 280},
+        // A file the game cannot read may hold a best it cannot see: it is left as it is, and the
+        // new best lives on in memory.
         {"a damaged earlier copy", "berakhir_halvik", "jalan.ini", "score1", "\x01\x02[tes\nscore1\xff=\n\n[", 0, 350,
-         true, 350},
+         false, 350},
+        {"an earlier copy whose value is no number", "berakhir_halvik", "jalan.ini", "score1", "[tes]\nscore1=lots\n", 0,
+         350, false, 350},
+        {"another copy of the game stored a higher best meanwhile", "berakhir_halvik", "jalan.ini", "score1",
+         "[tes]\nscore1=9000\n", 500, 700, false, 9000},
     };
     for (const BestCase& c : cases) {
         SongRoom room("running_variabel");
@@ -222,7 +228,7 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
         ASSERT_EQ(room.fx->room(), "list_lagu") << c.what;
 
         EXPECT_EQ(room.state().*(song->best_score), c.best_after) << c.what;
-        EXPECT_EQ(room.lines({"\"ev\":\"file\"", c.file}), c.rewritten ? 1 : 0) << c.what;
+        EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"write\"", c.file}), c.rewritten ? 1 : 0) << c.what;
         const bool exists = std::filesystem::exists(path);
         if (c.rewritten) {
             ASSERT_TRUE(exists) << c.what;
@@ -275,7 +281,8 @@ TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
     room.press_and_release(rt::key::backspace);
     ASSERT_EQ(room.fx->room(), "list_lagu");
     EXPECT_EQ(room.state().tinggijalan, 630);
-    EXPECT_EQ(room.lines({"\"ev\":\"file\""}), 0) << "nothing was stored";
+    EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"write\""}), 0) << "nothing was stored";
+    EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"error\",\"name\":\"jalan.ini\""}), 1) << "and that is told once";
     EXPECT_TRUE(std::filesystem::is_directory(room.fx->storage_dir + "/jalan.ini"));
     for (const auto& e : std::filesystem::directory_iterator(room.fx->storage_dir))
         EXPECT_FALSE(rt::is_temporary_file_name(e.path().filename().string())) << "no temporary file is left";

@@ -85,7 +85,8 @@ TEST_F(StorageTest, NamesThatAreNotBareFileNamesAreRefused) {
         EXPECT_FALSE(storage.open(name).section_exists("tes"));
     }
     EXPECT_FALSE(fs::exists(dir_ / "escape.ini"));
-    EXPECT_TRUE(lines_.empty()) << "a refused store writes no trace line";
+    ASSERT_EQ(lines_.size(), names.size()) << "each refused store is told in the trace";
+    for (const std::string& l : lines_) EXPECT_NE(l.find(R"("ev":"file","op":"error")"), std::string::npos) << l;
 }
 
 TEST_F(StorageTest, AStoreCutShortBeforeTheRenameLeavesTheOldFileWhole) {
@@ -120,7 +121,10 @@ TEST_F(StorageTest, AStoreCutShortBeforeTheRenameLeavesTheOldFileWhole) {
         EXPECT_EQ(*rt::read_whole_file(file("pusaka.ini")), old_text) << in.what;
         EXPECT_EQ(files_in_dir(), std::vector<std::string>{"pusaka.ini"}) << in.what << ": no temporary file remains";
     }
-    EXPECT_TRUE(lines_.empty()) << "a store that did not happen writes no trace line";
+    // (The exception leaves before anything can be told; the store that gave up is told.)
+    ASSERT_EQ(lines_.size(), 1u) << "a store that did not happen is told, never traced as a write";
+    for (const std::string& l : lines_)
+        EXPECT_NE(l.find(R"("ev":"file","op":"error","name":"pusaka.ini")"), std::string::npos) << l;
 }
 
 TEST_F(StorageTest, AProcessKilledBeforeTheRenameLeavesTheOldFileAndTheNextStartCleansUp) {

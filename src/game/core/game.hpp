@@ -1,5 +1,6 @@
 // The game as a whole: its state and the registration of every subsystem's kinds and rooms.
 #pragma once
+#include "runtime/storage/storage.hpp"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,7 +61,13 @@ struct Game {
     double song_list_height = 0;  // 0: the list's own height
     std::string songs_hint;
     // Stores a new best of the imported song (the library owns its file).
-    std::function<void(rt::World&, double best)> store_imported_best;
+    std::function<rt::BestStore(rt::World&, double best)> store_imported_best;
+    // A line that tells the player a store failed ("Could not save ..."), empty when none did: the
+    // best score's on the results screen (and the song list it leads to), the settings' on the
+    // settings screen.
+    struct StoreNotices {
+        std::string best, settings;
+    } notices;
 };
 
 // Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.

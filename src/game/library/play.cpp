@@ -25,10 +25,8 @@ double read_imported_best(const rt::Storage& storage, const std::string& key, Di
     return std::isfinite(v) && v > 0 ? v : 0;
 }
 
-bool store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best) {
-    rt::IniFile file = storage.open(best_file);
-    file.write_real(key, difficulty_names[static_cast<size_t>(d)], best);
-    return storage.store(best_file, file);
+rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best) {
+    return storage.store_best(best_file, key, difficulty_names[static_cast<size_t>(d)], best);
 }
 
 int imported_stars(double best, double flawless) {
@@ -109,7 +107,7 @@ void register_library(rt::World& w, Game& g) {
         g.song_list_height = song_list_height(*rows);
     }
     g.store_imported_best = [&g](rt::World& world, double best) {
-        store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);
+        return store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);
     };
     w.define({.name = imported_song.chart_loader,
               .visible = false,

@@ -13,7 +13,7 @@ namespace game::library {
 constexpr const char* best_file = "imported_best.ini";
 
 double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d);
-bool store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best);
+rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best);
 
 // 1 to 5 stars at 20, 40, 60, 75 and 90 % of the chart's flawless score.
 int imported_stars(double best, double flawless);

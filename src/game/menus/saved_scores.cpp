@@ -20,12 +20,11 @@ std::string plain_number(double v) { return rt::IniFile::format_real(v); }
 
 void read_best_score(rt::World& w, GameState& s, const SongEntry& song) {
     if (!song.best_score) return;
-    // An absent file, an absent key or a value that is not a number all give 0. ("MUSIC 1" opens its
-    // file without asking whether it exists; the result is the same.)
-    double best = 0;
-    if (w.storage().exists(song.best_file))
-        best = w.storage().open(song.best_file).read_real(best_section, song.best_key, 0);
-    s.*(song.best_score) = best;
+    // An absent file or key gives 0. ("MUSIC 1" opens its file without asking whether it exists;
+    // the result is the same.) A file that is there but cannot be read, or holds something other
+    // than a number, leaves the best as it is in memory: it is told once, and never overwritten.
+    if (std::optional<double> best = w.storage().read_best(song.best_file, best_section, song.best_key))
+        s.*(song.best_score) = *best;
 }
 
 void read_unlock(rt::World& w, GameState& s, const SongEntry& song) {

@@ -29,6 +29,7 @@ constexpr double title_x = 72;
 const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int hint_colour = rt::make_colour(120, 110, 160);
 constexpr double songs_hint_dy = 44;  // the line on song folders, under the hint
+constexpr double store_notice_y = 830;  // display y of a failed store's line, above the back button
 
 void start_song(rt::Frame& f, const SongEntry& song) {
     f.audio().stop("bg_sound");
@@ -184,10 +185,11 @@ void register_song_list(rt::World& w, Game& g) {
 
     // A light card behind each song's row, so that title, score, stars and button read as one; it
     // scrolls with the list. Under the rows, fixed on the display, a hint for a first visit.
+    const std::string& store_notice = g.notices.best;
     w.define({.name = "list_plates",
               .depth = plate_depth,
               .draw =
-                  [&g](rt::Frame& f, rt::Instance&) {
+                  [&g, &store_notice](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
@@ -212,6 +214,12 @@ void register_song_list(rt::World& w, Game& g) {
                           if (!g.songs_hint.empty())
                               d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy,
                                           g.songs_hint);
+                      }
+                      // A best that could not be stored on the way here is told until the next one is,
+                      // fixed on the display above the back button.
+                      if (!store_notice.empty()) {
+                          d.set_colour(rt::colour_red);
+                          d.draw_text(menu_layout::centre_x, f.view().y + store_notice_y, store_notice);
                       }
                       d.set_halign(rt::HAlign::left);
                   }});

@@ -1,5 +1,8 @@
 // The settings subsystem: the three settings files and the settings screen.
 #pragma once
+#include <optional>
+
+#include "runtime/storage/storage.hpp"
 #include <array>
 
 #include "game/core/game.hpp"
@@ -33,7 +36,9 @@ void read_settings(rt::World& w, GameState& s);
 // The play options and the strict best scores from their files; missing ones keep the defaults.
 void read_play_options(rt::World& w, PlayOptions& p);
 // A strict run better than its strict best raises it, in memory and in its file.
-void store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score);
+// Raises the song's strict best to `score` when higher, in memory and in its file (nullopt when it
+// was not higher); a higher one found in the file is taken up.
+std::optional<rt::BestStore> store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score);
 
 void register_settings_files(rt::World& w, Game& g);
 void register_settings_screen(rt::World& w, Game& g);

@@ -50,13 +50,13 @@ void read_play_options(rt::World& w, PlayOptions& p) {
     }
 }
 
-void store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score) {
+std::optional<rt::BestStore> store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score) {
     const size_t i = static_cast<size_t>(&song - song_table.data());
-    if (i >= p.strict_best.size() || !(score > p.strict_best[i])) return;
+    if (i >= p.strict_best.size() || !(score > p.strict_best[i])) return std::nullopt;
     p.strict_best[i] = score;
-    rt::IniFile file = w.storage().open(strict_best_file);
-    file.write_real(strict_best_section, song.key, score);
-    w.storage().store(strict_best_file, file);
+    rt::BestStore r = w.storage().store_best(strict_best_file, strict_best_section, song.key, score);
+    if (r.outcome == rt::BestStore::kept_higher && r.value > p.strict_best[i]) p.strict_best[i] = r.value;
+    return r;
 }
 
 void register_settings_files(rt::World& w, Game& g) {

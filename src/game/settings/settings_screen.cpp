@@ -13,6 +13,7 @@ constexpr int apply_delay_frames = 4;
 constexpr int label_colour = 255;  // red
 constexpr double control_depth = 0;
 constexpr double backdrop_depth = 100000;
+constexpr double notice_y = 900;  // below the controls, above the screen's foot
 
 // Taps reach a little past each box and radio button (over its label, over its "N CM"), so that a
 // thumb need not hit the small sprite itself.
@@ -44,18 +45,24 @@ constexpr Text screen_texts[] = {
     {554, 273, "5 CM"},                {64, 431, "On/Off Vibrate"},
 };
 
+// The player is told on this screen when a setting could not be stored; it still applies until the
+// game ends.
+void tell_store(rt::Frame& f, std::string& notice, bool stored) {
+    notice = stored ? "" : std::string("Could not save your settings: ") + rt::store_failure_words(f.storage().last_failure());
+}
+
 // One key of a settings file, written and stored at once (the store is atomic).
-void store_flag(rt::Frame& f, const char* file, const char* key, bool on) {
+void store_flag(rt::Frame& f, std::string& notice, const char* file, const char* key, bool on) {
     rt::IniFile ini = f.storage().open(file);
     ini.write_string(section, key, on ? "true" : "false");
-    f.storage().store(file, ini);
+    tell_store(f, notice, f.storage().store(file, ini));
 }
 
 // All five distance keys in one store, `chosen` "true" and the others "false" (none when null).
-void store_distances(rt::Frame& f, const Distance* chosen) {
+void store_distances(rt::Frame& f, std::string& notice, const Distance* chosen) {
     rt::IniFile ini = f.storage().open(distance_file);
     for (const Distance& d : distances) ini.write_string(section, d.key, &d == chosen ? "true" : "false");
-    f.storage().store(distance_file, ini);
+    tell_store(f, notice, f.storage().store(distance_file, ini));
 }
 
 void start_apply_countdown(rt::Frame&, rt::Instance& self) { self.set_timer(0, apply_delay_frames); }
@@ -68,7 +75,7 @@ void draw_label(rt::Frame& f, double x, double y, const char* text) {
     d.draw_text(x, y, text);
 }
 
-void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
+void register_checkbox(rt::World& w, GameState& s, std::string& notice, const Checkbox& c) {
     w.define({.name = c.on_label,
               .depth = control_depth,
               .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self.x, self.y, "ON"); }});
@@ -82,9 +89,9 @@ void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
               .sprite = "spr_check_on",
               .image_speed = 0,
               .on_timer =
-                  [&s, &c](rt::Frame& f, rt::Instance& self, int n) {
+                  [&s, &c, &notice](rt::Frame& f, rt::Instance& self, int n) {
                       if (n != 0) return;
-                      store_flag(f, c.file, c.key, false);
+                      store_flag(f, notice, c.file, c.key, false);
                       f.change_kind(self, c.off_box, rt::World::Change::quiet);
                       s.*(c.member) = 0;
                       f.each(c.on_label, [&](rt::Instance& l) { f.change_kind(l, c.off_label, rt::World::Change::quiet); });
@@ -97,10 +104,10 @@ void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
               .sprite = "spr_check_off",
               .image_speed = 0,
               .on_timer =
-                  [&s, &c](rt::Frame& f, rt::Instance&, int n) {
+                  [&s, &c, &notice](rt::Frame& f, rt::Instance&, int n) {
                       if (n != 0) return;
                       s.*(c.member) = 1;
-                      store_flag(f, c.file, c.key, true);
+                      store_flag(f, notice, c.file, c.key, true);
                   },
               // The off forms follow a setting of 1: after this box's own timer (timers fire before
               // the every-frame step) and when the screen opens with the setting already on.
@@ -115,22 +122,22 @@ void register_checkbox(rt::World& w, GameState& s, const Checkbox& c) {
 
 void show_selected(rt::Instance& self, bool selected) { self.sprite = selected ? "sprite22" : "sprite21"; }
 
-void register_radio(rt::World& w, GameState& s, const Distance& d) {
+void register_radio(rt::World& w, GameState& s, std::string& notice, const Distance& d) {
     w.define({.name = d.button,
               .mask = radio_mask,
               .depth = control_depth,
               .sprite = "sprite21",
               .image_speed = 0,
               .on_timer =
-                  [&s, &d](rt::Frame& f, rt::Instance& self, int n) {
+                  [&s, &d, &notice](rt::Frame& f, rt::Instance& self, int n) {
                       if (n != 0) return;
                       if (s.*(d.member) == 1) {
                           // Tapping the chosen distance takes it back: no added distance.
-                          store_distances(f, nullptr);
+                          store_distances(f, notice, nullptr);
                           show_selected(self, false);
                           for (const Distance& o : distances) s.*(o.member) = 0;
                       } else {
-                          store_distances(f, &d);
+                          store_distances(f, notice, &d);
                           show_selected(self, true);
                           for (const Distance& o : distances) s.*(o.member) = (&o == &d) ? 1 : 0;
                       }
@@ -152,22 +159,22 @@ constexpr PlayToggle play_toggles[] = {
     {"pilihan_halus", "Smooth Motion", &PlayOptions::smooth},
 };
 
-void store_play_options(rt::Frame& f, const PlayOptions& p) {
+void store_play_options(rt::Frame& f, std::string& notice, const PlayOptions& p) {
     rt::IniFile ini = f.storage().open(play_file);
     ini.write_string(section, strict_key, p.strict ? "true" : "false");
     ini.write_string(section, smooth_key, p.smooth ? "true" : "false");
-    f.storage().store(play_file, ini);
+    tell_store(f, notice, f.storage().store(play_file, ini));
 }
 
-void register_play_toggle(rt::World& w, PlayOptions& p, const PlayToggle& t) {
+void register_play_toggle(rt::World& w, PlayOptions& p, std::string& notice, const PlayToggle& t) {
     w.define({.name = t.name,
               .mask = box_mask,
               .depth = control_depth,
               .on_timer =
-                  [&p, &t](rt::Frame& f, rt::Instance&, int n) {
+                  [&p, &t, &notice](rt::Frame& f, rt::Instance&, int n) {
                       if (n != 0) return;
                       p.*(t.option) = !(p.*(t.option));
-                      store_play_options(f, p);
+                      store_play_options(f, notice, p);
                   },
               .on_tap = start_apply_countdown,
               .draw =
@@ -197,20 +204,28 @@ void register_settings_screen(rt::World& w, Game& g) {
                       f.gfx().draw_background("bg_setting", self.x, self.y);
                   }});
 
+    std::string& notice = g.notices.settings;
     w.define({.name = "text_setting",
               .depth = control_depth,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&notice](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       d.set_font("font2");
                       d.set_colour(rt::colour_black);
                       d.set_halign(rt::HAlign::left);
                       for (const Text& t : screen_texts) d.draw_text(t.x, t.y, t.text);
+                      if (!notice.empty()) {
+                          d.set_font("font5");
+                          d.set_colour(label_colour);
+                          d.set_halign(rt::HAlign::center);
+                          d.draw_text(320, notice_y, notice);
+                          d.set_halign(rt::HAlign::left);
+                      }
                   }});
 
-    for (const Checkbox& c : checkboxes) register_checkbox(w, s, c);
-    for (const Distance& d : distances) register_radio(w, s, d);
-    for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, t);
+    for (const Checkbox& c : checkboxes) register_checkbox(w, s, notice, c);
+    for (const Distance& d : distances) register_radio(w, s, notice, d);
+    for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, notice, t);
 }
 
 }  // namespace game::settings

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double numbers_y = 174;
 constexpr double exit_x = 16, exit_y = 336;
+constexpr double notice_y = 410;
 constexpr const char* best_section = "tes";
 
 // The yellow lane's tab in each of its forms ends the song when it reaches the marker.
@@ -50,21 +51,49 @@ void draw_number(rt::Frame& f, double x, double value) {
 }
 
 // A run better than the best so far raises it, in the game state and in the song's file.
+// What a store of a new best did: a higher best stored meanwhile by another copy of the game is
+// taken up; a store that failed is told on this screen.
+void tell_store_result(Game& g, const rt::BestStore& r) {
+    g.notices.best = r.outcome == rt::BestStore::refused
+                         ? std::string("Could not save your best score: ") + rt::store_failure_words(r.failure)
+                         : std::string();
+}
+
+void take_store_result(Game& g, double& best, const rt::BestStore& r) {
+    if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
+    tell_store_result(g, r);
+}
+
 void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     GameState& s = g.state;
     const double score = s.*(song.score_counter);
     // Strict runs keep their own bests and leave the song's own best as it was.
-    if (g.figures.strict) return settings::store_strict_best(f, g.play, song, score);
-    double& best = s.*(song.best_score);
-    if (!(score > best)) return;
-    best = score;
-    if (&song == &imported_song) {
-        if (g.store_imported_best) g.store_imported_best(f, best);
+    if (g.figures.strict) {
+        if (std::optional<rt::BestStore> r = settings::store_strict_best(f, g.play, song, score)) tell_store_result(g, *r);
         return;
     }
-    rt::IniFile file = f.storage().open(song.best_file);
-    file.write_real(best_section, song.best_key, best);
-    f.storage().store(song.best_file, file);
+    double& best = s.*(song.best_score);
+    if (!(score > best)) return;
+    // The best in memory is raised whatever becomes of the store: the song list shows it.
+    best = score;
+    if (&song == &imported_song) {
+        if (g.store_imported_best) take_store_result(g, best, g.store_imported_best(f, best));
+        return;
+    }
+    take_store_result(g, best, f.storage().store_best(song.best_file, best_section, song.best_key, best));
+}
+
+// The line that tells a failed store, in the screen's own lettering, low on the results card.
+void draw_store_notice(rt::Frame& f, const std::string& notice) {
+    if (notice.empty()) return;
+    rt::Renderer& d = f.gfx();
+    begin_overlay(d);
+    d.set_font("font5");
+    d.set_colour(rt::colour_red);
+    d.set_halign(rt::HAlign::center);
+    d.draw_text(320, notice_y, notice);
+    d.set_halign(rt::HAlign::left);
+    end_overlay(d);
 }
 
 void define_marker(rt::World& w, Game& g) {
@@ -122,11 +151,12 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                       }
                   },
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
                       d.draw_background("bg_results", 0, 0);
                       end_overlay(d);
+                      draw_store_notice(f, g.notices.best);
                   }});
 
     Global counter = song.score_counter;

@@ -22,6 +22,7 @@ public:
     std::string serialize() const;
 
     bool section_exists(const std::string& section) const;
+    size_t section_count() const { return sections_.size(); }
     std::optional<std::string> get(const std::string& section, const std::string& key) const;
     std::string read_string(const std::string& section, const std::string& key, const std::string& def) const;
     // A value that is not a number reads as the default.

@@ -3,8 +3,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <atomic>
 #include <cerrno>
@@ -27,7 +31,8 @@ BeforeRenameHook& before_rename_hook() {
 
 std::atomic<unsigned long> temp_counter{0};
 
-void set_error(std::string* error, const std::string& what, int err) {
+void set_error(std::string* error, const std::string& what, int err, int* error_number = nullptr) {
+    if (error_number) *error_number = err;
     if (!error) return;
     *error = what;
     if (err != 0) {
@@ -97,12 +102,14 @@ bool is_temporary_file_name(const std::string& name) {
     return true;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& contents, std::string* error) {
+bool write_file_atomically(const std::string& path, const std::string& contents, std::string* error,
+                           int* error_number) {
+    if (error_number) *error_number = 0;
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) {
-        set_error(error, "no file name in \"" + path + "\"", 0);
+        set_error(error, "no file name in \"" + path + "\"", 0, error_number);
         return false;
     }
 
@@ -115,34 +122,34 @@ bool write_file_atomically(const std::string& path, const std::string& contents,
             temp.fd = fd;
             temp.path = candidate;
         } else if (errno != EEXIST) {
-            set_error(error, "cannot create a temporary file in \"" + dir + "\"", errno);
+            set_error(error, "cannot create a temporary file in \"" + dir + "\"", errno, error_number);
             return false;
         }
     }
     if (temp.fd < 0) {
-        set_error(error, "cannot find a free temporary file name in \"" + dir + "\"", 0);
+        set_error(error, "cannot find a free temporary file name in \"" + dir + "\"", 0, error_number);
         return false;
     }
     if (!write_all(temp.fd, contents)) {
-        set_error(error, "cannot write \"" + temp.path + "\"", errno);
+        set_error(error, "cannot write \"" + temp.path + "\"", errno, error_number);
         return false;
     }
     if (::fsync(temp.fd) != 0) {
-        set_error(error, "cannot flush \"" + temp.path + "\" to disk", errno);
+        set_error(error, "cannot flush \"" + temp.path + "\" to disk", errno, error_number);
         return false;
     }
     int fd = temp.fd;
     temp.fd = -1;
     if (::close(fd) != 0) {
-        set_error(error, "cannot close \"" + temp.path + "\"", errno);
+        set_error(error, "cannot close \"" + temp.path + "\"", errno, error_number);
         return false;
     }
     if (const BeforeRenameHook& hook = before_rename_hook(); hook && !hook(temp.path)) {
-        set_error(error, "store of \"" + path + "\" interrupted before the rename", 0);
+        set_error(error, "store of \"" + path + "\" interrupted before the rename", 0, error_number);
         return false;
     }
     if (::rename(temp.path.c_str(), path.c_str()) != 0) {
-        set_error(error, "cannot replace \"" + path + "\"", errno);
+        set_error(error, "cannot replace \"" + path + "\"", errno, error_number);
         return false;
     }
     temp.keep = true;
@@ -237,16 +244,149 @@ Storage::Storage(std::string dir, Trace* trace) : dir_(std::move(dir)), trace_(t
     }
 }
 
+const char* store_failure_words(StoreFailure f) {
+    switch (f) {
+        case StoreFailure::read_only: return "the storage is read-only";
+        case StoreFailure::full: return "the storage is full";
+        case StoreFailure::unreadable: return "its file cannot be read";
+        case StoreFailure::other: return "the storage cannot be written";
+        case StoreFailure::none: break;
+    }
+    return "";
+}
+
+namespace {
+
+StoreFailure failure_of(int err) {
+    switch (err) {
+        case EROFS:
+        case EACCES:
+        case EPERM: return StoreFailure::read_only;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return StoreFailure::full;
+        default: return StoreFailure::other;
+    }
+}
+
+// An advisory lock on the storage folder, for as long as it lives: copies of the game that share
+// the folder take turns at reading and raising a best score.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool blank_text(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+}  // namespace
+
 bool Storage::exists(const std::string& name) const {
     if (!is_bare_file_name(name)) return false;
     struct stat st;
     return ::stat((dir_ + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-IniFile Storage::open(const std::string& name) const {
-    if (!is_bare_file_name(name)) return {};
-    std::optional<std::string> text = read_whole_file(dir_ + "/" + name, max_ini_file_bytes);
-    return text ? IniFile::parse(*text) : IniFile{};
+void Storage::tell_unreadable(const std::string& name, const std::string& reason) const {
+    if (std::find(told_unreadable_.begin(), told_unreadable_.end(), name) != told_unreadable_.end()) return;
+    told_unreadable_.push_back(name);
+    std::fprintf(stderr, "tavlorin: cannot read %s/%s (%s); it is left as it is\n", dir_.c_str(), name.c_str(),
+                 reason.c_str());
+    if (trace_)
+        trace_->event("file", [&](JsonWriter& w) { w.field("op", "error").field("name", name).field("reason", reason); });
+}
+
+void Storage::tell_store_failed(const std::string& name) {
+    std::fprintf(stderr, "tavlorin: cannot store %s: %s\n", name.c_str(), last_error_.c_str());
+    if (trace_)
+        trace_->event("file", [&](JsonWriter& w) { w.field("op", "error").field("name", name).field("reason", last_error_); });
+}
+
+Storage::Opened Storage::read(const std::string& name) const {
+    Opened o;
+    if (!is_bare_file_name(name)) {
+        o.status = ReadStatus::unreadable;
+        o.error = "not a bare file name";
+        return o;
+    }
+    ReadResult r = read_file(dir_ + "/" + name, max_ini_file_bytes);
+    o.status = r.status;
+    if (r.status == ReadStatus::ok) {
+        o.ini = IniFile::parse(r.text);
+    } else {
+        o.error = r.error;
+        if (r.status == ReadStatus::unreadable) tell_unreadable(name, r.error);
+    }
+    return o;
+}
+
+IniFile Storage::open(const std::string& name) const { return read(name).ini; }
+
+std::optional<double> Storage::read_best(const std::string& name, const std::string& section,
+                                         const std::string& key) const {
+    if (!is_bare_file_name(name)) return std::nullopt;
+    ReadResult r = read_file(dir_ + "/" + name, max_ini_file_bytes);
+    if (r.status == ReadStatus::missing) return 0.0;
+    if (r.status != ReadStatus::ok) {
+        tell_unreadable(name, r.error);
+        return std::nullopt;
+    }
+    const IniFile ini = IniFile::parse(r.text);
+    if (ini.section_count() == 0 && !blank_text(r.text)) {
+        tell_unreadable(name, "not an INI file");
+        return std::nullopt;
+    }
+    const std::optional<std::string> text = ini.get(section, key);
+    if (!text) return 0.0;
+    const std::optional<double> v = IniFile::parse_real(*text);
+    if (!v) {
+        tell_unreadable(name, "the value of " + key + " is not a number");
+        return std::nullopt;
+    }
+    return *v;
+}
+
+BestStore Storage::store_best(const std::string& name, const std::string& section, const std::string& key,
+                              double value) {
+    BestStore out;
+    out.value = value;
+    if (before_best_read_) before_best_read_(name);
+    FolderLock lock(dir_);
+    const std::optional<double> now = read_best(name, section, key);
+    if (!now) {
+        out.failure = last_failure_ = StoreFailure::unreadable;
+        out.error = last_error_ = "\"" + name + "\" cannot be read, so it is left as it is";
+        return out;
+    }
+    if (!(value > *now)) {
+        out.outcome = BestStore::kept_higher;
+        out.value = *now;
+        return out;
+    }
+    IniFile file = read(name).ini;
+    file.write_real(section, key, value);
+    if (!store(name, file)) {
+        out.failure = last_failure_;
+        out.error = last_error_;
+        return out;
+    }
+    out.outcome = BestStore::stored;
+    return out;
 }
 
 bool Storage::store(const std::string& name, const IniFile& file) { return store_text(name, file.serialize()); }
@@ -254,10 +394,26 @@ bool Storage::store(const std::string& name, const IniFile& file) { return store
 bool Storage::store_text(const std::string& name, const std::string& contents) {
     if (!is_bare_file_name(name)) {
         last_error_ = "refused to store \"" + name + "\": not a bare file name";
+        last_failure_ = StoreFailure::other;
+        tell_store_failed(name);
         return false;
     }
-    if (!write_file_atomically(dir_ + "/" + name, contents, &last_error_)) return false;
+    // Something other than a file in its place (a folder, a FIFO) is not the game's to replace.
+    struct stat st;
+    if (::lstat((dir_ + "/" + name).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        last_error_ = "\"" + dir_ + "/" + name + "\" is not a regular file, so it is left as it is";
+        last_failure_ = StoreFailure::unreadable;
+        tell_store_failed(name);
+        return false;
+    }
+    int err = 0;
+    if (!write_file_atomically(dir_ + "/" + name, contents, &last_error_, &err)) {
+        last_failure_ = failure_of(err);
+        tell_store_failed(name);
+        return false;
+    }
     last_error_.clear();
+    last_failure_ = StoreFailure::none;
     if (trace_) trace_->event("file", [&](JsonWriter& w) { w.field("op", "write").field("name", name); });
     if (after_store_) after_store_(name);
     return true;
