@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "game/charts/recording.hpp"
+#include "game/controls/controls.hpp"
 #include "game/core/game.hpp"
 #include "game/core/instance_values.hpp"
 #include "game/core/rooms.hpp"
@@ -115,6 +116,7 @@ void install(rt::World& w, Game& g) {
     register_ads(w, g);
     register_recording(w, g);
     library::register_library(w, g);
+    controls::register_controls(w, g);
     define_rooms(w, g);
     define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });

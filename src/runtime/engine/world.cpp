@@ -329,6 +329,11 @@ void World::change_kind(Instance& inst, KindId to, Change how) {
     }
 }
 
+void World::each_active(const std::function<void(Instance&)>& fn) {
+    for (Instance* inst : snapshot_active())
+        if (inst->alive && inst->active) fn(*inst);
+}
+
 void World::each(KindId k, const std::function<void(Instance&)>& fn) {
     std::vector<Instance*> snap = kind_data_.at(static_cast<size_t>(k)).active;
     uint64_t gen = room_generation_;
@@ -578,9 +583,11 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
     // Releases held over from the frame before come first: they happened before anything of this one.
     std::vector<InputEvent> events = std::move(carried_);
     carried_.clear();
-    events.insert(events.end(), posted_.begin(), posted_.end());
+    std::vector<InputEvent> fresh = std::move(posted_);
     posted_.clear();
-    events.insert(events.end(), outside.begin(), outside.end());
+    fresh.insert(fresh.end(), outside.begin(), outside.end());
+    if (input_filter_) input_filter_(fresh);
+    events.insert(events.end(), fresh.begin(), fresh.end());
     pressed_.clear();
     released_.clear();
     tapped_fingers_.clear();
@@ -602,8 +609,32 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
     // key or finger, waits for the next frame: held in the frame it went down in, let go in the next.
     bool key_went_down[key_max_]{}, key_waits[key_max_]{};
     bool finger_went_down[finger_count]{}, finger_waits[finger_count]{};
+    std::vector<std::pair<int, int>> pad_went_down, pad_waits;  // (pad, key)
+    auto listed = [](const std::vector<std::pair<int, int>>& v, int pad, int key) {
+        return std::find(v.begin(), v.end(), std::make_pair(pad, key)) != v.end();
+    };
     for (const InputEvent& e : events) {
         size_t f = static_cast<size_t>(std::clamp(e.finger, 0, static_cast<int>(finger_count) - 1));
+        if (e.type == InputEvent::Type::pad_key_down || e.type == InputEvent::Type::pad_key_up) {
+            if (e.pad < 0 || e.pad >= 8 || e.key < 0 || e.key >= key_max_) continue;
+            bool& held = pad_down_[e.pad][e.key];
+            if (e.type == InputEvent::Type::pad_key_up && held && listed(pad_went_down, e.pad, e.key))
+                pad_waits.emplace_back(e.pad, e.key);
+            if (listed(pad_waits, e.pad, e.key)) {
+                carried_.push_back(e);
+                continue;
+            }
+            if (e.type == InputEvent::Type::pad_key_down && !held) {
+                pad_went_down.emplace_back(e.pad, e.key);
+                held = true;
+                press_key(e.key);
+            } else if (e.type == InputEvent::Type::pad_key_up && held) {
+                held = false;
+                release_key(e.key);
+            }
+            continue;
+        }
+        if (e.type >= InputEvent::Type::pad_added) continue;  // raw controller events: the filter's
         if (e.type == InputEvent::Type::key_down || e.type == InputEvent::Type::key_up) {
             if (e.key >= 0 && e.key < key_max_) {
                 const size_t k = static_cast<size_t>(e.key);
@@ -676,6 +707,8 @@ void World::input_stage(const std::vector<InputEvent>& outside) {
                 tapped_fingers_.push_back(static_cast<int>(f));
                 break;
             }
+            default:
+                break;
         }
     }
 

@@ -53,13 +53,25 @@ struct TouchRegion {
 
 // One input event of a frame, in the order it arrived.
 struct InputEvent {
-    enum class Type { key_down, key_up, touch_down, touch_move, touch_up } type;
-    int key = 0;     // key events
+    enum class Type {
+        key_down, key_up, touch_down, touch_move, touch_up,
+        // A controller as it comes (runtime/pads.hpp): plugged in (`button` holds its pad::Kind),
+        // pulled out, a button, an axis moved to `value` (-32768 to 32767). The game's input filter
+        // reads them; the world itself does nothing with them.
+        pad_added, pad_removed, pad_down, pad_up, pad_axis,
+        // A key held down and let go by controller `pad`, as the game's filter maps its buttons:
+        // held as a touch region holds its key, alongside the keyboard and the fingers.
+        pad_key_down, pad_key_up
+    } type;
+    int key = 0;     // key events, pad keys
     int finger = 0;  // touch events, 0 to 9; finger 0 is also the mouse
     double x = 0, y = 0;  // display pixels
     // How long before the frame's input was gathered the event happened, where the platform
     // knows (a window's event timestamps); 0 for scripted and made-up events.
     double age_seconds = 0;
+    int pad = 0;     // controller events, 0 to 7
+    int button = 0;  // pad_down, pad_up: the button; pad_axis: the axis; pad_added: its kind
+    int value = 0;   // pad_axis
 };
 
 // Seeded, portable, deterministic.
@@ -121,6 +133,8 @@ public:
     // destroy and change instances; those created during the walk are not visited.
     void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
     void each(KindId kind, const std::function<void(Instance&)>& fn);
+    // Every active, living instance of the room, in creation order (what a controller can point at).
+    void each_active(const std::function<void(Instance&)>& fn);
     // Every living instance of a kind, active or not, in creation order (tools that save a room).
     void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
     int count(std::string_view kind_or_group);
@@ -153,6 +167,9 @@ public:
     // An event that reaches the game in the next frame's input stage, before that frame's own
     // (a built-in player, a tool).
     void post_input(const InputEvent& e);
+    // Sees each frame's new events (posted and from outside) before the world reads them, and may
+    // change them: the game turns controllers' buttons into keys and taps there.
+    void set_input_filter(std::function<void(std::vector<InputEvent>&)> filter) { input_filter_ = std::move(filter); }
     bool key_down(int key) const;
     bool any_key_down() const;
     // The interface: the coordinate space of touch regions (the display is 640 x 960).
@@ -264,6 +281,8 @@ private:
     std::vector<int> pressed_, released_;
     std::vector<InputEvent> posted_;
     std::vector<InputEvent> carried_;  // releases of taps that began and ended within one frame
+    std::function<void(std::vector<InputEvent>&)> input_filter_;
+    bool pad_down_[8][key_max_]{};  // keys held by each controller
     std::vector<TouchRegion> regions_;
     std::vector<Touch> touches_;
     std::vector<std::vector<size_t>> finger_regions_;

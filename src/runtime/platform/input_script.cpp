@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/keys.hpp"
+#include "runtime/pads.hpp"
 #include "runtime/platform/ads.hpp"
 #include "runtime/platform/platform.hpp"
 
@@ -30,6 +31,11 @@ constexpr VerbInfo verbs[] = {
     {"system-resume", ScriptEvent::Verb::system_resume, 0, ""},
     {"network", ScriptEvent::Verb::network, 1, "on or off"},
     {"ads", ScriptEvent::Verb::ads, 1, "ok or fail"},
+    {"pad-down", ScriptEvent::Verb::pad_down, 2, "N BUTTON"},
+    {"pad-up", ScriptEvent::Verb::pad_up, 2, "N BUTTON"},
+    {"pad-axis", ScriptEvent::Verb::pad_axis, 3, "N AXIS VALUE"},
+    {"pad-add", ScriptEvent::Verb::pad_add, 2, "N gamepad|joystick|guitar"},
+    {"pad-remove", ScriptEvent::Verb::pad_remove, 1, "N"},
 };
 
 std::vector<std::string_view> split_words(std::string_view s) {
@@ -66,6 +72,7 @@ InputScript parse_input_script(std::string_view text) {
     InputScript out;
     int line_no = 0;
     long last_frame = 0;
+    std::optional<pad::Kind> plugged[pad::max_pads];  // what each controller is, while plugged in
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
@@ -137,6 +144,40 @@ InputScript parse_input_script(std::string_view text) {
         case ScriptEvent::Verb::system_pause:
         case ScriptEvent::Verb::system_resume:
             break;
+        case ScriptEvent::Verb::pad_down:
+        case ScriptEvent::Verb::pad_up:
+        case ScriptEvent::Verb::pad_axis:
+        case ScriptEvent::Verb::pad_add:
+        case ScriptEvent::Verb::pad_remove: {
+            if (!parse_whole(words[2], ev.pad) || ev.pad < 0 || ev.pad >= pad::max_pads)
+                return fail("bad controller " + quoted(words[2]) + " (0 to " + std::to_string(pad::max_pads - 1) + ")");
+            std::optional<pad::Kind>& kind = plugged[ev.pad];
+            if (ev.verb == ScriptEvent::Verb::pad_add) {
+                std::optional<pad::Kind> k = pad::kind_from_name(words[3]);
+                if (!k) return fail("'pad-add' takes gamepad, joystick or guitar, not " + quoted(words[3]));
+                if (kind) return fail("controller " + std::to_string(ev.pad) + " is already plugged in");
+                kind = k;
+                ev.button = static_cast<int>(*k);
+                break;
+            }
+            if (!kind) return fail("controller " + std::to_string(ev.pad) + " is not plugged in (pad-add it first)");
+            if (ev.verb == ScriptEvent::Verb::pad_remove) {
+                kind.reset();
+                break;
+            }
+            if (ev.verb == ScriptEvent::Verb::pad_axis) {
+                std::optional<int> axis = pad::axis_from_name(*kind, words[3]);
+                if (!axis) return fail("a " + std::string(pad::kind_name(*kind)) + " has no axis " + quoted(words[3]));
+                ev.button = *axis;
+                if (!parse_whole(words[4], ev.value) || ev.value < -32768 || ev.value > 32767)
+                    return fail("bad axis value " + quoted(words[4]) + " (-32768 to 32767)");
+                break;
+            }
+            std::optional<int> button = pad::button_from_name(*kind, words[3]);
+            if (!button) return fail("a " + std::string(pad::kind_name(*kind)) + " has no button " + quoted(words[3]));
+            ev.button = *button;
+            break;
+        }
         }
         out.events.push_back(ev);
     }
@@ -173,6 +214,11 @@ std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& s
         case V::system_resume: system.set_paused(false); break;
         case V::network: system.set_network(e.on); break;
         case V::ads: ads.set_loads_succeed(e.on); break;
+        case V::pad_down: out.push_back({.type = T::pad_down, .pad = e.pad, .button = e.button}); break;
+        case V::pad_up: out.push_back({.type = T::pad_up, .pad = e.pad, .button = e.button}); break;
+        case V::pad_axis: out.push_back({.type = T::pad_axis, .pad = e.pad, .button = e.button, .value = e.value}); break;
+        case V::pad_add: out.push_back({.type = T::pad_added, .pad = e.pad, .button = e.button}); break;
+        case V::pad_remove: out.push_back({.type = T::pad_removed, .pad = e.pad}); break;
         }
     }
     return out;

@@ -14,7 +14,8 @@ class QueuedAds;
 
 struct ScriptEvent {
     enum class Verb {
-        down, up, touch_down, touch_move, touch_up, tap, system_pause, system_resume, network, ads
+        down, up, touch_down, touch_move, touch_up, tap, system_pause, system_resume, network, ads,
+        pad_down, pad_up, pad_axis, pad_add, pad_remove
     };
     long frame = 0;
     int line = 0;  // 1-based line of the script
@@ -23,6 +24,9 @@ struct ScriptEvent {
     int finger = 0;  // touch-*
     double x = 0, y = 0;
     bool on = true;  // network on, ads ok
+    int pad = 0;     // pad-*: the controller, 0 to 7
+    int button = 0;  // pad-down, pad-up: the button; pad-axis: the axis; pad-add: its kind
+    int value = 0;   // pad-axis
 };
 
 struct InputScript {

@@ -36,6 +36,61 @@ DisplayPoint window_to_display(double wx, double wy, double ww, double wh) {
     return {(wx - left) / scale, (wy - top) / scale};
 }
 
+SdlInput::SdlInput() { controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+
+SdlInput::~SdlInput() {
+    for (Pad& p : pads_) {
+        if (!p.device) continue;
+        if (p.kind == pad::Kind::gamepad)
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(p.device));
+        else
+            SDL_JoystickClose(static_cast<SDL_Joystick*>(p.device));
+    }
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int SdlInput::pad_of(int32_t id) const {
+    for (int i = 0; i < pad::max_pads; ++i)
+        if (pads_[i].id == id && pads_[i].device) return i;
+    return -1;
+}
+
+// A controller takes the lowest free number; one SDL already reports under that id keeps its own.
+void SdlInput::plug(int device_index, pad::Kind kind) {
+    const int32_t id = SDL_JoystickGetDeviceInstanceID(device_index);
+    if (id < 0 || pad_of(id) >= 0) return;
+    int slot = -1;
+    for (int i = 0; i < pad::max_pads && slot < 0; ++i)
+        if (!pads_[i].device) slot = i;
+    if (slot < 0) return;  // a ninth controller: nothing to give it
+    void* device = kind == pad::Kind::gamepad ? static_cast<void*>(SDL_GameControllerOpen(device_index))
+                                              : static_cast<void*>(SDL_JoystickOpen(device_index));
+    if (!device) return;
+    pads_[slot] = Pad{.id = id, .kind = kind, .device = device};
+    events_.push_back({.type = InputEvent::Type::pad_added, .pad = slot, .button = static_cast<int>(kind)});
+}
+
+void SdlInput::unplug(int32_t id) {
+    const int slot = pad_of(id);
+    if (slot < 0) return;
+    Pad& p = pads_[slot];
+    if (p.kind == pad::Kind::gamepad)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(p.device));
+    else
+        SDL_JoystickClose(static_cast<SDL_Joystick*>(p.device));
+    p = Pad{};
+    events_.push_back({.type = InputEvent::Type::pad_removed, .pad = slot});
+}
+
+void SdlInput::button(int32_t id, pad::Kind kind, int b, bool down) {
+    const int slot = pad_of(id);
+    if (slot < 0 || pads_[slot].kind != kind || b < 0 || b >= pad::button_count) return;
+    bool& held = pads_[slot].down[b];
+    if (held == down) return;
+    held = down;
+    events_.push_back({.type = down ? InputEvent::Type::pad_down : InputEvent::Type::pad_up, .pad = slot, .button = b});
+}
+
 void SdlInput::key(int code, bool down) {
     int& held = held_[code];
     if (down) {
@@ -99,6 +154,44 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         if (e.type == SDL_FINGERUP) fingers_[slot].reset();
         break;
     }
+    // A device that SDL knows as a game controller also reports as a joystick: it is read through
+    // the game controller events only, with its buttons by their standard names.
+    case SDL_CONTROLLERDEVICEADDED: plug(e.cdevice.which, pad::Kind::gamepad); break;
+    case SDL_JOYDEVICEADDED:
+        if (!SDL_IsGameController(e.jdevice.which)) plug(e.jdevice.which, pad::Kind::joystick);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED: unplug(e.cdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: unplug(e.jdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button < pad::gamepad_buttons)
+            button(e.cbutton.which, pad::Kind::gamepad, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (e.jbutton.button < pad::joystick_buttons)
+            button(e.jbutton.which, pad::Kind::joystick, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+        break;
+    case SDL_JOYHATMOTION:
+        // The first hat (a guitar's strum bar, often) as four buttons.
+        if (e.jhat.hat == 0) {
+            const int v = e.jhat.value;
+            button(e.jhat.which, pad::Kind::joystick, pad::hat_up, (v & SDL_HAT_UP) != 0);
+            button(e.jhat.which, pad::Kind::joystick, pad::hat_down, (v & SDL_HAT_DOWN) != 0);
+            button(e.jhat.which, pad::Kind::joystick, pad::hat_left, (v & SDL_HAT_LEFT) != 0);
+            button(e.jhat.which, pad::Kind::joystick, pad::hat_right, (v & SDL_HAT_RIGHT) != 0);
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (int slot = pad_of(e.caxis.which); slot >= 0 && pads_[slot].kind == pad::Kind::gamepad &&
+                                              e.caxis.axis < pad::gamepad_axes)
+            events_.push_back({.type = InputEvent::Type::pad_axis, .pad = slot, .button = e.caxis.axis, .value = e.caxis.value});
+        break;
+    case SDL_JOYAXISMOTION:
+        if (int slot = pad_of(e.jaxis.which); slot >= 0 && pads_[slot].kind == pad::Kind::joystick &&
+                                              e.jaxis.axis < pad::joystick_axes)
+            events_.push_back({.type = InputEvent::Type::pad_axis, .pad = slot, .button = e.jaxis.axis, .value = e.jaxis.value});
+        break;
     default: break;
     }
     stamps_.resize(before, 0);

@@ -7,6 +7,7 @@
 
 #include "runtime/engine/world.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/pads.hpp"
 
 union SDL_Event;
 
@@ -24,6 +25,13 @@ DisplayPoint window_to_display(double window_x, double window_y, double window_w
 
 class SdlInput {
 public:
+    // Opens SDL's game controller (and joystick) support: controllers plugged in before and after
+    // arrive as pad_added events, those pulled out as pad_removed.
+    SdlInput();
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
     // What one SDL event means for the frame being gathered.
     struct Effect {
         bool quit = false;          // the window was closed or the app is ending
@@ -39,6 +47,18 @@ public:
 
 private:
     void key(int code, bool down);
+    struct Pad {
+        int32_t id = -1;  // SDL's joystick instance id; -1: a free slot
+        pad::Kind kind = pad::Kind::gamepad;
+        void* device = nullptr;  // SDL_GameController* or SDL_Joystick*
+        bool down[pad::button_count]{};
+    };
+    int pad_of(int32_t id) const;
+    void plug(int device_index, pad::Kind kind);
+    void unplug(int32_t id);
+    void button(int32_t id, pad::Kind kind, int b, bool down);
+    Pad pads_[pad::max_pads];
+    bool controllers_ = false;
     std::vector<InputEvent> events_;
     std::vector<uint32_t> stamps_;  // SDL's timestamp (ms) of each of events_
     int held_[key::max_code]{};  // physical keys down per game code (both Ctrl keys are one code)
