@@ -19,6 +19,8 @@ namespace {
 
 constexpr double row_left = 40, row_right = 600, row_height = 76, first_row_y = 170;
 constexpr double reset_y = 740, back_y = 860;
+constexpr double entry_w = 260, entry_h = 56;
+constexpr int button_fill = 0x6e1e3c, button_edge = 0xffa0c8;  // the screens' purple, its lavender edge
 constexpr std::array<const char*, action_count> row_kinds = {"controls_green", "controls_red", "controls_yellow",
                                                             "controls_blue", "controls_orange", "controls_pause",
                                                             "controls_back_key"};
@@ -28,7 +30,18 @@ constexpr std::array<const char*, action_count> row_labels = {"Green", "Red", "Y
 constexpr std::array<int, action_count> row_colours = {0x20b020, 0x2020d0, 0x10c8e8, 0xd07020, 0x1080f0, 0x47c5e8,
                                                       0x47c5e8};
 
+
 double row_y(int i) { return first_row_y + i * row_height; }
+
+// A purple plate with a light edge, as the screens' own buttons.
+void draw_button(rt::Renderer& d, double l, double t, double r, double b) {
+    d.set_colour(button_fill);
+    d.set_alpha(0.92);
+    d.draw_rectangle(l, t, r, b, false);
+    d.set_alpha(1);
+    d.set_colour(button_edge);
+    for (int i = 0; i < 3; ++i) d.draw_rectangle(l + i, t + i, r - i, b - i, true);
+}
 
 void store(rt::Frame& f, Session& s) { f.storage().store(controls_file, controls_ini(s.controls)); }
 
@@ -42,8 +55,8 @@ void assign(Session& s, pad::Kind kind, int action, int button) {
 }
 
 void draw_plate(rt::Renderer& d, double top, double bottom, int colour, bool waiting) {
-    d.set_colour(rt::colour_black);
-    d.set_alpha(waiting ? 0.85 : 0.6);
+    d.set_colour(waiting ? rt::colour_black : button_fill);
+    d.set_alpha(0.92);
     d.draw_rectangle(row_left, top, row_right, bottom, false);
     d.set_alpha(1);
     d.set_colour(colour);
@@ -101,13 +114,12 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                   [s](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       const int colour = d.colour();
+                      // Under the settings screen's own heading, on its panel.
                       d.set_halign(rt::HAlign::center);
-                      d.set_font("font_title");
-                      d.set_colour(rt::colour_white);
-                      d.draw_text(320, 40, "Controls");
-                      d.set_font("font4");
-                      d.draw_text(320, 112, s->capturing >= 0 ? "Press a button on the controller"
-                                                             : "Tap a row, then press its button");
+                      d.set_font("font2");
+                      d.set_colour(button_fill);
+                      d.draw_text(320, 96, s->capturing >= 0 ? "CONTROLS: press a button on the controller"
+                                                             : "CONTROLS: tap a row, then press its button");
                       for (int i = 0; i < action_count; ++i) {
                           const double y = row_y(i);
                           const bool waiting = s->capturing == i;
@@ -128,7 +140,7 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                       d.set_halign(rt::HAlign::center);
                       d.set_font("font2");
                       for (auto [y, text] : {std::pair{reset_y, "Reset to the defaults"}, std::pair{back_y, "Back"}}) {
-                          draw_plate(d, y - 30, y + 30, 0x47c5e8, false);
+                          draw_button(d, row_left, y - 30, row_right, y + 30);
                           d.set_colour(rt::colour_white);
                           d.draw_text(320, y - 16, text);
                       }
@@ -149,7 +161,7 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
 
     // The way in, on the settings screen.
     w.define({.name = "controls_entry",
-              .mask = rt::Box{-150, -30, 150, 30},
+              .mask = rt::Box{-entry_w / 2, -entry_h / 2, entry_w / 2, entry_h / 2},
               .on_tap = [](rt::Frame& f, rt::Instance&) {
                   play_sound(f, songflow::button_sound);
                   f.goto_room("room_controls");
@@ -158,16 +170,11 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                   [](rt::Frame& f, rt::Instance& self) {
                       rt::Renderer& d = f.gfx();
                       const int colour = d.colour();
-                      d.set_colour(rt::colour_black);
-                      d.set_alpha(0.6);
-                      d.draw_rectangle(self.x - 150, self.y - 30, self.x + 150, self.y + 30, false);
-                      d.set_alpha(1);
-                      d.set_colour(0x47c5e8);
-                      d.draw_rectangle(self.x - 150, self.y - 30, self.x + 150, self.y + 30, true);
+                      draw_button(d, self.x - entry_w / 2, self.y - entry_h / 2, self.x + entry_w / 2, self.y + entry_h / 2);
                       d.set_colour(rt::colour_white);
                       d.set_font("font2");
                       d.set_halign(rt::HAlign::center);
-                      d.draw_text(self.x, self.y - 16, "Controls");
+                      d.draw_text(self.x, self.y - 16, "CONTROLS");
                       d.set_halign(rt::HAlign::left);
                       d.set_colour(colour);
                   }});

@@ -117,7 +117,7 @@ std::vector<rt::Placement> setting_instances() {
     p.push_back({"tombol_menu", 0, 0});
     p.push_back({"ads_overlay", 0, 0});  // ads
     p.push_back({"calibration_button", settings::calibration_button_x, settings::calibration_button_y});
-    p.push_back({"controls_entry", centre_x, controls_button_y});  // to the controls screen
+    p.push_back({"controls_entry", controls_button_x, controls_button_y});  // to the controls screen
     return p;
 }
 

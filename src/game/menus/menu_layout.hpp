@@ -48,6 +48,6 @@ constexpr double radio_x[5] = {101, 229, 357, 477, 591};  // under the middle of
 constexpr double option_box_y = 630;
 constexpr double strict_box_x = 82, smooth_box_x = 370;
 constexpr double songs_button_y = 760;  // object84: straight on to the song list
-constexpr double controls_button_y = 640;  // to the controls screen
+constexpr double controls_button_x = 450, controls_button_y = 158;  // to the controls screen, beside the first box
 
 }  // namespace menu_layout
