@@ -1,7 +1,10 @@
 // PNG in and out. The runtime's one copy of stb_image and stb_image_write lives here.
 #include "runtime/gfx/image.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +19,45 @@
 #define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 
+// Screenshots are written by tests and tools and read back at once: speed matters, size hardly.
+// Their PNGs hold the pixels deflated at level 0 (stored blocks), which costs a copy, where
+// stb's own compressor spends some 50 ms on a 640 x 960 frame.
+namespace {
+unsigned char* deflate_stored(unsigned char* data, int len, int* out_len, int) {
+    constexpr int block = 65535;
+    const int blocks = len / block + 1;
+    auto* out = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(len) + 5u * blocks + 6));
+    if (!out) return nullptr;
+    std::size_t at = 0;
+    out[at++] = 0x78;  // zlib: deflate, 32K window
+    out[at++] = 0x01;  // fastest; header check bits
+    for (int start = 0, b = 0; b < blocks; ++b, start += block) {
+        const int n = std::min(block, len - start);
+        out[at++] = b == blocks - 1 ? 1 : 0;  // final bit, stored type
+        out[at++] = static_cast<unsigned char>(n & 0xff);
+        out[at++] = static_cast<unsigned char>(n >> 8);
+        out[at++] = static_cast<unsigned char>(~n & 0xff);
+        out[at++] = static_cast<unsigned char>((~n >> 8) & 0xff);
+        std::memcpy(out + at, data + start, static_cast<std::size_t>(n));
+        at += static_cast<std::size_t>(n);
+    }
+    std::uint32_t a = 1, b = 0;
+    for (int i = 0; i < len;) {
+        // 5552 bytes is the longest run before the sums must be reduced.
+        for (const int end = std::min(len, i + 5552); i < end; ++i) {
+            a += data[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int shift = 24; shift >= 0; shift -= 8) out[at++] = static_cast<unsigned char>(adler >> shift);
+    *out_len = static_cast<int>(at);
+    return out;
+}
+}  // namespace
+#define STBIW_ZLIB_COMPRESS deflate_stored
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
@@ -92,6 +134,7 @@ bool write_png_rgb(const std::string& path, int width, int height, const std::ve
         error = "no picture to write to " + path;
         return false;
     }
+    stbi_write_force_png_filter = 0;  // no row filter: with nothing compressed it would only cost time
     const std::string temp = path + ".tmp";
     if (!stbi_write_png(temp.c_str(), width, height, 3, rgb.data(), width * 3)) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
