@@ -16,6 +16,7 @@
   var params = new URLSearchParams(window.location.search);
   var on = function (v) { return v === "" || v === "1" || v === "true" || v === "yes" || v === "on"; };
   if (params.has("autoplay") && on(params.get("autoplay"))) args.push("--autoplay");
+  if (params.has("smooth") && !on(params.get("smooth"))) args.push("--no-smooth");
   ["speed", "room", "os", "seed", "ads"].forEach(function (name) {
     if (params.has(name)) args.push("--" + name, params.get(name));
   });

@@ -129,8 +129,17 @@ public:
         }
         if (events.left_foreground) pause_pending_ = true;
         const int n = clock_.frames_due(now_s(), world_->target_fps());
-        for (int i = 0; i < n && !world_->ended(); ++i) run_logic_frame(i == n - 1);
-        if (n > 0 && !world_->ended()) kit_->context->present();
+        // Smooth motion: every animation frame (the display's refresh) draws the room between its
+        // last two logic frames; without it, the last logic frame run draws itself. A fixed
+        // --speed draws logic frames, as tests expect.
+        const bool smooth = game::smooth_motion(game_) && options_.speed == 0;
+        for (int i = 0; i < n && !world_->ended(); ++i) run_logic_frame(!smooth && i == n - 1);
+        if (smooth && !world_->ended()) {
+            world_->draw_between(clock_.blend(world_->target_fps()));
+            kit_->context->present();
+        } else if (n > 0 && !world_->ended()) {
+            kit_->context->present();
+        }
         if (!started_ && world_->frame_number() > 0) {
             started_ = true;
             tavlorin_js_started();
