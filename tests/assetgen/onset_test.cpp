@@ -168,6 +168,8 @@ TEST(ContentMusic, EveryChartNoteLiesOnAnOnsetOfItsSong) {
         const Result& r = results[k];
         EXPECT_TRUE(r.error.empty()) << songs[k].label << ": " << r.error;
         EXPECT_GT(r.notes, 50u) << songs[k].label;
+        std::printf("%s: %zu notes, onsets off by %.1f ms (median) and %.1f ms (90 %%)\n", songs[k].label, r.notes,
+                    r.median_ms, r.p90_ms);
         EXPECT_LE(r.median_ms, 15.0) << songs[k].label;
         EXPECT_LE(r.p90_ms, 30.0) << songs[k].label;
         EXPECT_LE(r.loud_rest_s, 4.0) << songs[k].label << ": the music plays on without a note from "
