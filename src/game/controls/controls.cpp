@@ -78,7 +78,6 @@ Session::Session() {
 void load(rt::World& w, Session& s) {
     ReadControls r = read_controls(w.storage());
     s.controls = r.controls;
-    s.loaded = true;
     if (!r.warning.empty()) {
         const std::string text = r.warning + "; playing with the default controls";
         std::fprintf(stderr, "tavlorin: %s\n", text.c_str());
@@ -255,7 +254,6 @@ void on_axis(rt::World& w, Session& s, int p, int axis, int value) {
 }
 
 void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
-    if (!s.loaded) load(w, s);
     bool any = false;
     for (const InputEvent& e : events) any = any || e.type >= T::pad_added;
     if (!any) return;
@@ -270,6 +268,9 @@ void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
         if (e.pad < 0 || e.pad >= pad::max_pads) continue;
         switch (e.type) {
             case T::pad_added:
+                // The map is read afresh for each controller that comes (another copy of the game
+                // may have stored a new one), and only then: without controllers, no file is read.
+                load(w, s);
                 release_all(s, e.pad, out);
                 s.plugged[e.pad] = static_cast<pad::Kind>(e.button);
                 break;

@@ -51,7 +51,6 @@ rt::IniFile controls_ini(const Controls& c);
 // What the controllers' side of the game keeps between frames.
 struct Session {
     Controls controls = default_controls();
-    bool loaded = false;
     std::optional<rt::pad::Kind> plugged[rt::pad::max_pads];
     int held_key[rt::pad::max_pads][rt::pad::button_count];  // the key each button holds, or -1
     int stick[rt::pad::max_pads][rt::pad::joystick_axes]{};   // -1, 0, 1: a stick or strum axis pushed
@@ -65,7 +64,8 @@ struct Session {
     Session();
 };
 
-// Loads controls.ini (now, and again on the next frame after a store).
+// Reads controls.ini into the session (when a controller is plugged in, and on the controls
+// screen); a file that cannot be read gives the defaults and a warning on stderr and in the trace.
 void load(rt::World& w, Session& s);
 
 void register_controls(rt::World& w, Game& g);

@@ -92,7 +92,11 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
 
     // The screen's controller: takes the button that came while a row waited, and draws the rows.
     w.define({.name = "controls_screen",
-              .on_create = [s](rt::Frame&, rt::Instance&) { s->capturing = -1; },
+              .on_create =
+                  [s](rt::Frame& f, rt::Instance&) {
+                      s->capturing = -1;
+                      load(f, *s);
+                  },
               .on_step =
                   [s](rt::Frame& f, rt::Instance&) {
                       if (s->capturing < 0 || !s->captured) return;
