@@ -200,3 +200,26 @@ TEST(SongFolders, AMissDropsOnlyTheGuitarStem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongFolders, TheShareLinksOfAnImportedSongNameIt) {
+    testing_support::TempDir songs, storage;
+    write_three_songs(songs.path);
+    game::Options o;
+    o.song_dir = songs.path + "/three";
+    GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
+    while (fx.count("tombol_back") == 0 && fx.world->frame_number() < 1000) fx.frame();
+    for (int key : {rt::key::backspace, rt::key::Y, rt::key::T}) {
+        fx.key_down(key);
+        fx.frame();
+        fx.key_up(key);
+        fx.frame();
+    }
+    const auto urls = fx.lines_with("\"ev\":\"url\"");
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_NE(urls[0].find("quote=Playing+Gamma+Song+on+Tavlorin"), std::string::npos) << urls[0];
+    EXPECT_NE(urls[1].find("text=Playing+Gamma+Song+on+Tavlorin"), std::string::npos) << urls[1];
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Pausing a song and the pause menu: the watcher that pauses, the menu's controller, its pictures,
 // the share links, the two share buttons and the object that shows an interstitial ad.
+#include <cctype>
 #include <iterator>
 #include <string>
 
@@ -86,10 +87,10 @@ void pause_menu_action(rt::Frame& f, Game& g, rt::Instance& self, int key) {
             f.create("control_tombol", 0, 0);
             break;
         case rt::key::Y:
-            open_if_connected(f, share_page_link(g.settings));
+            open_if_connected(f, share_page_link(g.settings, shared_song_title(g)));
             break;
         case rt::key::T:
-            open_if_connected(f, tweet_page_link(g.settings));
+            open_if_connected(f, tweet_page_link(g.settings, shared_song_title(g)));
             break;
         default:
             break;
@@ -110,14 +111,45 @@ bool is_back_key(rt::World& w, int key) {
     return key == rt::key::backspace || (key == rt::key::escape && w.system().os() == rt::OsKind::desktop);
 }
 
-std::string share_page_link(const BuildSettings& s) { return s.share_site + "/sharer.php?u=" + s.store_page; }
+namespace {
 
-std::string tweet_page_link(const BuildSettings& s) {
+// A text for a link's query: letters and digits as they are, spaces as '+', the rest %XX.
+std::string query_text(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+            out += static_cast<char>(c);
+        else if (c == ' ')
+            out += '+';
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string playing(const std::string& song_title) { return "Playing+" + query_text(song_title) + "+on+Tavlorin.+"; }
+
+}  // namespace
+
+std::string share_page_link(const BuildSettings& s, const std::string& song_title) {
+    std::string link = s.share_site + "/sharer.php?u=" + s.store_page;
+    if (!song_title.empty()) link += "&quote=" + playing(song_title);
+    return link;
+}
+
+std::string tweet_page_link(const BuildSettings& s, const std::string& song_title) {
     std::string page = s.store_page;
     const size_t scheme_end = page.find("://");
     if (scheme_end != std::string::npos) page.replace(scheme_end, 3, "%3A%2F%2F");
-    return s.tweet_site + "/intent/tweet?text=Download+Tavlorin+on+Google+Play+Store+&url=" + page;
+    const std::string title = song_title.empty() ? "" : playing(song_title);
+    return s.tweet_site + "/intent/tweet?text=" + title + "Download+Tavlorin+on+Google+Play+Store+&url=" + page;
 }
+
+std::string shared_song_title(const Game& g) { return g.state.bisaimpor == 1 ? g.imported.title : ""; }
 
 void register_pause(rt::World& w, Game& g) {
     w.define({.name = "tombol_back",
@@ -172,7 +204,7 @@ void register_pause(rt::World& w, Game& g) {
     struct ShareButton {
         const char* kind;
         const char* sprite;
-        std::string (*link)(const BuildSettings&);
+        std::string (*link)(const BuildSettings&, const std::string&);
     };
     for (const ShareButton& b : {ShareButton{"obj_facebook", "spr_facebook", share_page_link},
                                  ShareButton{"obj_twitter", "spr_twitter", tweet_page_link}}) {
@@ -181,7 +213,7 @@ void register_pause(rt::World& w, Game& g) {
                   .depth = depths::overlay,
                   .sprite = sprite,
                   .image_speed = 0,
-                  .on_tap = [&g, link = b.link](rt::Frame& f, rt::Instance&) { share_or_tell(f, link(g.settings)); },
+                  .on_tap = [&g, link = b.link](rt::Frame& f, rt::Instance&) { share_or_tell(f, link(g.settings, shared_song_title(g))); },
                   .draw =
                       [sprite](rt::Frame& f, rt::Instance& self) {
                           rt::Renderer& d = f.gfx();

@@ -24,8 +24,11 @@ double governed_target_fps(double measured_fps, double current_target_fps);
 std::vector<double> governor_bounds_fps();
 
 // The share page and tweet page links, built from the build's settings.
-std::string share_page_link(const BuildSettings& s);
-std::string tweet_page_link(const BuildSettings& s);
+// An imported song's links name it (its title, empty for the five songs).
+std::string share_page_link(const BuildSettings& s, const std::string& song_title = "");
+std::string tweet_page_link(const BuildSettings& s, const std::string& song_title = "");
+// The title the share links carry: the imported song's while it is the active one, else empty.
+std::string shared_song_title(const Game& g);
 
 // Where the results screen puts its three numbers across, by their size.
 double results_score_x(double score);
