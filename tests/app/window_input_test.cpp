@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/keys.hpp"
+#include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/sdl_input.hpp"
+#include "../support/game_fixture.hpp"
 
 namespace {
 
@@ -185,4 +187,40 @@ TEST(WindowInput, EventsCarryTheirAgeFromTheirTimestamps) {
     EXPECT_NEAR(events[0].age_seconds, 0.040, 0.004);
     EXPECT_NEAR(events[1].age_seconds, 0.005, 0.004);
     EXPECT_EQ(events[2].age_seconds, 0);
+}
+
+TEST(WindowInput, F11AndAltEnterToggleFullScreenAndReachNoGameKey) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        bool toggles;
+        bool enter_reaches_the_game;
+    };
+    const Case cases[] = {
+        {SDLK_F11, KMOD_NONE, true, false},
+        {SDLK_RETURN, KMOD_LALT, true, false},
+        {SDLK_KP_ENTER, KMOD_RALT, true, false},
+        {SDLK_RETURN, KMOD_NONE, false, true},
+        {SDLK_RETURN, KMOD_LCTRL, false, true},
+    };
+    for (const Case& c : cases) {
+        rt::SdlInput in;
+        SDL_Event down = key_event(c.key, true), up = key_event(c.key, false);
+        down.key.keysym.mod = up.key.keysym.mod = c.mod;
+        EXPECT_EQ(in.handle(down, 640, 960).toggle_fullscreen, c.toggles) << c.key << " " << c.mod;
+        EXPECT_FALSE(in.handle(up, 640, 960).toggle_fullscreen) << "the release toggles nothing";
+        EXPECT_EQ(in.take_events().size(), c.enter_reaches_the_game ? 2u : 0u) << c.key << " " << c.mod;
+    }
+}
+
+TEST(WindowInput, TheFullScreenSettingIsKeptInWindowIni) {
+    testing_support::TempDir dir;
+    rt::Storage storage(dir.path, nullptr);
+    EXPECT_FALSE(rt::fullscreen_setting(storage)) << "a window, until asked for";
+    rt::store_fullscreen_setting(storage, true);
+    EXPECT_TRUE(rt::fullscreen_setting(rt::Storage(dir.path, nullptr)));
+    rt::store_fullscreen_setting(storage, false);
+    EXPECT_FALSE(rt::fullscreen_setting(storage));
+    storage.store_text(rt::window_file, "[window]\nfullscreen=TRUE\n");
+    EXPECT_FALSE(rt::fullscreen_setting(storage)) << "only exactly true";
 }

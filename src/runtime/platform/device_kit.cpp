@@ -41,12 +41,39 @@ DeviceKit::Events DeviceKit::poll_events() {
 #endif
     Events out;
     SDL_Event e;
+    bool toggle = false;
     while (SDL_PollEvent(&e)) {
         const SdlInput::Effect effect = input.handle(e, w, h);
         out.quit = out.quit || effect.quit;
         out.left_foreground = out.left_foreground || effect.left_foreground;
+        toggle = toggle != effect.toggle_fullscreen;
     }
+#ifndef __EMSCRIPTEN__
+    if (SDL_Window* window = context->window(); toggle && window) {
+        const bool on = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0;
+        set_fullscreen(on);
+        store_fullscreen_setting(*storage, on);
+    }
+#endif
     return out;
+}
+
+// The window fills the screen at the desktop's own resolution; the game stays letterboxed in it,
+// as in a window of any other shape. The page goes full screen through the browser instead.
+void DeviceKit::set_fullscreen([[maybe_unused]] bool on) {
+#ifndef __EMSCRIPTEN__
+    if (SDL_Window* window = context->window()) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#endif
+}
+
+bool fullscreen_setting(const Storage& storage) {
+    return storage.open(window_file).read_string("window", "fullscreen", "false") == "true";
+}
+
+void store_fullscreen_setting(Storage& storage, bool on) {
+    IniFile ini = storage.open(window_file);
+    ini.write_string("window", "fullscreen", on ? "true" : "false");
+    storage.store(window_file, ini);
 }
 
 std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& error) {
@@ -78,6 +105,7 @@ std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& 
     }
     kit->storage = std::make_unique<Storage>(o.storage_dir, &kit->trace);
     kit->data = std::make_unique<DataFiles>(o.data_dir);
+    if (fullscreen_setting(*kit->storage)) kit->set_fullscreen(true);
 #ifdef __EMSCRIPTEN__
     kit->system = std::make_unique<WebSystem>(kit->trace, o.os.value_or(OsKind::desktop));
     kit->haptics = std::make_unique<WebHaptics>(kit->trace);

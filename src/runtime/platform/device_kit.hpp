@@ -44,6 +44,11 @@ public:
     bool ok = false;
 };
 
+// The window's full-screen setting: window.ini, [window] fullscreen=true (false when missing).
+constexpr const char* window_file = "window.ini";
+bool fullscreen_setting(const Storage& storage);
+void store_fullscreen_setting(Storage& storage, bool on);
+
 class DeviceKit {
 public:
     ~DeviceKit();  // the renderer goes before its context
@@ -69,7 +74,10 @@ public:
         bool quit = false;             // the window was closed or the app is ending
         bool left_foreground = false;  // focus lost, minimised, sent to the background
     };
+    // Also turns the window full screen and back on F11 or Alt+Enter, and keeps the choice in
+    // the storage's window.ini for the next start.
     Events poll_events();
+    void set_fullscreen(bool on);
 
     // The desktop's window, or the page's canvas in the browser build. Null with the reason in
     // `error` when SDL, the window or its context cannot be had.

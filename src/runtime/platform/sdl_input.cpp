@@ -115,6 +115,11 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (e.key.repeat) break;  // a held key is held, not pressed again
+        if (e.key.keysym.sym == SDLK_F11 ||
+            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+            effect.toggle_fullscreen = e.type == SDL_KEYDOWN;
+            break;
+        }
         if (std::optional<int> code = key_from_sdl(e.key.keysym.sym)) key(*code, e.type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEBUTTONDOWN:
