@@ -10,26 +10,37 @@
 #include "runtime/headless_kit.hpp"
 #include "runtime/platform/headless_run.hpp"
 #include "runtime/platform/input_script.hpp"
+#include "runtime/storage/storage.hpp"
 
 namespace app {
 
 namespace {
 
+// Far longer than any script a test or a player writes.
+constexpr size_t max_script_bytes = 64u << 20;
+
 // The script's text, or an exit code with a message.
 int read_script(const std::string& input, std::string& text) {
     if (input.empty()) return exit_done;
+    const std::string too_long = "--input: the script is longer than " + std::to_string(max_script_bytes >> 20) + " MB";
     if (input == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        text = all.str();
+        char block[65536];
+        while (std::cin.read(block, sizeof block) || std::cin.gcount() > 0) {
+            if (text.size() + static_cast<size_t>(std::cin.gcount()) > max_script_bytes) {
+                report(too_long);
+                return exit_usage;
+            }
+            text.append(block, static_cast<size_t>(std::cin.gcount()));
+        }
         return exit_done;
     }
-    std::optional<std::string> file = rt::read_whole_file(input);
-    if (!file) {
-        report("--input: cannot read '" + input + "'");
+    // A regular file only: a FIFO or a device (/dev/zero) would wait or read without end.
+    rt::ReadResult file = rt::read_file(input, max_script_bytes);
+    if (file.status != rt::ReadStatus::ok) {
+        report(file.error.rfind("larger than", 0) == 0 ? too_long : "--input: cannot read '" + input + "': " + file.error);
         return exit_usage;
     }
-    text = std::move(*file);
+    text = std::move(file.text);
     return exit_done;
 }
 
@@ -62,7 +73,7 @@ int run_headless(const CommandLine& c, const Folders& folders) {
     rt::HeadlessKit kit(folders.data, folders.storage, std::move(gl), c.os.value_or(rt::OsKind::desktop),
                         c.ads.value_or(rt::AdsProvider::scripted), game::stand_in_ad_fonts());
     if (!c.trace.empty() && !kit.trace.open(c.trace)) {
-        report("--trace: cannot write '" + c.trace + "'");
+        report("--trace: cannot write '" + c.trace + "': " + kit.trace.error());
         return exit_failure;
     }
 
@@ -80,7 +91,11 @@ int run_headless(const CommandLine& c, const Folders& folders) {
     run.measured_fps = c.measured_fps;
     for (const Screenshot& s : c.screenshots) run.screenshots.emplace(s.frame, s.path);
     const std::string stopped = rt::run_headless_frames({world, player, kit.system, kit.ads}, run);
-    kit.trace.flush();
+    if (!kit.trace.flush()) {
+        report("--trace: cannot write '" + c.trace + "': " + kit.trace.error() + "; the cut trace is removed");
+        kit.trace.discard();
+        return exit_failure;
+    }
     if (!stopped.empty()) {
         report("--screenshot: " + stopped);
         return exit_failure;

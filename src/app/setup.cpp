@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "game/library/song_folder.hpp"
+#include "runtime/storage/storage.hpp"
 
 #ifndef TAVLORIN_DEFAULT_DATA_DIR
 #define TAVLORIN_DEFAULT_DATA_DIR ""
@@ -119,10 +120,14 @@ std::vector<std::string> screenshots_at(const CommandLine& c, long frame) {
 }
 
 int check_files(const CommandLine& c) {
-    if (!c.chart.empty() && !std::ifstream(c.chart, std::ios::binary)) {
-        // Only whether it opens: a damaged chart is the game's to read as best it can.
-        report("--chart: cannot read '" + c.chart + "'");
-        return exit_usage;
+    if (!c.chart.empty()) {
+        // Only whether it is a file that opens: a damaged chart is the game's to read as best it
+        // can, but a folder, a FIFO or a device is no chart at all.
+        rt::ReadResult r = rt::read_file(c.chart, rt::max_chart_file_bytes);
+        if (r.status != rt::ReadStatus::ok) {
+            report("--chart: cannot read '" + c.chart + "': " + r.error);
+            return exit_usage;
+        }
     }
     return exit_done;
 }

@@ -161,7 +161,11 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
         if (ran) logic_due_s = pacer.frame_finished(rt::monotonic_seconds(), world.target_fps());
         display.wait();
     }
-    kit->trace.flush();
+    if (!kit->trace.flush()) {
+        report("--trace: cannot write '" + c.trace + "': " + kit->trace.error() + "; the cut trace is removed");
+        kit->trace.discard();
+        rc = exit_failure;
+    }
     if (!c.frame_times.empty()) {
         std::ofstream out(c.frame_times, std::ios::trunc);
         for (double ms : frame_times_ms) out << ms << '\n';

@@ -27,11 +27,23 @@ public:
 
     // Writes {"f":frame,"ev":ev, ...fields written by body}.
     void event(std::string_view ev, const std::function<void(JsonWriter&)>& body = {});
-    void flush();
+    // False once a line could not be written whole (a full disk, a closed pipe): the run that
+    // writes the trace must then fail, not end as if the trace were complete.
+    bool flush();
+    bool failed() const { return failed_; }
+    // Why, when failed().
+    const std::string& error() const { return error_; }
+    // Closes the file and removes it when it is a regular file (a trace cut short is not left as if
+    // it were whole).
+    void discard();
 
 private:
+    void fail(int err);
     std::FILE* out_ = nullptr;
     bool owns_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::string path_;
     std::function<void(const std::string&)> sink_;
     long frame_ = 0;
     std::string line_;

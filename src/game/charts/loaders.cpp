@@ -2,6 +2,7 @@
 #include "game/charts/loaders.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,11 @@ std::array<rt::KindId, chart_loaders.size()> loader_kinds(rt::World& w) {
 
 std::string open_chart(rt::World& w, const Game& g, const std::string& own_file) {
     const std::string path = g.options.chart_override.empty() ? w.data().path(own_file) : g.options.chart_override;
-    return rt::read_whole_file(path, rt::max_chart_file_bytes).value_or(std::string{});
+    rt::ReadResult r = rt::read_file(path, rt::max_chart_file_bytes);
+    if (r.status == rt::ReadStatus::unreadable)
+        std::fprintf(stderr, "tavlorin: cannot read the chart %s (%s); the highway stays empty\n", path.c_str(),
+                     r.error.c_str());
+    return std::move(r.text);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "runtime/gfx/gl_context.hpp"
 #include "runtime/gfx/image.hpp"
 #include "runtime/gfx/quad_batch.hpp"
+#include "runtime/storage/storage.hpp"
 
 namespace rt::gfx {
 
@@ -507,14 +508,13 @@ const FontMetrics& GlRendererImpl::font_metrics(const std::string& name) {
         warn_once("font:", "text drawn with no font set; it is left out");
     } else {
         const std::string path = data_path("fonts/" + name + ".txt");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            warn_once("font:" + name, "cannot read " + path + "; text in font " + name + " is left out");
+        std::string why;
+        std::optional<std::string> text = read_whole_file(path, max_ini_file_bytes, &why);
+        if (!text) {
+            warn_once("font:" + name, "cannot read " + path + " (" + why + "); text in font " + name + " is left out");
         } else {
-            std::ostringstream text;
-            text << in.rdbuf();
             std::string message;
-            if (!parse_font_metrics(text.str(), size, f.metrics, message))
+            if (!parse_font_metrics(*text, size, f.metrics, message))
                 warn_once("font:" + name, path + ": " + message + "; text in font " + name + " is left out");
             else if (!message.empty())
                 warn_once("font:" + name, path + ": " + message);

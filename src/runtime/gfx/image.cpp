@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+
+#include "runtime/storage/storage.hpp"
 
 // Third-party code: its own warnings are not ours to fix.
 #pragma GCC diagnostic push
@@ -16,6 +19,8 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+// Larger than any art of the game; a damaged or hostile header cannot ask for gigabytes.
+#define STBI_MAX_DIMENSIONS 8192
 #define STBI_FAILURE_USERMSG
 #include <stb_image.h>
 
@@ -64,12 +69,17 @@ unsigned char* deflate_stored(unsigned char* data, int len, int* out_len, int) {
 
 namespace rt::gfx {
 
-bool load_image(const std::string& path, Image& out, std::string& error) {
+bool decode_image(const std::string& bytes, Image& out, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "too large";
+        return false;
+    }
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                            &w, &h, &n, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
-        error = "cannot read image " + path + ": " + (why ? why : "unknown error");
+        error = why ? why : "unknown error";
         return false;
     }
     out.width = w;
@@ -77,6 +87,17 @@ bool load_image(const std::string& path, Image& out, std::string& error) {
     out.source_channels = n;
     out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(pixels);
+    return true;
+}
+
+bool load_image(const std::string& path, Image& out, std::string& error) {
+    std::string why;
+    // Only a regular file is read (a FIFO in its place would hold the game up), and not without end.
+    std::optional<std::string> bytes = read_whole_file(path, max_image_file_bytes, &why);
+    if (!bytes || !decode_image(*bytes, out, why)) {
+        error = "cannot read image " + path + ": " + why;
+        return false;
+    }
     return true;
 }
 
@@ -135,18 +156,21 @@ bool write_png_rgb(const std::string& path, int width, int height, const std::ve
         return false;
     }
     stbi_write_force_png_filter = 0;  // no row filter: with nothing compressed it would only cost time
-    const std::string temp = path + ".tmp";
-    if (!stbi_write_png(temp.c_str(), width, height, 3, rgb.data(), width * 3)) {
-        error = "cannot write " + temp + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length);
+    if (!png || length <= 0) {
+        if (png) STBIW_FREE(png);
+        error = "cannot encode the picture for " + path;
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    const std::string bytes(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length));
+    STBIW_FREE(png);
+    // Every byte is checked on its way to the disk, and only a whole file takes the name: a full
+    // disk leaves no empty or cut picture behind.
+    std::string why;
+    if (write_file_atomically(path, bytes, &why)) return true;
+    error = "cannot write " + path + ": " + why;
+    return false;
 }
 
 }  // namespace rt::gfx

@@ -1,5 +1,6 @@
 // Reading and writing PNG images (stb_image, stb_image_write) for the drawing backends.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@ struct Image {
     bool empty() const { return rgba.empty(); }
 };
 
-// False with a message when the file is missing or unreadable.
+// False with a message when the file is missing or unreadable (or not a regular file).
 bool load_image(const std::string& path, Image& out, std::string& error);
+// The PNG image in `bytes`; false with the reason when it cannot be decoded.
+bool decode_image(const std::string& bytes, Image& out, std::string& error);
+constexpr std::size_t max_image_file_bytes = 64u << 20;
 
 // A glyph atlas stored without alpha is a coverage mask: make it white with that coverage as alpha.
 void coverage_to_alpha(Image& image);

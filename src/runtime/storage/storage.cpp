@@ -420,8 +420,14 @@ bool Storage::store_text(const std::string& name, const std::string& contents) {
 }
 
 IniFile DataFiles::open(const std::string& name) const {
-    std::optional<std::string> text = read_whole_file(path(name), max_chart_file_bytes);
-    return text ? IniFile::parse(*text) : IniFile{};
+    ReadResult r = read_file(path(name), max_chart_file_bytes);
+    if (r.status == ReadStatus::ok) return IniFile::parse(r.text);
+    if (r.status == ReadStatus::unreadable &&
+        std::find(told_unreadable_.begin(), told_unreadable_.end(), name) == told_unreadable_.end()) {
+        told_unreadable_.push_back(name);
+        std::fprintf(stderr, "tavlorin: cannot read %s (%s); it is read as empty\n", path(name).c_str(), r.error.c_str());
+    }
+    return {};
 }
 
 }  // namespace rt

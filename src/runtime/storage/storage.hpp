@@ -115,10 +115,13 @@ public:
     explicit DataFiles(std::string dir) : dir_(std::move(dir)) {}
     const std::string& dir() const { return dir_; }
     std::string path(const std::string& relative) const { return dir_ + "/" + relative; }
-    IniFile open(const std::string& name) const;  // missing: empty; the game's data holds its charts, so the chart cap applies
+    // Missing: empty. One that is there but cannot be read (not a regular file, too large) is
+    // empty too, and told once on stderr. The game's data holds its charts, so the chart cap applies.
+    IniFile open(const std::string& name) const;
 
 private:
     std::string dir_;
+    mutable std::vector<std::string> told_unreadable_;
 };
 
 }  // namespace rt
