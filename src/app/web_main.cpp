@@ -156,6 +156,8 @@ public:
     void page_hidden() {
         if (world_->ended()) return;
         pause_pending_ = true;
+        // Fingers on the glass as the page goes are never lifted as far as the page can tell.
+        kit_->input.release_all_fingers();
         run_logic_frame(false);
         clock_.restart();
     }

@@ -165,6 +165,41 @@ TEST(WindowInput, LeavingTheForegroundAndClosingAreReported) {
     EXPECT_TRUE(in.handle(e, 640, 960).quit);
 }
 
+// Fingers on the glass (and the mouse button) as the app leaves the foreground are never lifted
+// as far as the game can tell: each gets its release there, where it was last seen, and a lift
+// that comes later for one of them is nobody's.
+TEST(WindowInput, LeavingTheForegroundReleasesEveryFingerDown) {
+    SDL_Event focus_lost{};
+    focus_lost.type = SDL_WINDOWEVENT;
+    focus_lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    for (const SDL_Event& leave : {focus_lost, background}) {
+        rt::SdlInput in;
+        in.handle(mouse_button(true, 320, 480), 640, 960);
+        in.handle(finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f), 640, 960);
+        in.handle(finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), 640, 960);
+        in.handle(finger(SDL_FINGERMOTION, 77, 0.75f, 0.25f), 640, 960);
+        in.handle(finger(SDL_FINGERUP, 501, 0.25f, 0.5f), 640, 960);  // lifted in time: no second release
+        in.take_events();
+        in.handle(leave, 640, 960);
+        std::vector<InputEvent> got = in.take_events();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].type, InputEvent::Type::touch_up);
+        EXPECT_EQ(got[0].finger, 0);
+        EXPECT_DOUBLE_EQ(got[0].x, 320);
+        EXPECT_EQ(got[1].type, InputEvent::Type::touch_up);
+        EXPECT_EQ(got[1].finger, 2);
+        EXPECT_DOUBLE_EQ(got[1].x, 480);
+        EXPECT_DOUBLE_EQ(got[1].y, 240);
+        in.handle(finger(SDL_FINGERUP, 77, 0.75f, 0.25f), 640, 960);
+        in.handle(mouse_button(false, 320, 480), 640, 960);
+        EXPECT_TRUE(in.take_events().empty()) << "their late lifts are nobody's";
+        in.handle(leave, 640, 960);
+        EXPECT_TRUE(in.take_events().empty()) << "nothing down, nothing to release";
+    }
+}
+
 }  // namespace
 
 // Each event carries how long before the frame took it it happened, from its own timestamp: what

@@ -107,10 +107,15 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING: effect.quit = true; break;
-    case SDL_APP_WILLENTERBACKGROUND: effect.left_foreground = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        effect.left_foreground = true;
+        release_all_fingers();
+        break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             effect.left_foreground = true;
+            release_all_fingers();
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -129,12 +134,14 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         if (down == mouse_down_) break;
         mouse_down_ = down;
         DisplayPoint p = window_to_display(e.button.x, e.button.y, ww, wh);
+        finger_at_[0] = p;
         events_.push_back({.type = down ? T::touch_down : T::touch_up, .finger = 0, .x = p.x, .y = p.y});
         break;
     }
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
         DisplayPoint p = window_to_display(e.motion.x, e.motion.y, ww, wh);
+        finger_at_[0] = p;
         events_.push_back({.type = T::touch_move, .finger = 0, .x = p.x, .y = p.y});
         break;
     }
@@ -155,6 +162,7 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         // Finger positions are fractions of the window.
         DisplayPoint p = window_to_display(e.tfinger.x * ww, e.tfinger.y * wh, ww, wh);
         T type = e.type == SDL_FINGERDOWN ? T::touch_down : e.type == SDL_FINGERUP ? T::touch_up : T::touch_move;
+        finger_at_[slot] = p;
         events_.push_back({.type = type, .finger = slot, .x = p.x, .y = p.y});
         if (e.type == SDL_FINGERUP) fingers_[slot].reset();
         break;
@@ -202,6 +210,22 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     stamps_.resize(before, 0);
     stamps_.resize(events_.size(), e.common.timestamp);
     return effect;
+}
+
+void SdlInput::release_all_fingers() {
+    using T = InputEvent::Type;
+    const size_t before = events_.size();
+    if (mouse_down_) {
+        mouse_down_ = false;
+        events_.push_back({.type = T::touch_up, .finger = 0, .x = finger_at_[0].x, .y = finger_at_[0].y});
+    }
+    for (int i = 1; i < max_fingers; ++i) {
+        if (!fingers_[i]) continue;
+        fingers_[i].reset();
+        events_.push_back({.type = T::touch_up, .finger = i, .x = finger_at_[i].x, .y = finger_at_[i].y});
+    }
+    stamps_.resize(before, 0);
+    stamps_.resize(events_.size(), SDL_GetTicks());
 }
 
 std::vector<InputEvent> SdlInput::take_events() {

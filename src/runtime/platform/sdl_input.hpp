@@ -43,6 +43,10 @@ public:
     // The events gathered since the last call, each with its age: how long before this call it
     // happened, from the event's own timestamp.
     std::vector<InputEvent> take_events();
+    // A release for every finger (and the mouse button) still down: the app has gone to the
+    // background or lost focus, and no lift will ever come for them. Called by handle() then, and
+    // by the page when it is hidden.
+    void release_all_fingers();
 
     static constexpr int max_fingers = 10;
 
@@ -66,6 +70,7 @@ private:
     bool mouse_down_ = false;
     // SDL's finger id holding each of fingers 1 to 9.
     std::optional<int64_t> fingers_[max_fingers];
+    DisplayPoint finger_at_[max_fingers]{};  // where each finger (0: the mouse) was last seen
 };
 
 }  // namespace rt
