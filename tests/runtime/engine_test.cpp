@@ -375,4 +375,36 @@ TEST(EngineDefinitions, UnknownNamesFailAtStartUp) {
     EXPECT_THROW(b.world.finish_definitions(), std::logic_error);
 }
 
+// A kind a handler names is looked up once, when the definitions are finished: a misspelt name
+// stops the game there, naming itself, before any frame runs; a good one is what the handler uses.
+TEST(EngineDefinitions, KindsNamedInHandlersAreFoundAtStartUp) {
+    {
+        Bench b;
+        const rt::KindRef spark = b.world.kind_ref("sprak");
+        b.world.define({.name = "spark"});
+        b.world.define({.name = "flint", .on_create = [spark](Frame& f, Instance&) { f.create(spark, 0, 0); }});
+        b.world.define_room({.name = "r"});
+        try {
+            b.world.finish_definitions();
+            ADD_FAILURE() << "a misspelt kind passed";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("sprak"), std::string::npos) << e.what();
+        }
+    }
+    Bench b;
+    // Named before it is defined, as a handler may name a kind of a family registered later.
+    const rt::KindRef spark = b.world.kind_ref("spark");
+    EXPECT_THROW((void)spark.id(), std::logic_error) << "no id before the definitions are finished";
+    b.world.define({.name = "flint", .on_create = [spark](Frame& f, Instance&) {
+                        f.create(spark, 1, 2);
+                        f.create(spark, 3, 4);
+                    }});
+    b.world.define({.name = "spark"});
+    b.room({{"flint", 0, 0}});
+    EXPECT_EQ(spark.id(), b.world.kind("spark"));
+    EXPECT_EQ(b.world.count(spark), 2);
+    ASSERT_NE(b.world.first(spark), nullptr);
+    EXPECT_EQ(b.world.first(spark)->x, 1) << "the first created";
+}
+
 }  // namespace

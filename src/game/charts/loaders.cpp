@@ -147,15 +147,16 @@ int place_chart(rt::World& w, std::string_view text) {
 }
 
 void register_chart_loaders(rt::World& w, Game& g) {
+    const rt::KindRef autoplay_player = w.kind_ref("autoplay_player");
     for (const ChartLoader& loader : chart_loaders) {
         const std::string file = loader.file;
         w.define({.name = loader.kind,
                   .visible = false,
                   .on_create =
-                      [&g, file](rt::Frame& f, rt::Instance& self) {
+                      [&g, file, autoplay_player](rt::Frame& f, rt::Instance& self) {
                           place_chart(f, open_chart(f, g, file));
                           self.set_timer(0, 1);
-                          if (g.options.autoplay) f.create("autoplay_player", 0, 0);
+                          if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                       },
                   // One frame on, every note sleeps until the activation window reaches it.
                   .on_timer =

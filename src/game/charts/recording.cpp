@@ -13,6 +13,7 @@
 #include "game/core/rooms.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -36,23 +37,39 @@ struct RecordLane {
     double pressed_speed;  // the test lane's pressed form moves by itself in some lanes only
 };
 
-// clang-format off
-constexpr std::array<RecordLane, 5> record_lanes = {{
-    {"hijau",  rt::key::A, "obj_tab_green",  "obj_green",  8, 2},
-    {"merah",  rt::key::S, "obj_tab_red",    "obj_red",    6, 2},
-    {"kuning", rt::key::D, "obj_tab_yellow", "obj_yellow", 4, 2},
-    {"biru",   rt::key::F, "obj_tab_blue",   "obj_blue",   2, 0},
-    {"orange", rt::key::G, "obj_tab_orange", "obj_orange", 0, 0},
-}};
-// clang-format on
+// The recording room's own part of each lane, in lane_table's order: how fast its pressed test
+// lane moves by itself.
+constexpr std::array<double, lane_table.size()> pressed_speeds = {2, 2, 2, 0, 0};
 
-constexpr std::array<const char*, 7> jog_group = {"obj_tab_green", "obj_tab_red",    "obj_tab_yellow",
-                                                  "obj_tab_blue",  "obj_tab_orange", "obj_player",
-                                                  "object46"};
-constexpr std::array<const char*, 6> run_only = {"obj_tab_green2", "obj_tab_red2",    "obj_tab_yellow2",
-                                                 "obj_tab_blue2",  "obj_tab_orange2", "batas_akhir"};
-constexpr std::array<const char*, 5> normal_note_kinds = {"obj_green", "obj_red", "obj_blue", "obj_yellow",
-                                                          "obj_orange"};
+constexpr std::array<RecordLane, lane_table.size()> record_lanes = [] {
+    std::array<RecordLane, lane_table.size()> out{};
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Lane& l = lane_table[i];
+        out[i] = {l.word, l.key, l.released, l.normal_note, l.lane_texture, pressed_speeds[i]};
+    }
+    return out;
+}();
+
+// What the jog keys move (the tabs, the camera, the window), and what moves only while running
+// (the pressed tabs and the end line).
+constexpr std::array<const char*, lane_table.size() + 2> jog_group = [] {
+    std::array<const char*, lane_table.size() + 2> out{};
+    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].released;
+    out[lane_table.size()] = "obj_player";
+    out[lane_table.size() + 1] = "object46";
+    return out;
+}();
+constexpr std::array<const char*, lane_table.size() + 1> run_only = [] {
+    std::array<const char*, lane_table.size() + 1> out{};
+    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].pressed;
+    out[lane_table.size()] = "batas_akhir";
+    return out;
+}();
+constexpr std::array<const char*, lane_table.size()> normal_note_kinds = [] {
+    std::array<const char*, lane_table.size()> out{};
+    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].normal_note;
+    return out;
+}();
 
 // Forward: the camera 2.2 (its friction takes 0.2 off), everything else 2; backward the same
 // toward -x; halt 0.
@@ -137,11 +154,12 @@ void register_transport(rt::World& w, Game& g) {
                   if (s.jalan == 1) jog(f, 0);
               }});
 
+    const rt::KindRef lanes = w.kind_ref("control_tombol");
     w.define({.name = "control_percobaan",
               .visible = false,
-              .on_key_press = [](Frame& f, Instance& self, int key) {
+              .on_key_press = [lanes](Frame& f, Instance& self, int key) {
                   if (key == rt::key::M) {
-                      f.change_kind(self, "control_tombol", rt::World::Change::quiet);
+                      f.change_kind(self, lanes, rt::World::Change::quiet);
                       return;
                   }
                   for (const RecordLane& lane : record_lanes) {
@@ -199,26 +217,28 @@ void register_test_lanes(rt::World& w) {
                          },
                          .draw = [l](Frame& f, Instance& self) { draw_test_lane(f, self, l->texture, true); }};
         if (yellow) {
-            down.overlaps.push_back({"normal_notes", [](Frame& f, Instance& self, Instance& note) {
+            const rt::KindRef fire = w.kind_ref("obj_fire"), flash = w.kind_ref("ahe_kuning");
+            down.overlaps.push_back({"normal_notes", [fire, flash](Frame& f, Instance& self, Instance& note) {
                                          f.destroy(note);
-                                         f.create("obj_fire", self.x, self.y);
+                                         f.create(fire, self.x, self.y);
                                          for (int n : {15, 16}) {
                                              std::string sound = f.assets().sound_name(n);
                                              if (!sound.empty()) f.audio().set_gain(sound, 1);
                                          }
-                                         f.change_kind(self, "ahe_kuning", rt::World::Change::quiet);
+                                         f.change_kind(self, flash, rt::World::Change::quiet);
                                      }});
         }
         w.define(std::move(down));
 
         if (yellow) {
+            const rt::KindRef back = w.kind_ref(released);
             w.define({.name = "ahe_kuning",
                       .mask = mask,
                       .depth = depths::scene,
                       .sprite = "spr_tab_flash",
                       .on_step = [](Frame&, Instance& self) { self.hspeed = 2; },
                       .on_animation_end =
-                          [](Frame& f, Instance& self) { f.change_kind(self, "tes_kuning", rt::World::Change::quiet); },
+                          [back](Frame& f, Instance& self) { f.change_kind(self, back, rt::World::Change::quiet); },
                       .draw = [l](Frame& f, Instance& self) { draw_test_lane(f, self, l->texture, true); }});
         }
     }
@@ -233,7 +253,7 @@ void register_record_music(rt::World& w) {
                   for (const SongEntry& e : song_table)
                       if (e.playable() && recording_room_name(e) == f.room().name) song = &e;
                   if (!song) return;
-                  if (Instance* sync = f.first(song->music_sync)) sync->set_timer(1, 1);
+                  if (Instance* sync = f.first(song->music_sync)) sync->set_timer(music_sync_start_timer, 1);
               }});
 }
 
@@ -292,18 +312,18 @@ void define_recording_rooms(rt::World& w, Game& g) {
         std::vector<rt::Placement> p = {
             {"obj_player", layout::camera_x, layout::camera_y},
             {"obj_lantai", layout::floor_x, layout::floor_y},
-            {"obj_tab_green", layout::tab_x, layout::lane_y[0]},
-            {"obj_tab_red", layout::tab_x, layout::lane_y[1]},
-            {"obj_tab_yellow", layout::tab_x, layout::lane_y[2]},
-            {"obj_tab_blue", layout::tab_x, layout::lane_y[3]},
-            {"obj_tab_orange", layout::tab_x, layout::lane_y[4]},
-            {"object46", layout::window_x, layout::lane_centre_y},
-            {song.music_sync, 0, 0},
-            {"percobaan_2", 0, 0},
-            {"control_percobaan", 0, 0},
-            {"record_music", 0, 0},
-            {"record_help", 0, 0},
         };
+        for (size_t lane = 0; lane < lane_table.size(); ++lane)
+            p.push_back({lane_table[lane].released, layout::tab_x, layout::lane_y[lane]});
+        for (const rt::Placement& rest : std::initializer_list<rt::Placement>{
+                 {"object46", layout::window_x, layout::lane_centre_y},
+                 {song.music_sync, 0, 0},
+                 {"percobaan_2", 0, 0},
+                 {"control_percobaan", 0, 0},
+                 {"record_music", 0, 0},
+                 {"record_help", 0, 0},
+             })
+            p.push_back(rest);
         w.define_room({.name = recording_room_name(song),
                        .width = layout::song_room_width,
                        .height = layout::song_room_height,

@@ -6,6 +6,7 @@
 
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
+#include "game/highway/lanes.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/settings/calibration.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -34,9 +35,8 @@ std::vector<rt::Placement> song_room_instances(const SongEntry& song) {
     // highway (camera first: it sets the projection before any 3D object draws)
     p.push_back({"obj_player", layout::camera_x, layout::camera_y});
     p.push_back({"obj_lantai", layout::floor_x, layout::floor_y});
-    const char* released_tabs[] = {"obj_tab_green", "obj_tab_red", "obj_tab_yellow", "obj_tab_blue", "obj_tab_orange"};
-    for (size_t lane = 0; lane < layout::lane_y.size(); ++lane)
-        p.push_back({released_tabs[lane], layout::tab_x, layout::lane_y[lane]});
+    for (size_t lane = 0; lane < lane_table.size(); ++lane)
+        p.push_back({lane_table[lane].released, layout::tab_x, layout::lane_y[lane]});
     p.push_back({"object46", layout::window_x, layout::lane_centre_y});
     p.push_back({"batas_akhir", layout::end_line_x, layout::lane_centre_y});  // scoring
     p.push_back({song.chart_loader, 0, 0});  // charts

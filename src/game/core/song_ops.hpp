@@ -13,6 +13,12 @@ namespace game {
 
 constexpr int sound_priority = 10;
 
+// The timers of a song's music-sync object (sd_*). The start timer is how the others start the
+// song's music: the song's starter, and the recording room, set it to 1 and the sync object plays
+// the music (or puts it back in step) in the next frame, where the highway then stands.
+constexpr int music_sync_resync_timer = 0;  // the resync point, every 500 frames of play
+constexpr int music_sync_start_timer = 1;
+
 // Adds the points to the score counter of every song whose active-song flag is 1.
 void add_active_score(GameState& s, double points);
 // The gain of every song sound, at once (an imported song's sounds too).

@@ -65,13 +65,14 @@ void play_lane(rt::Frame& f, const Lane& lane, double speed) {
 }  // namespace
 
 void register_autoplay(rt::World& w, Game& g) {
+    const rt::KindRef lanes = w.kind_ref("control_tombol"), scroll = w.kind_ref("diujung_jalan2");
     w.define({.name = "autoplay_player",
               .visible = false,
               .on_step =
-                  [&g](rt::Frame& f, rt::Instance&) {
+                  [&g, lanes, scroll](rt::Frame& f, rt::Instance&) {
                       // While paused there is no lane controller and presses would be lost.
-                      if (g.state.jalan != 0 || f.count("control_tombol") == 0) return;
-                      const double speed = f.count("diujung_jalan2") > 0 ? travel_speed : 0;
+                      if (g.state.jalan != 0 || f.count(lanes) == 0) return;
+                      const double speed = f.count(scroll) > 0 ? travel_speed : 0;
                       for (const Lane& lane : lane_table) play_lane(f, lane, speed);
                   }});
 }

@@ -47,11 +47,17 @@ inline constexpr std::array<Lane, 5> lane_table = {{
 constexpr int tab_base_texture = 10;
 constexpr int floor_texture = 14;
 
-// The fifteen note kinds, as the loaders and loading controllers put them to sleep.
-inline constexpr std::array<const char*, 15> note_kinds = {
-    "obj_green",   "obj_red",     "obj_yellow",   "obj_blue",     "obj_orange",
-    "hijau_panjang", "merah_panjang", "kuning_panjang", "biru_panjang", "orange_panjang",
-    "garis_hijau", "garis_biru",  "garis_merah",  "garis_kuning", "garis_orange"};
+// The fifteen note kinds (normal notes, long-note heads, sustains, each in lane order), as the
+// loaders and loading controllers put them to sleep.
+inline constexpr std::array<const char*, 3 * lane_table.size()> note_kinds = [] {
+    std::array<const char*, 3 * lane_table.size()> out{};
+    for (size_t i = 0; i < lane_table.size(); ++i) {
+        out[i] = lane_table[i].normal_note;
+        out[lane_table.size() + i] = lane_table[i].long_head;
+        out[2 * lane_table.size() + i] = lane_table[i].sustain;
+    }
+    return out;
+}();
 
 constexpr const char* normal_notes_group = "normal_notes";
 constexpr const char* long_note_heads_group = "long_note_heads";

@@ -28,17 +28,17 @@ void enter_note_frame(rt::Renderer& d, const rt::Instance& self, double back) {
 // A note that the tabs have passed out of reach fades away before the end line takes it, rather
 // than sliding on toward the camera, growing: from 16 units ahead of the end line (8 behind the
 // tabs) to 3.5, where the line meets it. Only the drawing changes.
-double missed_note_alpha(rt::Frame& f, const rt::Instance& self) {
+double missed_note_alpha(rt::Frame& f, const rt::Instance& self, const rt::KindRef& end_line_kind) {
     constexpr double fade_from = 16, gone_at = 3.5;
-    const rt::Instance* end_line = f.first("batas_akhir");
+    const rt::Instance* end_line = f.first(end_line_kind);
     if (!end_line) return 1;
     return std::clamp((self.x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
 }
 
 // A normal note and a long-note head: the same block as a released tab.
-void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
+void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line) {
     rt::Renderer& d = f.gfx();
-    const double alpha = missed_note_alpha(f, self);
+    const double alpha = missed_note_alpha(f, self, end_line);
     if (alpha <= 0) return;
     enter_note_frame(d, self, 3);
     d.set_colour(rt::colour_white);
@@ -49,13 +49,13 @@ void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
 
 // A sustain segment: a thin strip along the lane, slightly raised at its far end. It leaves the
 // drawing colour as it found it.
-void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
+void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line) {
     rt::Renderer& d = f.gfx();
     const int colour = d.colour();
     const double alpha = d.alpha();
     enter_note_frame(d, self, 5);
     d.set_colour(rt::colour_white);
-    d.set_alpha(missed_note_alpha(f, self));
+    d.set_alpha(missed_note_alpha(f, self, end_line));
     d.draw_floor(20, lane.sustain_from, 0.45, 0.1, lane.sustain_to, 0, lane.sustain_texture, 1, 1);
     d.set_colour(colour);
     d.set_alpha(alpha);
@@ -97,12 +97,13 @@ void register_notes(rt::World& w, Game& g) {
                                    window_region.height);
              }});
 
+    const rt::KindRef end_line = w.kind_ref("batas_akhir");
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
 
         rt::KindDef normal = note_kind(lane.normal_note, "spr_note", window);
         normal.groups = {normal_notes_group};
-        normal.draw = [l](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l); };
+        normal.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l, end_line); };
         if (lane.clears_while_held) {
             normal.on_key_held = [l](rt::Frame& f, rt::Instance& self, int key) {
                 if (key == l->clearing_key) clear_if_on_released_tab(f, self, *l);
@@ -116,12 +117,12 @@ void register_notes(rt::World& w, Game& g) {
 
         rt::KindDef head = note_kind(lane.long_head, "spr_note", window);
         head.groups = {long_note_heads_group};
-        head.draw = [l](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l); };
+        head.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l, end_line); };
         w.define(std::move(head));
 
         rt::KindDef sustain = note_kind(lane.sustain, "spr_sustain", window);
-        sustain.draw = [l](rt::Frame& f, rt::Instance& self) { draw_sustain(f, self, *l); };
-        sustain.overlaps = scoring::sustain_overlaps(g, lane);
+        sustain.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_sustain(f, self, *l, end_line); };
+        sustain.overlaps = scoring::sustain_overlaps(w, g, lane);
         w.define(std::move(sustain));
     }
 }

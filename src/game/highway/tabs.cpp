@@ -94,7 +94,7 @@ void register_tabs(rt::World& w, Game& g) {
         w.define({.name = lane.pressed,
                   .depth = depths::scene,
                   .mask_sprite = "spr_tab",
-                  .overlaps = scoring::pressed_tab_overlaps(g, lane),
+                  .overlaps = scoring::pressed_tab_overlaps(w, g, lane),
                   .draw = [l](rt::Frame& f, rt::Instance& self) { draw_pressed_tab(f, self, *l); }});
         // The flash is the flash sprite's animation run once; the tab looks pressed meanwhile.
         w.define({.name = lane.flash,

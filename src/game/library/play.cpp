@@ -109,14 +109,15 @@ void register_library(rt::World& w, Game& g) {
     g.store_imported_best = [&g](rt::World& world, double best) {
         return store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);
     };
+    const rt::KindRef autoplay_player = w.kind_ref("autoplay_player");
     w.define({.name = imported_song.chart_loader,
               .visible = false,
               .on_create =
-                  [&g](rt::Frame& f, rt::Instance& self) {
+                  [&g, autoplay_player](rt::Frame& f, rt::Instance& self) {
                       f.set_room_width(f.room_id(imported_song.song_room), g.imported.room_width);
                       for (const rt::Placement& p : g.imported.chart) f.create(p.kind, p.x, p.y);
                       self.set_timer(0, 1);
-                      if (g.options.autoplay) f.create("autoplay_player", 0, 0);
+                      if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                   },
               // One frame on, every note sleeps until the activation window reaches it.
               .on_timer =

@@ -39,23 +39,24 @@ void register_stars(rt::World& w, Game& g) {
     w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0,
               .draw = draw_in_row});
 
+    const rt::KindRef empty_star = w.kind_ref("object272"), full_star = w.kind_ref("object270");
     w.define({.name = "object271",
               .visible = false,
               .on_create =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [empty_star](rt::Frame& f, rt::Instance&) {
                       for (size_t row = 0; row < playable_songs; ++row)
-                          for (double x : star_columns_x) f.create("object272", x, song_table[row].list_star_y);
+                          for (double x : star_columns_x) f.create(empty_star, x, song_table[row].list_star_y);
                   }});
 
     w.define({.name = "bintang_pusaka",
               .visible = false,
               .on_create =
-                  [&s](rt::Frame& f, rt::Instance&) {
+                  [&s, full_star](rt::Frame& f, rt::Instance&) {
                       for (size_t row = 0; row < playable_songs; ++row) {
                           const SongEntry& song = song_table[row];
                           int n = stars_for(row, s.*(song.best_score));
                           for (int i = 0; i < n; ++i)
-                              f.create("object270", star_columns_x[static_cast<size_t>(i)], song.list_star_y);
+                              f.create(full_star, star_columns_x[static_cast<size_t>(i)], song.list_star_y);
                       }
                   }});
 }

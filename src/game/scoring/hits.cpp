@@ -44,8 +44,8 @@ void count_hit(rt::Frame& f, Game& g, int lane, const rt::Instance& tab, const r
     g.figures.open_press[static_cast<size_t>(lane)] = RunFigures::no_press;
 }
 
-void create_fire(rt::Frame& f, const rt::Instance& tab, int lane) {
-    f.create("obj_fire2", tab.x - fire_back_px, tab.y + lane_effects[static_cast<size_t>(lane)].fire_offset);
+void create_fire(rt::Frame& f, const rt::KindRef& fire, const rt::Instance& tab, int lane) {
+    f.create(fire, tab.x - fire_back_px, tab.y + lane_effects[static_cast<size_t>(lane)].fire_offset);
 }
 
 // Of the normal notes under the tab, the one furthest back: the press takes the note that is
@@ -73,18 +73,20 @@ void hit_normal_note(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Ins
 }
 
 // A long note's head keeps the tab pressed, so that it goes on to collect the trail.
-void hit_long_note_head(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Instance& head) {
+void hit_long_note_head(rt::Frame& f, Game& g, const rt::KindRef& fire, int lane, rt::Instance& tab,
+                        rt::Instance& head) {
     count_hit(f, g, lane, tab, head);
     f.destroy(head);
-    create_fire(f, tab, lane);
+    create_fire(f, fire, tab, lane);
     show_judgement_word(f);
 }
 
-void collect_segment(rt::Frame& f, Game& g, int lane, rt::Instance& segment, rt::Instance& tab) {
+void collect_segment(rt::Frame& f, Game& g, const rt::KindRef& fire, int lane, rt::Instance& segment,
+                     rt::Instance& tab) {
     add_active_score(g.state, points_per_note);
     g.figures.open_press[static_cast<size_t>(lane)] = RunFigures::no_press;  // a press that met a trail
     f.destroy(segment);
-    create_fire(f, tab, lane);
+    create_fire(f, fire, tab, lane);
 }
 
 void miss(rt::Frame& f, Game& g, rt::Instance& note) {
@@ -97,35 +99,39 @@ void miss(rt::Frame& f, Game& g, rt::Instance& note) {
 
 }  // namespace
 
-std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, int lane) {
+std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, int lane) {
     lane_at(lane);
+    const rt::KindRef fire = w.kind_ref("obj_fire2");
     return {
         {normal_notes_group,
          [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) { hit_normal_note(f, g, lane, tab, note); }},
         {long_note_heads_group,
-         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
-             hit_long_note_head(f, g, lane, tab, head);
+         [&g, fire, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
+             hit_long_note_head(f, g, fire, lane, tab, head);
          }},
     };
 }
 
-std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, const Lane& lane) {
-    return pressed_tab_overlaps(g, index_of(lane));
+std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, const Lane& lane) {
+    return pressed_tab_overlaps(w, g, index_of(lane));
 }
 
-std::vector<rt::Overlap> sustain_overlaps(Game& g, int lane) {
+std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane) {
     const Lane& l = lane_at(lane);
+    const rt::KindRef fire = w.kind_ref("obj_fire2");
     return {
         {l.pressed,
-         [&g, lane](rt::Frame& f, rt::Instance& segment, rt::Instance& tab) {
-             collect_segment(f, g, lane, segment, tab);
+         [&g, fire, lane](rt::Frame& f, rt::Instance& segment, rt::Instance& tab) {
+             collect_segment(f, g, fire, lane, segment, tab);
          }},
         // A segment that reaches the end line was let go of: it is lost, but it is no miss.
         {"batas_akhir", [](rt::Frame& f, rt::Instance& segment, rt::Instance&) { f.destroy(segment); }},
     };
 }
 
-std::vector<rt::Overlap> sustain_overlaps(Game& g, const Lane& lane) { return sustain_overlaps(g, index_of(lane)); }
+std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lane) {
+    return sustain_overlaps(w, g, index_of(lane));
+}
 
 void show_judgement_word(rt::Frame& f) {
     const char* picked = judgement_words[f.random().below(3)];

@@ -9,11 +9,11 @@
 namespace game::scoring {
 
 // The pressed tab of the lane (index in lane_table) with normal_notes and with long_note_heads.
-std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, int lane);
-std::vector<rt::Overlap> pressed_tab_overlaps(Game& g, const Lane& lane);
+std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, int lane);
+std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, const Lane& lane);
 // The lane's sustain segment with its own lane's pressed tab and with the end line.
-std::vector<rt::Overlap> sustain_overlaps(Game& g, int lane);
-std::vector<rt::Overlap> sustain_overlaps(Game& g, const Lane& lane);
+std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane);
+std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lane);
 
 // Replaces the judgement word on screen with good, great or perfect, picked at random.
 void show_judgement_word(rt::Frame& f);

@@ -1,11 +1,13 @@
 // The loading screen of a song room and the start of the song: the overlay objects, each song's
 // loading controller and its starter.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "game/core/depths.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/gfx/renderer.hpp"
 
@@ -24,23 +26,31 @@ constexpr std::array<const char*, 3> guitar_icons = {"gitar1", "gitar2", "gitar3
 constexpr std::array<double, 3> guitar_icon_x = {420, 490, 560};
 constexpr double guitar_icon_y = 385;
 
-// The notes that the three old loading controllers put to sleep at the end of loading, as the
-// chart loader does; the activation window wakes them again.
-constexpr std::array<const char*, 15> note_kinds = {
-    "obj_green",     "obj_red",       "obj_yellow",     "obj_blue",    "obj_orange",
-    "hijau_panjang", "merah_panjang", "kuning_panjang", "biru_panjang", "orange_panjang",
-    "garis_hijau",   "garis_merah",   "garis_kuning",   "garis_biru",  "garis_orange"};
+// The three old loading controllers put every note kind (note_kinds) to sleep at the end of
+// loading, as the chart loader does; the activation window wakes them again.
 
 bool puts_notes_to_sleep(const std::string& controller) {
     return controller == "object276" || controller == "object278" || controller == "object297";
 }
 
-void destroy_all(rt::Frame& f, const char* kind) {
+void destroy_all(rt::Frame& f, const rt::KindRef& kind) {
     f.each(kind, [&f](rt::Instance& i) { f.destroy(i); });
 }
 
-void destroy_icons(rt::Frame& f) {
-    for (const char* icon : guitar_icons) destroy_all(f, icon);
+// The kinds the loading controllers create and destroy, looked up once.
+struct LoadingKinds {
+    rt::KindRef veil, text;
+    std::array<rt::KindRef, 3> icons;
+    std::array<rt::KindRef, note_kinds.size()> notes;
+
+    explicit LoadingKinds(rt::World& w) : veil(w.kind_ref("obj_hitam")), text(w.kind_ref("text_loading")) {
+        for (size_t i = 0; i < icons.size(); ++i) icons[i] = w.kind_ref(guitar_icons[i]);
+        for (size_t i = 0; i < notes.size(); ++i) notes[i] = w.kind_ref(note_kinds[i]);
+    }
+};
+
+void destroy_icons(rt::Frame& f, const LoadingKinds& k) {
+    for (const rt::KindRef& icon : k.icons) destroy_all(f, icon);
 }
 
 void define_overlay(rt::World& w) {
@@ -90,47 +100,48 @@ void define_overlay(rt::World& w) {
 }
 
 void define_loading_controller(rt::World& w, const SongEntry& song) {
-    const std::string starter = song.starter;
+    const rt::KindRef starter = w.kind_ref(song.starter);
     const bool sleeps_notes = puts_notes_to_sleep(song.loading_controller);
+    const LoadingKinds k(w);
     w.define({.name = song.loading_controller,
               .visible = false,
               .on_create =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [k](rt::Frame& f, rt::Instance& self) {
                       self.set_timer(0, first_icon_frames);
                       self.set_timer(5, loading_frames);
-                      f.create("obj_hitam", 0, 0);
-                      f.create("text_loading", 0, 0);
+                      f.create(k.veil, 0, 0);
+                      f.create(k.text, 0, 0);
                   },
               .on_timer =
-                  [starter, sleeps_notes](rt::Frame& f, rt::Instance& self, int n) {
+                  [starter, sleeps_notes, k](rt::Frame& f, rt::Instance& self, int n) {
                       switch (n) {
                           case 0:
-                              f.create("gitar1", 0, 0);
+                              f.create(k.icons[0], 0, 0);
                               self.set_timer(1, next_icon_frames);
                               break;
                           case 1:
-                              f.create("gitar2", 0, 0);
+                              f.create(k.icons[1], 0, 0);
                               self.set_timer(2, next_icon_frames);
                               break;
                           case 2:
-                              f.create("gitar3", 0, 0);
+                              f.create(k.icons[2], 0, 0);
                               self.set_timer(3, next_icon_frames);
                               break;
                           case 3:
-                              destroy_icons(f);
+                              destroy_icons(f, k);
                               self.set_timer(4, icons_gone_frames);
                               break;
                           case 4:
                               self.set_timer(0, first_icon_frames);
                               break;
                           case 5:
-                              destroy_icons(f);
+                              destroy_icons(f, k);
                               f.destroy(self);
                               f.create(starter, 0, 0);
-                              destroy_all(f, "text_loading");
-                              destroy_all(f, "obj_hitam");
+                              destroy_all(f, k.text);
+                              destroy_all(f, k.veil);
                               if (sleeps_notes)
-                                  for (const char* note : note_kinds) f.deactivate_kind(note);
+                                  for (const rt::KindRef& note : k.notes) f.deactivate_kind(note.id());
                               break;
                           default:
                               break;
@@ -141,8 +152,11 @@ void define_loading_controller(rt::World& w, const SongEntry& song) {
 void define_starter(rt::World& w, Game& g, const SongEntry& song) {
     // A song with a room starts its music through its music-sync object, which keeps it in step
     // with the highway; the others play their sound once.
-    const std::string music_sync = song.playable() ? song.music_sync : "";
+    const std::optional<rt::KindRef> music_sync =
+        song.playable() ? std::optional(w.kind_ref(song.music_sync)) : std::nullopt;
     const std::string sound = song.sound;
+    const rt::KindRef tombol_back = w.kind_ref("tombol_back"), lanes = w.kind_ref("control_tombol"),
+                      scroll = w.kind_ref("diujung_jalan2");
     w.define({.name = song.starter,
               .visible = false,
               .on_create =
@@ -151,19 +165,19 @@ void define_starter(rt::World& w, Game& g, const SongEntry& song) {
                       self.set_timer(0, scroll_start_frames);
                   },
               .on_timer =
-                  [&g, music_sync, sound](rt::Frame& f, rt::Instance& self, int n) {
+                  [&g, music_sync, sound, tombol_back, lanes, scroll](rt::Frame& f, rt::Instance& self, int n) {
                       if (n == 1) {
-                          f.create("tombol_back", 0, 0);
-                          if (!music_sync.empty())
-                              f.each(music_sync, [](rt::Instance& sync) { sync.set_timer(1, 1); });
+                          f.create(tombol_back, 0, 0);
+                          if (music_sync)
+                              f.each(*music_sync, [](rt::Instance& sync) { sync.set_timer(music_sync_start_timer, 1); });
                           else
                               play_sound(f, sound);
                       } else if (n == 0) {
                           // Paused in the frame before (the watcher comes one frame earlier): the
                           // lanes stay shut, and the resume brings the lane controller.
-                          if (g.state.jalan == 0) f.create("control_tombol", 0, 0);
+                          if (g.state.jalan == 0) f.create(lanes, 0, 0);
                           // The scroll controller has no creation behaviour of its own to run.
-                          f.change_kind(self, "diujung_jalan2", rt::World::Change::quiet);
+                          f.change_kind(self, scroll, rt::World::Change::quiet);
                       }
                   }});
 }

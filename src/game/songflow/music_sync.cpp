@@ -25,14 +25,16 @@ using SoundList = std::function<const std::vector<std::string>&()>;
 // The song's start offset: the point of the music that matches the activation window's place,
 // that much further on as the device's audio delay says, so that it is heard in step.
 // A song of several sounds (an imported song's stems) moves them all alike, so they stay together.
-void follow_window(rt::Frame& f, rt::Instance& self, const std::vector<std::string>& sounds) {
-    if (rt::Instance* window = f.first("object46")) {
+void follow_window(rt::Frame& f, rt::Instance& self, const rt::KindRef& window_kind,
+                   const std::vector<std::string>& sounds) {
+    if (rt::Instance* window = f.first(window_kind)) {
         self.value[values::seconds] = window->x * layout::seconds_per_pixel + self.value[values::delay_seconds];
         for (const std::string& sound : sounds) f.audio().set_offset(sound, self.value[values::seconds]);
     }
 }
 
 void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds) {
+    const rt::KindRef window = w.kind_ref("object46");  // the activation window
     w.define({.name = name,
               .visible = false,
               .on_create =
@@ -43,21 +45,21 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                       self.value[values::delay_seconds] = settings::read_audio_delay_ms(f.storage()) / 1000;
                   },
               .on_timer =
-                  [&g, sounds](rt::Frame& f, rt::Instance& self, int n) {
+                  [&g, sounds, window](rt::Frame& f, rt::Instance& self, int n) {
                       // A put-back that falls due while paused is skipped; the cycle goes on, since
                       // resuming takes the paused song up where it was. One with the song already
                       // out of step (its resync point passed just before the pause), or the very
                       // first play, waits for the frame after the resume instead of leaving the
                       // player 500 frames out of step or in silence.
-                      if (n == 1) {
+                      if (n == music_sync_start_timer) {
                           if (g.state.jalan == 0) {
                               // The window has moved since this frame's offset was last set; the
                               // song goes where the highway stands now, as the first play does.
-                              follow_window(f, self, sounds());
+                              follow_window(f, self, window, sounds());
                               // A negative delay holds the song's start back until the window has
                               // come that far.
                               if (self.value[values::song_started] == 0 && self.value[values::seconds] < 0) {
-                                  self.set_timer(1, 1);
+                                  self.set_timer(music_sync_start_timer, 1);
                                   return;
                               }
                               if (self.value[values::song_started] == 0) {
@@ -71,21 +73,21 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                               }
                               self.value[values::song_held] = 1;
                           } else if (self.value[values::song_held] == 0) {
-                              self.set_timer(1, 1);
+                              self.set_timer(music_sync_start_timer, 1);
                               return;
                           }
-                          self.set_timer(0, play_frames);
-                      } else if (n == 0) {
+                          self.set_timer(music_sync_resync_timer, play_frames);
+                      } else if (n == music_sync_resync_timer) {
                           // The resync point: the song is put back in step one frame later and
                           // plays on meanwhile.
                           if (g.state.jalan == 0) self.value[values::song_held] = 0;
-                          self.set_timer(1, 1);
+                          self.set_timer(music_sync_start_timer, 1);
                       }
                   },
               .on_step =
-                  [sounds](rt::Frame& f, rt::Instance& self) {
+                  [sounds, window](rt::Frame& f, rt::Instance& self) {
                       f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
-                      follow_window(f, self, sounds());
+                      follow_window(f, self, window, sounds());
                   },
               // The governor's choice belongs to the song room; other rooms run at the
               // default rate.

@@ -20,9 +20,20 @@ namespace {
 
 using Change = rt::World::Change;
 
-void destroy_all(rt::Frame& f, const char* kind) {
+void destroy_all(rt::Frame& f, const rt::KindRef& kind) {
     f.each(kind, [&f](rt::Instance& i) { f.destroy(i); });
 }
+
+// The kinds the pause creates, destroys and turns into, looked up once.
+struct PauseKinds {
+    rt::KindRef menu, ground, watcher, paused_watcher, lanes;
+    explicit PauseKinds(rt::World& w)
+        : menu(w.kind_ref("obj_pause")),
+          ground(w.kind_ref("back_pause")),
+          watcher(w.kind_ref("tombol_back")),
+          paused_watcher(w.kind_ref("tombol_pause")),
+          lanes(w.kind_ref("control_tombol")) {}
+};
 
 // A menu key chooses on its release only when it went down on the menu: a finger that was playing
 // when the game paused may lie over a menu region (they reach into the lanes), and lifting it
@@ -39,14 +50,14 @@ unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>
 
 void set_menu_keys_down(rt::Instance& self, unsigned bits) { self.value[values::menu_keys_down] = bits; }
 
-void pause(rt::Frame& f, Game& g, rt::Instance& watcher, bool by_back_key) {
+void pause(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& watcher, bool by_back_key) {
     pause_song_sounds(f, g.state);
     g.state.jalan = 1;
-    f.create("obj_pause", 0, 0);
-    f.create("back_pause", 0, 0);
-    f.change_kind(watcher, "tombol_pause", Change::quiet);
+    f.create(k.menu, 0, 0);
+    f.create(k.ground, 0, 0);
+    f.change_kind(watcher, k.paused_watcher, Change::quiet);
     set_menu_keys_down(watcher, 0);
-    destroy_all(f, "control_tombol");
+    destroy_all(f, k.lanes);
     // Only the back key shows an ad: a pause by the system happens when the player is away.
     if (by_back_key) script0(f);
 }
@@ -65,7 +76,7 @@ void share_or_tell(rt::Frame& f, const std::string& url) {
     f.system().show_message(offline_message);
 }
 
-void pause_menu_action(rt::Frame& f, Game& g, rt::Instance& self, int key) {
+void pause_menu_action(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& self, int key) {
     switch (key) {
         case rt::key::Z:  // home
             f.goto_room("list_lagu");
@@ -81,10 +92,10 @@ void pause_menu_action(rt::Frame& f, Game& g, rt::Instance& self, int key) {
         case rt::key::C:  // resume
             resume_song_sounds(f, g.state);
             g.state.jalan = 0;
-            destroy_all(f, "obj_pause");
-            destroy_all(f, "back_pause");
-            f.change_kind(self, "tombol_back", Change::quiet);
-            f.create("control_tombol", 0, 0);
+            destroy_all(f, k.menu);
+            destroy_all(f, k.ground);
+            f.change_kind(self, k.watcher, Change::quiet);
+            f.create(k.lanes, 0, 0);
             break;
         case rt::key::Y:
             open_if_connected(f, share_page_link(g.settings, shared_song_title(g)));
@@ -152,15 +163,16 @@ std::string tweet_page_link(const BuildSettings& s, const std::string& song_titl
 std::string shared_song_title(const Game& g) { return g.state.bisaimpor == 1 ? g.imported.title : ""; }
 
 void register_pause(rt::World& w, Game& g) {
+    const PauseKinds k(w);
     w.define({.name = "tombol_back",
               .visible = false,
               .on_step =
-                  [&g](rt::Frame& f, rt::Instance& self) {
-                      if (f.system().paused_by_system()) pause(f, g, self, false);
+                  [&g, k](rt::Frame& f, rt::Instance& self) {
+                      if (f.system().paused_by_system()) pause(f, g, k, self, false);
                   },
               .on_key_press =
-                  [&g](rt::Frame& f, rt::Instance& self, int key) {
-                      if (is_back_key(f, key)) pause(f, g, self, true);
+                  [&g, k](rt::Frame& f, rt::Instance& self, int key) {
+                      if (is_back_key(f, key)) pause(f, g, k, self, true);
                   }});
 
     w.define({.name = "tombol_pause",
@@ -170,11 +182,11 @@ void register_pause(rt::World& w, Game& g) {
                       set_menu_keys_down(self, menu_keys_down(self) | menu_key_bit(key));
                   },
               .on_key_release =
-                  [&g](rt::Frame& f, rt::Instance& self, int key) {
+                  [&g, k](rt::Frame& f, rt::Instance& self, int key) {
                       const unsigned bit = menu_key_bit(key);
                       if ((menu_keys_down(self) & bit) == 0) return;
                       set_menu_keys_down(self, menu_keys_down(self) & ~bit);
-                      pause_menu_action(f, g, self, key);
+                      pause_menu_action(f, g, k, self, key);
                   }});
 
     w.define({.name = "back_pause",

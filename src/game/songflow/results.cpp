@@ -112,8 +112,9 @@ void define_marker(rt::World& w, Game& g) {
 
 void define_results(rt::World& w, Game& g, const SongEntry& song) {
     GameState& s = g.state;
-    const std::string score_line = song.results_score, hits_line = song.results_hits,
-                      misses_line = song.results_misses;
+    const rt::KindRef way_out = w.kind_ref("back_berakhir");
+    const rt::KindRef score_kind = w.kind_ref(song.results_score), hits_kind = w.kind_ref(song.results_hits),
+                      misses_kind = w.kind_ref(song.results_misses);
 
     // The builder reveals the numbers one after another, then the way out. It also lays the
     // screen's picture under everything. A new best is stored the moment the results are known,
@@ -129,22 +130,22 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                       self.set_timer(3, 60);
                   },
               .on_timer =
-                  [score_line, hits_line, misses_line](rt::Frame& f, rt::Instance&, int n) {
+                  [score_kind, hits_kind, misses_kind, way_out](rt::Frame& f, rt::Instance&, int n) {
                       switch (n) {
                           case 0:
-                              f.create(score_line, 0, 0);
+                              f.create(score_kind, 0, 0);
                               play_sound(f, "start1");
                               break;
                           case 1:
-                              f.create(hits_line, 0, 0);
+                              f.create(hits_kind, 0, 0);
                               play_sound(f, "start2");
                               break;
                           case 2:
-                              f.create(misses_line, 0, 0);
+                              f.create(misses_kind, 0, 0);
                               play_sound(f, "start3");
                               break;
                           case 3:
-                              f.create("back_berakhir", exit_x, exit_y);
+                              f.create(way_out, exit_x, exit_y);
                               break;
                           default:
                               break;
@@ -172,11 +173,11 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
               .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_hits_x(s.dapat), s.dapat); }});
     w.define({.name = song.results_misses,
               .depth = depths::overlay,
-              .draw = [&g, counter](rt::Frame& f, rt::Instance&) {
+              .draw = [&g, counter, way_out](rt::Frame& f, rt::Instance&) {
                   const GameState& st = g.state;
                   draw_number(f, results_misses_x(st.tinggal), st.tinggal);
                   // The figures show with the last of the numbers, the badges with the way out.
-                  draw_run_figures(f, g, st.*counter, f.count("back_berakhir") > 0);
+                  draw_run_figures(f, g, st.*counter, f.count(way_out) > 0);
               }});
 
     const std::string label = song.label;

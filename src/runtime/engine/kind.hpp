@@ -2,6 +2,7 @@
 // is a no-op.
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,26 @@ struct Instance;
 
 using KindId = int;
 constexpr KindId no_kind = -1;
+
+// A kind named in a handler, looked up once: World::kind_ref() takes the name when the game
+// registers its kinds, and World::finish_definitions() finds it, or stops the game at start with
+// the name, rather than in the middle of a song. Copies share the one lookup.
+class KindRef {
+public:
+    KindRef() = default;
+    // Throws std::logic_error when the definitions are not finished yet (or for a default KindRef).
+    KindId id() const;
+    const std::string& name() const;
+
+private:
+    friend class World;
+    struct Slot {
+        std::string name;
+        KindId id = no_kind;
+    };
+    explicit KindRef(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+    std::shared_ptr<Slot> slot_;
+};
 
 // A collision box relative to the instance's position: [x + left, x + right] x [y + top, y + bottom].
 struct Box {

@@ -148,7 +148,29 @@ RoomId World::define_room(RoomDef def) {
     return id;
 }
 
+KindId KindRef::id() const {
+    if (!slot_) throw std::logic_error("a kind reference that names no kind");
+    if (slot_->id == no_kind) throw std::logic_error("kind " + slot_->name + " used before the definitions were finished");
+    return slot_->id;
+}
+
+const std::string& KindRef::name() const {
+    static const std::string none;
+    return slot_ ? slot_->name : none;
+}
+
+KindRef World::kind_ref(std::string name) {
+    auto slot = std::make_shared<KindRef::Slot>();
+    slot->name = std::move(name);
+    kind_refs_.push_back(slot);
+    return KindRef(std::move(slot));
+}
+
 void World::finish_definitions() {
+    for (const std::shared_ptr<KindRef::Slot>& ref : kind_refs_) {
+        ref->id = find_kind(ref->name);
+        if (ref->id == no_kind) throw std::logic_error("the game's code names unknown kind " + ref->name);
+    }
     for (size_t k = 0; k < kinds_.size(); ++k) {
         KindDef& def = kinds_[k];
         for (const std::string& g : def.groups) groups_[g].push_back(static_cast<KindId>(k));
@@ -374,6 +396,18 @@ int World::count(std::string_view kind_or_group) {
     for (KindId k : members(kind_or_group))
         for (Instance* inst : kind_data_[static_cast<size_t>(k)].active) n += inst->alive ? 1 : 0;
     return n;
+}
+
+int World::count(const KindRef& kind) {
+    int n = 0;
+    for (Instance* inst : kind_data_.at(static_cast<size_t>(kind.id())).active) n += inst->alive ? 1 : 0;
+    return n;
+}
+
+Instance* World::first(const KindRef& kind) {
+    for (Instance* inst : kind_data_.at(static_cast<size_t>(kind.id())).active)
+        if (inst->alive) return inst;
+    return nullptr;
 }
 
 Instance* World::first(std::string_view kind_or_group) {

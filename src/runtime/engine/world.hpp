@@ -98,7 +98,10 @@ public:
     KindId define(KindDef def);
     void define_group(const std::string& group, const std::vector<std::string>& kinds);
     RoomId define_room(RoomDef def);
-    // Checks that every name a kind or room refers to exists; throws std::logic_error otherwise.
+    // A kind a handler names, looked up by finish_definitions() (see KindRef).
+    KindRef kind_ref(std::string name);
+    // Checks that every name a kind, a room or a KindRef refers to exists, and resolves the
+    // KindRefs; throws std::logic_error naming what is missing otherwise.
     void finish_definitions();
     void set_globals_dumper(std::function<void(JsonWriter&)> dumper) { globals_dumper_ = std::move(dumper); }
     // The first room; it starts at frame 0.
@@ -121,10 +124,12 @@ public:
     // ---- instances ----
     Instance& create(KindId kind, double x, double y);
     Instance& create(std::string_view kind, double x, double y) { return create(this->kind(kind), x, y); }
+    Instance& create(const KindRef& kind, double x, double y) { return create(kind.id(), x, y); }
     void destroy(Instance& inst);  // runs its destruction handler
     enum class Change { quiet, perform };  // perform: destruction of the old kind, creation of the new
     void change_kind(Instance& inst, KindId to, Change how);
     void change_kind(Instance& inst, std::string_view to, Change how) { change_kind(inst, kind(to), how); }
+    void change_kind(Instance& inst, const KindRef& to, Change how) { change_kind(inst, to.id(), how); }
     Instance* find(InstanceId id);
     // Room for this many more instances, made before creating them (a chart with thousands of notes).
     void reserve_instances(size_t more);
@@ -133,12 +138,15 @@ public:
     // destroy and change instances; those created during the walk are not visited.
     void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
     void each(KindId kind, const std::function<void(Instance&)>& fn);
+    void each(const KindRef& kind, const std::function<void(Instance&)>& fn) { each(kind.id(), fn); }
     // Every active, living instance of the room, in creation order (what a controller can point at).
     void each_active(const std::function<void(Instance&)>& fn);
     // Every living instance of a kind, active or not, in creation order (tools that save a room).
     void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
     int count(std::string_view kind_or_group);
+    int count(const KindRef& kind);
     Instance* first(std::string_view kind_or_group);
+    Instance* first(const KindRef& kind);
     // Whether the instance's box overlaps that of any active instance of the kind or group.
     bool overlaps_any(const Instance& self, std::string_view kind_or_group);
     // Box distance to the nearest active instance of the kind; a large number when there is none.
@@ -243,6 +251,7 @@ private:
     Services s_;
     Random random_;
     std::vector<KindDef> kinds_;
+    std::vector<std::shared_ptr<KindRef::Slot>> kind_refs_;  // resolved by finish_definitions()
     std::vector<KindData> kind_data_;
     std::unordered_map<std::string, KindId> kind_index_;
     std::unordered_map<std::string, std::vector<KindId>> groups_;
