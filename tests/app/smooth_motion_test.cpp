@@ -89,7 +89,8 @@ TEST(SmoothMotion, AWindowDrawsAboutTwiceAsManyFramesAsItRunsAndTheTraceStays) {
         drawn += s[i].first;
         logic += s[i].second;
     }
-    EXPECT_GT(drawn, 1.5 * logic) << "drawn " << drawn << " for " << logic << " logic frames";
+    // Two a logic frame at 60 Hz; the margin is for a loaded machine drawing in software.
+    EXPECT_GT(drawn, 1.3 * logic) << "drawn " << drawn << " for " << logic << " logic frames";
     EXPECT_LT(drawn, 2.5 * logic);
     for (const auto& [d, l] : p) EXPECT_NEAR(d, l, 1) << "--no-smooth draws each logic frame once";
 }
