@@ -195,7 +195,10 @@ private:
     static double now_s() { return emscripten_get_now() / 1000.0; }
 
     void run_logic_frame(bool draw) {
-        rt::FrameInput in{.events = kit_->input.take_events(), .draw = draw, .left_foreground = pause_pending_};
+        rt::FrameInput in{.events = kit_->input.take_events(),
+                          .input_time_seconds = kit_->input.taken_at_seconds(),
+                          .draw = draw,
+                          .left_foreground = pause_pending_};
         if (!pending_.empty()) {
             in.events.insert(in.events.end(), pending_.front().begin(), pending_.front().end());
             pending_.pop_front();

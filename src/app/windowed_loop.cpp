@@ -114,6 +114,7 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
         // saved is drawn as the logic frame it is.
         std::vector<std::string> shots = screenshots_at(c, f);
         rt::FrameInput in{.events = kit->input.take_events(),
+                          .input_time_seconds = kit->input.taken_at_seconds(),
                           .draw = draw || !shots.empty(),
                           .measured_fps = pacer.measured_fps(),
                           .left_foreground = events.left_foreground,

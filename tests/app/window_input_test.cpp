@@ -259,3 +259,38 @@ TEST(WindowInput, TheFullScreenSettingIsKeptInWindowIni) {
     storage.store_text(rt::window_file, "[window]\nfullscreen=TRUE\n");
     EXPECT_FALSE(rt::fullscreen_setting(storage)) << "only exactly true";
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <SDL_syswm.h>
+// X11 stamps a key with the server's time as it happens; SDL only as it takes it in, once a frame.
+// The server clock's offset is learnt from the raw events (the smallest gap seen), and a key takes
+// the time of its own raw event.
+TEST(WindowInput, OnX11AKeyTakesTheServersTimeOfItsRawEvent) {
+    SDL_Delay(60);
+    rt::SdlInput input;
+    const Uint32 now = SDL_GetTicks();
+    auto raw = [](int type, Uint32 server_ms, Uint32 stamp, SDL_SysWMmsg& msg) {
+        msg = {};
+        msg.subsystem = SDL_SYSWM_X11;
+        msg.msg.x11.event.type = type;
+        if (type == MotionNotify) msg.msg.x11.event.xmotion.time = server_ms;
+        else msg.msg.x11.event.xkey.time = server_ms;
+        SDL_Event e{};
+        e.type = SDL_SYSWMEVENT;
+        e.syswm.timestamp = stamp;
+        e.syswm.msg = &msg;
+        return e;
+    };
+    SDL_SysWMmsg motion_msg, key_msg;
+    // A pointer move taken in as it happened: server time 10000 is SDL's now - 50.
+    input.handle(raw(MotionNotify, 10000, now - 50, motion_msg), 640, 960);
+    // A key pressed at server time 10030 (SDL's now - 20), taken in only now.
+    input.handle(raw(KeyPress, 10030, now, key_msg), 640, 960);
+    SDL_Event key = key_event(SDLK_a, true);
+    key.key.timestamp = now;
+    input.handle(key, 640, 960);
+    const std::vector<InputEvent> events = input.take_events();
+    ASSERT_EQ(events.size(), 1u) << "the raw events are no events of the game";
+    EXPECT_NEAR(events[0].age_seconds, 0.020, 0.004);
+}
+#endif

@@ -66,6 +66,7 @@ constexpr long not_started = -1;
 // One run of the click track, shared by the screen's kinds (one calibration room at a time).
 struct Run {
     long start_frame = -1;           // the world frame of the run's first step
+    double start_time_s = -1;        // and its input's time, where the frames keep one
     std::vector<double> click_s;     // when each click played, seconds from the start
     std::vector<double> tap_s;       // when each tap happened
     bool finished = false;
@@ -77,6 +78,7 @@ struct Run {
     bool usable() const { return finished && offsets_ms.size() >= min_usable_taps; }
     void restart(long frame) {
         start_frame = frame;
+        start_time_s = -1;
         click_s.clear();
         tap_s.clear();
         offsets_ms.clear();
@@ -102,10 +104,16 @@ struct Run {
 
 double frame_seconds(rt::Frame& f) { return 1.0 / (f.target_fps() > 0 ? f.target_fps() : 30.0); }
 
-// The time of an input event in the run: its frame, less how long before the frame it happened.
-double tap_time(rt::Frame& f, const Run& run, double age_seconds) {
-    return static_cast<double>(f.frame_number() - run.start_frame) * frame_seconds(f) - age_seconds;
+// Now, in seconds of the run: on the platform's clock where the frames keep one (a window, the
+// page: the moment this frame's input was taken, which is when a click of this frame is played),
+// else whole frames.
+double run_time(rt::Frame& f, const Run& run) {
+    if (f.input_time_seconds() >= 0 && run.start_time_s >= 0) return f.input_time_seconds() - run.start_time_s;
+    return static_cast<double>(f.frame_number() - run.start_frame) * frame_seconds(f);
 }
+
+// The time of an input event in the run: its frame's, less how long before the frame it happened.
+double tap_time(rt::Frame& f, const Run& run, double age_seconds) { return run_time(f, run) - age_seconds; }
 
 double clamp_delay(double ms) { return std::clamp(ms, min_audio_delay_ms, max_audio_delay_ms); }
 
@@ -259,7 +267,10 @@ void register_calibration(rt::World& w, Game&) {
                   },
               .on_step =
                   [run](rt::Frame& f, rt::Instance&) {
-                      if (run->start_frame == not_started) run->start_frame = f.frame_number();
+                      if (run->start_frame == not_started) {
+                          run->start_frame = f.frame_number();
+                          run->start_time_s = f.input_time_seconds();
+                      }
                       if (run->finished) return;
                       // A touch anywhere but on the back button is a tap.
                       for (int finger = 0; finger < 10; ++finger) {
@@ -272,7 +283,7 @@ void register_calibration(rt::World& w, Game&) {
                       if (since_first >= 0 && since_first % click_interval_frames == 0 &&
                           since_first / click_interval_frames < click_count) {
                           play_sound(f, click_sound);
-                          run->click_s.push_back(static_cast<double>(n) * frame_seconds(f));
+                          run->click_s.push_back(run_time(f, *run));
                       }
                       if (n == lead_in_frames + (click_count - 1) * click_interval_frames + finish_after_frames) run->finish();
                   },

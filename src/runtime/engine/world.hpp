@@ -189,6 +189,10 @@ public:
         double x = 0, y = 0;  // display pixels
         double pressed_age_seconds = 0;  // of the event that last put it down
     };
+    // When this frame's input was taken, on the platform's clock; negative in runs without real
+    // time (headless), where an event's time is its frame's.
+    void set_input_time(double seconds) { input_time_seconds_ = seconds; }
+    double input_time_seconds() const { return input_time_seconds_; }
     // The age (InputEvent::age_seconds) of the event that last pressed the key on the keyboard.
     double key_press_age_seconds(int key) const {
         return key >= 0 && key < key_max_ ? key_press_age_[key] : 0;
@@ -287,6 +291,7 @@ private:
     int key_holders_[key_max_]{};
     bool keyboard_down_[key_max_]{};
     double key_press_age_[key_max_]{};
+    double input_time_seconds_ = -1;
     std::vector<int> pressed_, released_;
     std::vector<InputEvent> posted_;
     std::vector<InputEvent> carried_;  // releases of taps that began and ended within one frame

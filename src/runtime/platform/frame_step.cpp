@@ -20,6 +20,7 @@ bool step_frame(World& world, FrameInput in, std::string& error) {
     if (in.left_foreground) world.system().left_foreground();
     world.set_measured_fps(in.measured_fps);
     world.set_drawing(in.draw);
+    world.set_input_time(in.input_time_seconds);
     world.run_frame(in.events);
     world.audio().advance(frame_seconds(world));
     world.system().frame_over();

@@ -13,6 +13,9 @@ namespace rt {
 // What the platform brings to one logic frame.
 struct FrameInput {
     std::vector<InputEvent> events;  // the frame's input, in the order it came
+    // When the input was taken, in seconds of the platform's clock (the events' ages count back
+    // from it); negative where the frames keep no real time (headless runs).
+    double input_time_seconds = -1;
     bool draw = false;               // run the drawing stage (the frame is shown or saved)
     double measured_fps = 60;        // the rate the device could reach, as the game reads it
     // The game left the foreground since the last frame: this frame, and only this one, sees the

@@ -2,6 +2,7 @@
 #include "runtime/platform/sdl_input.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -100,8 +101,57 @@ void SdlInput::key(int code, bool down) {
     }
 }
 
+namespace {
+
+// The X server's time of a raw event that carries one.
+std::optional<uint32_t> x_server_time(const SDL_Event& e) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return std::nullopt;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    switch (x.type) {
+        case KeyPress:
+        case KeyRelease: return static_cast<uint32_t>(x.xkey.time);
+        case ButtonPress:
+        case ButtonRelease: return static_cast<uint32_t>(x.xbutton.time);
+        case MotionNotify: return static_cast<uint32_t>(x.xmotion.time);
+        case EnterNotify:
+        case LeaveNotify: return static_cast<uint32_t>(x.xcrossing.time);
+        case PropertyNotify: return static_cast<uint32_t>(x.xproperty.time);
+        default: return std::nullopt;
+    }
+#else
+    (void)e;
+    return std::nullopt;
+#endif
+}
+
+bool x_press_or_release(const SDL_Event& e) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const int t = e.syswm.msg->msg.x11.event.type;
+    return t == KeyPress || t == KeyRelease || t == ButtonPress || t == ButtonRelease;
+#else
+    (void)e;
+    return false;
+#endif
+}
+
+}  // namespace
+
 SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     Effect effect;
+    if (!x_stamps_asked_) {
+        x_stamps_asked_ = true;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the raw events, for their own timestamps
+    }
+    if (std::optional<uint32_t> server = x_server_time(e)) {
+        // SDL stamps the raw event as it takes it in, never before it happened: the smallest
+        // difference seen is the two clocks' offset.
+        const int64_t offset = static_cast<int64_t>(e.common.timestamp) - static_cast<int64_t>(*server);
+        if (!x_offset_ms_ || offset < *x_offset_ms_) x_offset_ms_ = offset;
+        if (x_press_or_release(e)) x_time_ = *server;
+        return effect;
+    }
     const size_t before = events_.size();
     using T = InputEvent::Type;
     switch (e.type) {
@@ -207,8 +257,17 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         break;
     default: break;
     }
-    stamps_.resize(before, 0);
-    stamps_.resize(events_.size(), e.common.timestamp);
+    uint32_t stamp = e.common.timestamp;
+    const bool from_x = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                        e.type == SDL_MOUSEBUTTONUP;
+    if (from_x && x_time_ && x_offset_ms_) {
+        const uint32_t at = static_cast<uint32_t>(static_cast<int64_t>(*x_time_) + *x_offset_ms_);
+        // Trusted only when it falls in the last second before SDL's own stamp.
+        if (e.common.timestamp - at <= 1000) stamp = at;
+    }
+    if (from_x) x_time_.reset();
+    stamps_.resize(before, SDL_GetTicks());  // events made here, not by SDL (lifts on leaving): now
+    stamps_.resize(events_.size(), stamp);
     return effect;
 }
 
@@ -224,13 +283,14 @@ void SdlInput::release_all_fingers() {
         fingers_[i].reset();
         events_.push_back({.type = T::touch_up, .finger = i, .x = finger_at_[i].x, .y = finger_at_[i].y});
     }
-    stamps_.resize(before, 0);
+    stamps_.resize(before, SDL_GetTicks());  // events made here, not by SDL (lifts on leaving): now
     stamps_.resize(events_.size(), SDL_GetTicks());
 }
 
 std::vector<InputEvent> SdlInput::take_events() {
     // A quick tap is told apart from the frame it lands in by when it happened, to the millisecond.
     const uint32_t now = SDL_GetTicks();
+    taken_at_ms_ = now;
     std::vector<InputEvent> out;
     out.swap(events_);
     for (size_t i = 0; i < out.size() && i < stamps_.size(); ++i) {

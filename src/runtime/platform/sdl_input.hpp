@@ -47,6 +47,8 @@ public:
     // background or lost focus, and no lift will ever come for them. Called by handle() then, and
     // by the page when it is hidden.
     void release_all_fingers();
+    // When take_events was last called, in seconds of SDL's ticks.
+    double taken_at_seconds() const { return taken_at_ms_ / 1000.0; }
 
     static constexpr int max_fingers = 10;
 
@@ -65,7 +67,14 @@ private:
     Pad pads_[pad::max_pads];
     bool controllers_ = false;
     std::vector<InputEvent> events_;
-    std::vector<uint32_t> stamps_;  // SDL's timestamp (ms) of each of events_
+    std::vector<uint32_t> stamps_;  // when each of events_ happened, in SDL's ticks (ms)
+    // X11 stamps events with the server's time as they happen, where SDL stamps them only when it
+    // takes them in (once a frame): the server's stamp of the key or button event in hand, and the
+    // server clock's offset from SDL's ticks, learnt from every event seen.
+    std::optional<uint32_t> x_time_;
+    std::optional<int64_t> x_offset_ms_;
+    bool x_stamps_asked_ = false;
+    uint32_t taken_at_ms_ = 0;
     int held_[key::max_code]{};  // physical keys down per game code (both Ctrl keys are one code)
     bool mouse_down_ = false;
     // SDL's finger id holding each of fingers 1 to 9.
