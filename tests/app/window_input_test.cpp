@@ -205,7 +205,8 @@ TEST(WindowInput, LeavingTheForegroundReleasesEveryFingerDown) {
 // Each event carries how long before the frame took it it happened, from its own timestamp: what
 // lets the calibration screen place a tap between two frames.
 TEST(WindowInput, EventsCarryTheirAgeFromTheirTimestamps) {
-    SDL_Delay(60);  // so that the clock stands past the stamps made below
+    SDL_GetTicks();  // SDL starts its clock at the first reading
+    SDL_Delay(60);   // so that it stands past the stamps made below
     rt::SdlInput input;
     const Uint32 now = SDL_GetTicks();
     SDL_Event early = key_event(SDLK_a, true);
@@ -266,6 +267,7 @@ TEST(WindowInput, TheFullScreenSettingIsKeptInWindowIni) {
 // The server clock's offset is learnt from the raw events (the smallest gap seen), and a key takes
 // the time of its own raw event.
 TEST(WindowInput, OnX11AKeyTakesTheServersTimeOfItsRawEvent) {
+    SDL_GetTicks();
     SDL_Delay(60);
     rt::SdlInput input;
     const Uint32 now = SDL_GetTicks();
