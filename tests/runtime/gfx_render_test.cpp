@@ -415,13 +415,17 @@ TEST_F(GfxRender, ScreenshotIsTheLastFinishedFrameTopRowFirst) {
     EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
 }
 
-// Drawables of other shapes: frames keep the display's shape inside black bars.
+// Drawables of other shapes: frames keep the display's shape inside bars of the game's night sky
+// (its colour, with small stars), a tall phone's above and below.
 TEST(GfxLetterbox, FramesKeepTheirShapeInAnyDrawable) {
     struct Case {
         int w, h;
         int vx, vy, vw, vh;
     };
-    const Case cases[] = {{800, 960, 80, 0, 640, 960}, {640, 1200, 0, 120, 640, 960}, {320, 480, 0, 0, 320, 480}};
+    const Case cases[] = {{800, 960, 80, 0, 640, 960},
+                          {640, 1200, 0, 120, 640, 960},
+                          {390, 844, 0, 129, 390, 585},
+                          {320, 480, 0, 0, 320, 480}};
     rt::Assets assets;
     for (const Case& c : cases) {
         std::string error;
@@ -448,11 +452,31 @@ TEST(GfxLetterbox, FramesKeepTheirShapeInAnyDrawable) {
         };
         EXPECT_EQ(pixel(c.vx + c.vw / 4, c.vy + c.vh / 2), Rgb({255, 0, 0})) << c.w << "x" << c.h;
         EXPECT_EQ(pixel(c.vx + c.vw * 3 / 4, c.vy + c.vh / 2), Rgb({0, 200, 0})) << c.w << "x" << c.h;
+        // Every pixel of a bar is the sky's colour or a star's light grey; both are there.
+        auto check_bar = [&](int x0, int y0, int x1, int y1, const char* which) {
+            std::vector<unsigned char> px(static_cast<size_t>((x1 - x0) * (y1 - y0)) * 4);
+            glBindFramebuffer(GL_FRAMEBUFFER, ctx->framebuffer());
+            glReadPixels(x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            int sky = 0, stars = 0, other = 0;
+            for (size_t i = 0; i < px.size(); i += 4) {
+                if (px[i] == 27 && px[i + 1] == 16 && px[i + 2] == 66)
+                    ++sky;
+                else if (px[i] >= 140 && px[i] == px[i + 1] && px[i + 2] >= px[i])
+                    ++stars;
+                else
+                    ++other;
+            }
+            EXPECT_EQ(other, 0) << which << " bar of " << c.w << "x" << c.h;
+            EXPECT_GT(stars, 0) << which << " bar of " << c.w << "x" << c.h;
+            EXPECT_GT(sky, stars * 10) << which << " bar of " << c.w << "x" << c.h;
+        };
         if (c.vx > 0) {
-            EXPECT_EQ(pixel(c.vx / 2, c.h / 2), Rgb({0, 0, 0})) << "side bar";
+            check_bar(0, 0, c.vx, c.h, "left");
+            check_bar(c.vx + c.vw, 0, c.w, c.h, "right");
         }
         if (c.vy > 0) {
-            EXPECT_EQ(pixel(c.w / 2, c.vy / 2), Rgb({0, 0, 0})) << "bottom bar";
+            check_bar(0, 0, c.w, c.vy, "bottom");
+            check_bar(0, c.vy + c.vh, c.w, c.h, "top");
         }
 
         // The screenshot is the display alone, at 640 x 960.

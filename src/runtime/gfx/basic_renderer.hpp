@@ -11,6 +11,9 @@ namespace rt::gfx {
 
 // The display the game is made for; windows and screenshots keep its shape.
 constexpr int display_width_px = 640;
+// The colour of the bars around the letterboxed game: the top of the menu's sky (the page's
+// shell uses the same, #1b1042).
+constexpr int bar_sky_red = 27, bar_sky_green = 16, bar_sky_blue = 66;
 constexpr int display_height_px = 960;
 
 struct Switches {

@@ -94,6 +94,7 @@ public:
     bool init(std::string& error);
 
     void begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) override;
+    void fill_bars(int drawable_w, int drawable_h);
     void end_frame() override;
 
     void start_3d() override { change_depth([&] { switches_.in_3d = true; }); }
@@ -415,6 +416,36 @@ void GlRendererImpl::flush() {
     batch_.clear();
 }
 
+// The bars around the letterboxed game (above and below on a screen taller than 2:3) show the
+// game's night sky rather than black: the menu sky's colour with a field of small stars, fixed to
+// the screen. Each star is a scissored clear, drawn only outside the game's own rectangle.
+void GlRendererImpl::fill_bars(int dw, int dh) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, dw, dh);
+    glClearColor(bar_sky_red / 255.f, bar_sky_green / 255.f, bar_sky_blue / 255.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    const double scale = vp_w_ / double(display_width_px);
+    const int cell = std::max(8, static_cast<int>(std::lround(56 * scale)));
+    const int size = std::max(1, static_cast<int>(std::lround(2 * scale)));
+    for (int cy = 0; cy * cell < dh; ++cy)
+        for (int cx = 0; cx * cell < dw; ++cx) {
+            // A fixed hash of the cell: whether it has a star, where, and how bright.
+            uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            h ^= h >> 15;
+            if (h % 100 >= 45) continue;
+            const int x = cx * cell + static_cast<int>((h >> 8) % static_cast<uint32_t>(cell));
+            const int y = cy * cell + static_cast<int>((h >> 16) % static_cast<uint32_t>(cell));
+            if (x + size > vp_x_ && x < vp_x_ + vp_w_ && y + size > vp_y_ && y < vp_y_ + vp_h_) continue;
+            const float light = (150 + (h >> 24) % 106) / 255.f;
+            glScissor(x, y, (h & 1) ? size : size + 1, (h & 1) ? size : size + 1);
+            glClearColor(light, light, std::min(1.f, light + 0.08f), 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+}
+
 void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) {
     ctx_.make_current();
     batch_.clear();
@@ -426,7 +457,7 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
     ctx_.drawable_size(dw, dh);
     if (dw < 1) dw = 1;
     if (dh < 1) dh = 1;
-    // Keep the display's shape: scale to fit, centre, and leave black bars on the other axis.
+    // Keep the display's shape: scale to fit, centre, and fill the bars on the other axis.
     const double scale = std::min(dw / double(display_width_px), dh / double(display_height_px));
     vp_w_ = std::max(1, static_cast<int>(std::lround(display_width_px * scale)));
     vp_h_ = std::max(1, static_cast<int>(std::lround(display_height_px * scale)));
@@ -439,12 +470,7 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearDepthf(1);
-    if (vp_w_ != dw || vp_h_ != dh) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, dw, dh);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    if (vp_w_ != dw || vp_h_ != dh) fill_bars(dw, dh);
     glViewport(vp_x_, vp_y_, vp_w_, vp_h_);
     glScissor(vp_x_, vp_y_, vp_w_, vp_h_);
     glEnable(GL_SCISSOR_TEST);
