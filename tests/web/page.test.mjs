@@ -449,7 +449,30 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       assert.equal(box.scroll, 844, "the page scrolls");
       assert.deepEqual([box.pw, box.ph], [780, 1170], "the canvas's pixels do not follow the screen's");
       await p.waitForTimeout(1000);
-      await p.screenshot({ path: join(shots, "menu-390x844.png") });
+      const shot = await p.screenshot({ path: join(shots, "menu-390x844.png") });
+      // The bands above and below are the menu's night sky, not black: most of their pixels have
+      // the colour of the sky's top row inside the canvas, and a few are stars.
+      const png = decodePng(shot);
+      const k = png.width / 390;
+      const at = (x, y) => {
+        const i = (Math.floor(y * k) * png.width + Math.floor(x * k)) * png.channels;
+        return [png.data[i], png.data[i + 1], png.data[i + 2]];
+      };
+      const sky = at(195, box.y + 2);
+      const close = (a, b) => a.every((v, j) => Math.abs(v - b[j]) <= 8);
+      assert.ok(sky[2] > 40 && sky[2] > sky[0], `the menu's sky is not its dark blue: ${sky}`);
+      for (const [name, y0, y1] of [["top", 0, box.y], ["bottom", box.y + box.h, 844]]) {
+        let skyish = 0, bright = 0, all = 0;
+        for (let y = y0 + 1; y < y1 - 1; y += 1)
+          for (let x = 1; x < 389; x += 1) {
+            const c = at(x, y);
+            all += 1;
+            if (close(c, sky)) skyish += 1;
+            if (c[0] > 120 && c[1] > 120 && c[2] > 120) bright += 1;
+          }
+        assert.ok(skyish > all * 0.9, `the ${name} band is not the menu's sky (${skyish} of ${all} pixels near ${sky})`);
+        assert.ok(bright > 0, `the ${name} band has no stars`);
+      }
       const start = await p.evaluate(() => window.tavlorin.dump().instances.find((i) => i.kind === "obj_mulai").bbox);
       await p.touchscreen.tap(box.x + ((start[0] + start[2]) / 2) * (390 / 640), box.y + ((start[1] + start[3]) / 2) * (585 / 960));
       await waitForRoom(p, "list_lagu", { timeout: 20000 });
