@@ -61,7 +61,9 @@ Chart busy_chart() {
 TEST(HighwayAutoplay, HitsEveryNoteAndHoldsLongNotesToTheirEnd) {
     Chart chart = busy_chart();
     SongRoom room(highway_test::chart_of(chart.objects), [](game::Game& g) { g.options.autoplay = true; });
-    if (!hit_rules_installed(room.world())) GTEST_SKIP() << "the hit rules are not installed in this build";
+    // A pressed tab without its hit rules would let every note through unhit: that is a fault of the
+    // build, not a reason to look away.
+    ASSERT_TRUE(hit_rules_installed(room.world())) << "the pressed tabs have no hit rules";
     room.frame();
     room.start_play();
     room.run(260);

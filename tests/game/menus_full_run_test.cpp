@@ -1,6 +1,7 @@
 // A first visit played through as a new player makes it: the menu, the song list, "MUSIC 1" played
 // to its end by the built-in player, the results, the list with the new best score and its stars,
 // then the settings changed, and all of it still there when the game is started again.
+#include "../support/charts.hpp"
 #include "game/core/song_table.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/menus.hpp"
@@ -37,8 +38,12 @@ TEST(FirstVisit, PlayASongThenChangeTheSettingsAndComeBack) {
         while (fx.room() != song.end_room && fx.world->frame_number() < give_up) fx.frame();
         ASSERT_EQ(fx.room(), song.end_room);
         const double score = fx.state().scorepusaka;
-        EXPECT_GT(score, 0);
-        EXPECT_GT(fx.state().dapat, 0);
+        const testing_support::ChartContents chart =
+            testing_support::chart_contents(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file);
+        const int milestones = fx.count_lines("\"op\":\"play\",\"sound\":\"combo_combo\"");
+        EXPECT_GT(milestones, 0);
+        EXPECT_EQ(fx.state().dapat, chart.notes);
+        EXPECT_EQ(score, testing_support::full_run_score(chart, milestones));
         fx.run(400);  // the results have been shown
         press_back(fx);
         ASSERT_EQ(fx.room(), "list_lagu");

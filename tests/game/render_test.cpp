@@ -4,9 +4,18 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "../scenarios/harness.hpp"
+#include "game/scoring/hud.hpp"
+#include "runtime/gfx/font_atlas.hpp"
 
 namespace {
 
@@ -75,21 +84,106 @@ TEST(Render, TheTabsShowTheLaneColoursLeftToRightOverTheirTouchRegions) {
     EXPECT_GT(orange[0], orange[1] + 20);
 }
 
+// A font of the game's data: its glyphs' places and its atlas's coverage (alpha) by pixel.
+struct Font {
+    rt::gfx::FontMetrics metrics;
+    Picture atlas;
+    double coverage(int x, int y) const {
+        if (x < 0 || y < 0 || x >= atlas.w || y >= atlas.h) return 0;
+        return atlas.px.get()[4 * (static_cast<size_t>(y) * atlas.w + x) + 3] / 255.0;
+    }
+};
+
+Font load_font(const std::string& name) {
+    Font f;
+    const std::string base = std::string(TAVLORIN_DATA_DIR) + "/fonts/" + name;
+    std::ifstream in(base + ".txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string message;
+    EXPECT_TRUE(rt::gfx::parse_font_metrics(text.str(), 16, f.metrics, message)) << message;
+    int n = 0;
+    f.atlas.px.reset(stbi_load((base + ".png").c_str(), &f.atlas.w, &f.atlas.h, &n, 4));
+    EXPECT_TRUE(f.atlas.px) << base << ".png";
+    return f;
+}
+
+// The digit drawn with its pen at overlay point (pen_x, pen_y), read from the picture: the digit
+// whose glyph, laid at that pen and stretched as overlays are (twice as tall on the display),
+// matches the ink there best. Ink is how much greener than red and blue a pixel is.
+char read_digit(const Picture& p, const Font& font, double pen_x, double pen_y) {
+    char best = '?';
+    double best_score = -2;
+    for (char d = '0'; d <= '9'; ++d) {
+        const rt::gfx::Glyph* g = font.metrics.find(static_cast<char32_t>(d));
+        if (!g) continue;
+        // Correlation of ink and glyph coverage over the glyph's box and a margin around it.
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        int n = 0;
+        const int left = static_cast<int>(pen_x) + g->xoff - 2, right = left + g->w + 4;
+        const int top = static_cast<int>(2 * (pen_y + g->yoff)) - 4, bottom = top + 2 * g->h + 8;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+                const unsigned char* c = p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x);
+                const double ink = std::max(0, c[1] - std::max(c[0], c[2])) / 255.0;
+                const int gx = g->x + (x - (static_cast<int>(pen_x) + g->xoff));
+                const int gy = g->y + static_cast<int>(std::floor((y - 2 * (pen_y + g->yoff)) / 2));
+                const bool inside = gx >= g->x && gx < g->x + g->w && gy >= g->y && gy < g->y + g->h;
+                const double cover = inside ? font.coverage(gx, gy) : 0;
+                sx += ink;
+                sy += cover;
+                sxx += ink * ink;
+                syy += cover * cover;
+                sxy += ink * cover;
+                ++n;
+            }
+        if (n == 0) continue;
+        const double var_x = sxx - sx * sx / n, var_y = syy - sy * sy / n;
+        const double score = var_x > 0 && var_y > 0 ? (sxy - sx * sy / n) / std::sqrt(var_x * var_y) : -1;
+        if (score > best_score) {
+            best_score = score;
+            best = d;
+        }
+    }
+    return best;
+}
+
+// The score plate, read digit by digit against the font's own glyphs, says what the game's score
+// is at that frame: autoplay in MUSIC 3, at frames whose scores have different digits.
 TEST(Render, TheScorePlateShowsItsDigits) {
     scenario::TempFolder dir;
     if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
 
-    Picture p = render("room_halvik", 330, dir);
-    ASSERT_TRUE(p.px);
-    // "00000000" in green from overlay (245, 10): display x 245 on, rows 20 to about 70. Some
-    // pixels of the band are the digits' green, brighter than the plate around them.
-    int green_px = 0;
-    for (int y = 24; y < 70; ++y)
-        for (int x = 245; x < 400; ++x) {
-            const unsigned char* c = p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x);
-            if (c[1] > 90 && c[1] > c[0] + 40 && c[1] > c[2] + 40) ++green_px;
-        }
-    EXPECT_GT(green_px, 200) << "the score's digits are drawn in green";
+    const long frames[] = {330, 1500, 2600, 3900};
+    std::vector<std::string> args = {"--headless", "--storage", dir.path(), "--room", "room_halvik", "--autoplay",
+                                     "--frames", std::to_string(frames[3] + 1), "--trace", "-", "--dump"};
+    std::string dumps;
+    for (long f : frames) dumps += (dumps.empty() ? "" : ",") + std::to_string(f);
+    args.push_back(dumps);
+    for (long f : frames) args.insert(args.end(), {"--screenshot", std::to_string(f) + ":" + dir.path() + "/" + std::to_string(f) + ".png"});
+    const scenario::Outcome out = scenario::run_binary_args(args);
+    ASSERT_EQ(out.exit_code, 0) << out.errors;
+
+    const Font font = load_font("font9");
+    std::set<char> digits_seen;
+    for (long f : frames) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const scenario::Json* dump = out.dump_at(f);
+        ASSERT_NE(dump, nullptr);
+        const std::string want = game::scoring::zero_padded(scenario::global(*dump, "scorejalan")->num(), 8);
+        Picture p;
+        int n = 0;
+        p.px.reset(stbi_load((dir.path() + "/" + std::to_string(f) + ".png").c_str(), &p.w, &p.h, &n, 4));
+        ASSERT_TRUE(p.px);
+        // The plate's text starts at overlay (245, 10); every digit has the same advance.
+        std::string read;
+        for (const rt::gfx::PlacedGlyph& g : rt::gfx::layout_text(font.metrics, 245, 10, rt::HAlign::left, want))
+            read += read_digit(p, font, g.x - g.glyph->xoff, g.y - g.glyph->yoff);
+        EXPECT_EQ(read, want);
+        digits_seen.insert(want.begin(), want.end());
+    }
+    EXPECT_GE(digits_seen.size(), 5u) << "the frames' scores show too few different digits to tell them apart";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sparks, the judgement word's animation, and the fire walls in the scene.
 #include <gtest/gtest.h>
 
+#include "runtime/gfx/matrix.hpp"
 #include "scoring_play.hpp"
 
 namespace {
@@ -26,37 +27,80 @@ void chord_of_five(Play& p) {
     ASSERT_EQ(p.state().dapat, 5);
 }
 
-TEST(ScoringEffects, BurstsFollowTheCameraDistance) {
-    struct Row {
-        int distance;  // 0: no flag set
-        Point at[5];   // green, red, yellow, blue, orange
-    };
-    const Row rows[] = {
-        {0, {{78, 320}, {175, 320}, {270, 320}, {368, 320}, {464, 320}}},
-        {1, {{83, 314}, {177, 314}, {270, 314}, {365, 314}, {460, 314}}},
-        {2, {{84, 309}, {180, 309}, {270, 309}, {363, 309}, {458, 309}}},
-        {3, {{87, 304}, {181, 304}, {270, 304}, {362, 304}, {453, 304}}},
-        {4, {{90, 299}, {182, 299}, {270, 299}, {361, 299}, {449, 299}}},
-        {5, {{95, 294}, {183, 294}, {270, 294}, {360, 294}, {448, 294}}},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.distance);
-        Play p;
-        double* flags[] = {&p.state().ccm1, &p.state().ccm2, &p.state().ccm3, &p.state().ccm4, &p.state().ccm5};
-        if (r.distance > 0) *flags[r.distance - 1] = 1;
+// Where the lane's tab stands on the 640 x 960 display, through the camera's projection of the
+// last frame (the first projection set after the frame's own).
+Point tab_on_display(Play& p, int lane) {
+    const rt::gfx::ProjectionCall& camera = p.renderer->projections.at(1);
+    EXPECT_TRUE(camera.perspective);
+    const std::vector<double>& a = camera.args;
+    const rt::gfx::Mat4 m = rt::gfx::perspective_projection({a[0], a[1], a[2]}, {a[3], a[4], a[5]},
+                                                            {a[6], a[7], a[8]}, a[9], a[10], a[11], a[12]);
+    const rt::Instance& tab = p.tab(lane);
+    const double v[4] = {tab.x, tab.y, 0, 1};
+    double clip[4] = {0, 0, 0, 0};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) clip[r] += m.at(r, k) * v[k];
+    return {(clip[0] / clip[3] + 1) / 2 * 640, (1 - clip[1] / clip[3]) / 2 * 960};
+}
+
+// The centres on the display of every drawing of the lane's burst in the last frame. Overlays draw
+// in a 640 x 480 space stretched over the display.
+std::vector<Point> burst_centres(Play& p, int lane) {
+    const rt::SpriteInfo* sprite = p.kit->assets.sprite(burst_sprites[lane]);
+    EXPECT_NE(sprite, nullptr);
+    std::vector<Point> out;
+    if (!sprite) return out;
+    for (const Point& at : drawn_at(p, burst_sprites[lane]))
+        out.push_back({at.first - sprite->xorigin + sprite->width / 2.0,
+                       2 * (at.second - sprite->yorigin + sprite->height / 2.0)});
+    return out;
+}
+
+// A burst shows over its own lane's tab, wherever the camera distance puts the tabs: across, well
+// within the lanes' 97 pixels apart; up and down, within an eighth of the burst's height (the
+// bursts' rows step 10 display pixels a unit of distance where the tabs rise about 8).
+TEST(ScoringEffects, BurstsStandOverTheirTabsAtEveryCameraDistance) {
+    constexpr double across_px = 8, along_px = 16;
+    Point tab_before[5]{};
+    for (int distance = 0; distance <= 5; ++distance) {
+        SCOPED_TRACE("camera distance " + std::to_string(distance));
+        Play p("room_halvik", [distance](game::GameState& s) {
+            double* flags[] = {&s.ccm1, &s.ccm2, &s.ccm3, &s.ccm4, &s.ccm5};
+            if (distance > 0) *flags[distance - 1] = 1;
+        });
         chord_of_five(p);
-        for (int lane = 0; lane < 5; ++lane)
-            EXPECT_EQ(drawn_at(p, burst_sprites[lane]), std::vector<Point>{r.at[lane]}) << "lane " << lane;
+        for (int lane = 0; lane < 5; ++lane) {
+            const Point tab = tab_on_display(p, lane);
+            const std::vector<Point> bursts = burst_centres(p, lane);
+            ASSERT_EQ(bursts.size(), 1u) << "lane " << lane;
+            EXPECT_NEAR(bursts[0].first, tab.first, across_px) << "lane " << lane;
+            EXPECT_NEAR(bursts[0].second, tab.second, along_px) << "lane " << lane;
+            if (distance > 0) {
+                EXPECT_LT(tab.second, tab_before[lane].second) << "a step back lifts the tabs";
+            }
+            tab_before[lane] = tab;
+        }
     }
 }
 
+// Should several distance flags be set, the burst shows at each one's point, as it does alone.
 TEST(ScoringEffects, EachDistanceFlagSetShowsTheBurstAtItsOwnPoint) {
-    Play p;
-    p.state().ccm2 = 1;
-    p.state().ccm4 = 1;
-    chord_of_five(p);
-    EXPECT_EQ(drawn_at(p, "sprite51"), (std::vector<Point>{{84, 309}, {90, 299}}));
-    EXPECT_EQ(drawn_at(p, "sprite54"), (std::vector<Point>{{458, 309}, {449, 299}}));
+    auto bursts_with = [](std::vector<int> distances) {
+        Play p;
+        double* flags[] = {&p.state().ccm1, &p.state().ccm2, &p.state().ccm3, &p.state().ccm4, &p.state().ccm5};
+        for (int d : distances) *flags[d - 1] = 1;
+        chord_of_five(p);
+        std::vector<std::vector<Point>> out;
+        for (int lane = 0; lane < 5; ++lane) out.push_back(burst_centres(p, lane));
+        return out;
+    };
+    const auto two = bursts_with({2, 4}), second = bursts_with({2}), fourth = bursts_with({4});
+    for (int lane = 0; lane < 5; ++lane) {
+        ASSERT_EQ(second[lane].size(), 1u);
+        ASSERT_EQ(fourth[lane].size(), 1u);
+        EXPECT_EQ(two[lane], (std::vector<Point>{second[lane][0], fourth[lane][0]})) << "lane " << lane;
+        EXPECT_NE(second[lane][0], fourth[lane][0]);
+    }
 }
 
 TEST(ScoringEffects, BurstSparksAndWordLiveTheirFramesFromTheHit) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ namespace scoring_test {
 using game::lane_table;
 
 struct Play : testing_support::GameFixture {
-    explicit Play(const std::string& room = "room_halvik") {
+    // `before` changes the game state before the room starts (the camera reads its distance then).
+    explicit Play(const std::string& room = "room_halvik", const std::function<void(game::GameState&)>& before = {}) {
+        if (before) before(state());
         enter_room(room);
         for (int i = 0; i < 400 && count("control_tombol") == 0; ++i) frame();
         EXPECT_EQ(count("control_tombol"), 1) << "the song never started";

@@ -2,6 +2,9 @@
 // of system, the scripted pauses and a whole song played to its stored best score.
 #include <gtest/gtest.h>
 
+#include "../support/charts.hpp"
+#include "game/core/song_table.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,7 +124,16 @@ TEST(SongflowScenario, WholeSongToItsStoredBestScore) {
     const Json* dump = o.dump_at(end + 61);
     ASSERT_NE(dump, nullptr);
     const double score = scenario::global(*dump, "scorepusaka")->num();
-    EXPECT_GT(score, 0);
+    // Every note and segment of the chart, and each combo milestone the run reached (its sound).
+    const testing_support::ChartContents chart =
+        testing_support::chart_contents(std::string(TAVLORIN_DATA_DIR) + "/" + game::song_table[0].chart_file);
+    int milestones = 0;
+    for (const Json* l : o.lines_of("sound"))
+        milestones += (*l)["op"].str() == "play" && (*l)["sound"].str() == "combo_combo";
+    EXPECT_GT(milestones, 0);
+    EXPECT_LE(milestones, chart.notes / 20);
+    EXPECT_EQ(scenario::global(*dump, "dapat")->num(), chart.notes);
+    EXPECT_EQ(score, testing_support::full_run_score(chart, milestones));
     EXPECT_EQ(scenario::global(*dump, "tinggal")->num(), 0) << "the built-in player misses nothing";
     EXPECT_EQ(scenario::instances_of(*dump, "back_berakhir").size(), 1u);
 
