@@ -91,3 +91,47 @@ TEST(FrameRateMeter, WithoutBoundsFollowsTheMedianOfTheLastTwoSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A made-up clock whose sleeps wake `overshoot_s` late (or early, when negative); it counts how
+// long the wait spun after its last sleep.
+struct SleepyClock {
+    double t = 0, overshoot_s = 0, spun_s = 0;
+    int sleeps = 0, reads_since_sleep = 0;
+    double last_wake = 0;
+    double now() {
+        // Spinning reads the clock without sleeping: each read moves time on by 10 microseconds.
+        if (reads_since_sleep++ > 0) t += 1e-5;
+        spun_s = t - last_wake;
+        return t;
+    }
+    void sleep(double s) {
+        // An early wake (a signal) happens once; late wakes every time.
+        t += std::max(0.0, s + (overshoot_s < 0 && sleeps > 0 ? 0 : overshoot_s));
+        last_wake = t;
+        ++sleeps;
+        reads_since_sleep = 0;
+    }
+};
+
+TEST(WaitUntil, SleepsTheBulkAndSpinsNoMoreThanAFifthOfAMillisecond) {
+    struct Case {
+        const char* what;
+        double wait_s, overshoot_s;
+    };
+    const Case cases[] = {{"a frame's wait, woken on time", 0.030, 0},
+                          {"woken 80 us late, as Linux does", 0.030, 8e-5},
+                          {"woken early, sleeps again", 0.030, -0.004},
+                          {"a wait shorter than the spin", 0.0001, 0}};
+    for (const Case& c : cases) {
+        SleepyClock clock;
+        clock.overshoot_s = c.overshoot_s;
+        rt::wait_until(c.wait_s, [&] { return clock.now(); }, [&](double s) { clock.sleep(s); });
+        EXPECT_GE(clock.t, c.wait_s) << c.what;
+        EXPECT_LE(clock.spun_s, rt::max_spin_s + 1e-5) << c.what;
+        EXPECT_LE(clock.t - c.wait_s, std::max(0.0, c.overshoot_s) + 1e-5) << c.what << ": late";
+    }
+}
+
+}  // namespace

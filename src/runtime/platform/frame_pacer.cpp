@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace rt {
 
@@ -71,15 +73,11 @@ double monotonic_seconds() {
 }
 
 void wait_until(double deadline_s) {
-    constexpr double spin_s = 0.001;
-    double left = deadline_s - monotonic_seconds();
-    while (left > spin_s) {
-        SDL_Delay(static_cast<Uint32>(std::max(1.0, std::floor((left - spin_s) * 1000))));
-        left = deadline_s - monotonic_seconds();
-    }
-    while (monotonic_seconds() < deadline_s) {
-        // The last millisecond or less: SDL_Delay cannot be trusted to wake this precisely.
-    }
+    wait_until(deadline_s, monotonic_seconds, [](double seconds) {
+        // nanosleep underneath: it wakes within tens of microseconds on an idle system, where
+        // SDL_Delay counts whole milliseconds.
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    });
 }
 
 }  // namespace rt

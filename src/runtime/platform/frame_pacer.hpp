@@ -62,9 +62,18 @@ private:
     FrameRateMeter meter_;
 };
 
-// Waits until the monotonic time `deadline_s` (SDL's performance counter): sleeps for the bulk,
-// then spins for the last millisecond at most.
+// Waits until the monotonic time `deadline_s` (SDL's performance counter): sleeps until just
+// before it, then spins for the last `max_spin_s` at most, so that a frame starts on time without
+// burning a core. A sleep that wakes early sleeps again; one that wakes late returns at once.
 void wait_until(double deadline_s);
+constexpr double max_spin_s = 0.0002;
+// The same on any clock (`now` in seconds; `sleep` for a number of seconds), for tests.
+template <class Now, class Sleep>
+void wait_until(double deadline_s, Now&& now, Sleep&& sleep) {
+    for (double left = deadline_s - now(); left > max_spin_s; left = deadline_s - now()) sleep(left - max_spin_s);
+    while (now() < deadline_s) {
+    }
+}
 // SDL's performance counter in seconds.
 double monotonic_seconds();
 

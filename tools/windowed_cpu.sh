@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The CPU a song costs in a window under software GL: MUSIC 3 on autoplay under Xvfb, the game
+# pinned to two cores, its CPU time read from /proc over the song's first SECONDS (after the
+# loading screen), as a share of one core. Frame intervals come from --frame-times when the
+# binary has it (tools/frame_spread.py).
+# Usage: tools/windowed_cpu.sh BINARY [SECONDS] [CORES] [game options...]   (CORES default 0,1)
+set -euo pipefail
+bin=$1
+seconds=${2:-60}
+cores=${3:-0,1}
+shift $(( $# < 3 ? $# : 3 ))
+out=$(mktemp -d)
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+frame_times=()
+if "$bin" --help 2>&1 | grep -q -- --frame-times; then frame_times=(--frame-times "$out/frames.txt"); fi
+# The song starts 320 frames (about 11 s at 30 fps) after the room; two more seconds to settle.
+lead=13
+frames=$(( 30 * (lead + seconds) + 90 ))
+xvfb-run -a -s "-screen 0 1024x1024x24" taskset -c "$cores" "$bin" --room room_halvik --autoplay \
+  --frames "$frames" --storage "$out" "${frame_times[@]}" "$@" >"$out/log" 2>&1 &
+runner=$!
+pid=""
+for _ in $(seq 50); do
+  pid=$(pgrep -n -f -- "^$bin --room room_halvik" || true)
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+[ -n "$pid" ] || { echo "the game did not start"; cat "$out/log"; exit 1; }
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+sleep "$lead"
+t0=$(ticks); w0=$(date +%s.%N)
+sleep "$seconds"
+t1=$(ticks); w1=$(date +%s.%N)
+# The run ends by itself a few seconds later (--frames), writing its frame times.
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill "$pid" 2>/dev/null || true
+wait "$runner" 2>/dev/null || true
+awk -v a="$t0" -v b="$t1" -v hz="$hz" -v w0="$w0" -v w1="$w1" \
+  'BEGIN { printf "CPU %.1f %% of one core over %.1f s of the song\n", 100 * (b - a) / hz / (w1 - w0), w1 - w0 }'
+if [ -s "$out/frames.txt" ]; then
+  here=$(cd "$(dirname "$0")" && pwd)
+  python3 "$here/frame_spread.py" "$out/frames.txt" --skip "$lead"
+fi
+rm -rf "$out"
