@@ -15,6 +15,7 @@
 #include "game/core/game.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/gfx/font_atlas.hpp"
+#include "runtime/gfx/image.hpp"
 #include "runtime/gfx/quad_batch.hpp"
 #include "runtime/gfx/recording_renderer.hpp"
 #include "runtime/headless_kit.hpp"
@@ -131,12 +132,12 @@ public:
     }
     void draw_background(const std::string& b, double x, double y) override {
         RecordingRenderer::draw_background(b, x, y);
-        const rt::BackgroundInfo* info = assets ? assets->background(b) : nullptr;
-        rect(x, y, x + (info ? info->width : 0), y + (info ? info->height : 0));
+        const Picture& p = picture(b);
+        background(p, x, y, p.width, p.height);
     }
     void draw_background_stretched(const std::string& b, double x, double y, double w, double h) override {
         RecordingRenderer::draw_background_stretched(b, x, y, w, h);
-        rect(x, y, x + w, y + h);
+        background(picture(b), x, y, w, h);
     }
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override {
         RecordingRenderer::draw_rectangle(x1, y1, x2, y2, outline);
@@ -171,6 +172,29 @@ private:
         append_image(batch_, x, y, info->width, info->height, info->xorigin, info->yorigin, xs, ys, rot, {}, {});
         count();
     }
+    // A background's size and, as the GL backend draws it, the parts of it that show.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<TexelRect> parts;
+    };
+    const Picture& picture(const std::string& name) {
+        auto it = pictures_.find(name);
+        if (it != pictures_.end()) return it->second;
+        Picture p;
+        Image img;
+        std::string error;
+        if (assets && load_image(assets->data_dir + "/backgrounds/" + name + ".png", img, error)) {
+            p.width = img.width;
+            p.height = img.height;
+            p.parts = visible_parts(img);
+        }
+        return pictures_.emplace(name, std::move(p)).first->second;
+    }
+    void background(const Picture& p, double x, double y, double w, double h) {
+        if (p.width <= 0 || p.height <= 0) return;
+        const double sx = w / p.width, sy = h / p.height;
+        for (const TexelRect& r : p.parts) rect(x + r.x0 * sx, y + r.y0 * sy, x + r.x1 * sx, y + r.y1 * sy);
+    }
     const FontMetrics& metrics(const std::string& name) {
         auto it = fonts_.find(name);
         if (it != fonts_.end()) return it->second;
@@ -189,6 +213,7 @@ private:
 
     QuadBatch batch_;
     std::map<std::string, FontMetrics> fonts_;
+    std::map<std::string, Picture> pictures_;
 };
 
 struct Screen {

@@ -68,6 +68,8 @@ struct Texture {
     bool placeholder = false;
     bool mipmapped = false;
     int filter = -1;  // -1 not set yet, 0 nearest, 1 linear
+    // Images: the parts that show (all of it for an opaque one); backgrounds draw only these.
+    std::vector<TexelRect> parts;
 };
 
 GLuint compile(GLenum type, const char* source, std::string& error) {
@@ -161,8 +163,21 @@ public:
         draw_background_stretched(background, x, y, w, h);
     }
     void draw_background_stretched(const std::string& background, double x, double y, double w, double h) override {
-        prepare(&background_texture(background), false, 1);
-        append_rect(batch_, x, y, x + w, y + h, {}, rgba_of(colour_white, alpha_));
+        Texture& t = background_texture(background);
+        const Rgba c = rgba_of(colour_white, alpha_);
+        if (t.placeholder) {
+            prepare(&t, false, 1);
+            append_rect(batch_, x, y, x + w, y + h, {}, c);
+            return;
+        }
+        // Only what shows: a picture framing the screen leaves its clear middle undrawn.
+        prepare(&t, false, t.parts.size());
+        const double sx = w / t.width, sy = h / t.height;
+        for (const TexelRect& p : t.parts) {
+            const TexCoords tex{static_cast<float>(double(p.x0) / t.width), static_cast<float>(double(p.y0) / t.height),
+                                static_cast<float>(double(p.x1) / t.width), static_cast<float>(double(p.y1) / t.height)};
+            append_rect(batch_, x + p.x0 * sx, y + p.y0 * sy, x + p.x1 * sx, y + p.y1 * sy, tex, c);
+        }
     }
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
@@ -517,6 +532,7 @@ Texture& GlRendererImpl::texture_file(const std::string& relative_path, TextureU
     t.width = img.width;
     t.height = img.height;
     t.placeholder = placeholder;
+    if (use == TextureUse::image && !placeholder) t.parts = visible_parts(img);
     t.mipmapped = use == TextureUse::surface;
     // Placeholders repeat so that their checker shows at any size.
     t.id = upload(img, use == TextureUse::surface || placeholder, t.mipmapped);

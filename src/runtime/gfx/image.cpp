@@ -131,6 +131,64 @@ void bleed_transparent_edges(Image& image) {
         }
 }
 
+std::vector<TexelRect> visible_parts(const Image& image, int band_rows, int min_gap, int margin) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || image.rgba.size() < static_cast<std::size_t>(w) * h * 4) return {};
+    band_rows = std::max(1, band_rows);
+    std::vector<TexelRect> out;
+    std::vector<TexelRect> above;  // the previous band's runs, still open in `out` by index
+    std::vector<std::size_t> above_at;
+    std::vector<char> shows(static_cast<std::size_t>(w));
+    for (int y0 = 0; y0 < h; y0 += band_rows) {
+        const int y1 = std::min(h, y0 + band_rows);
+        // A column shows in this band when a texel of it, or of the margin around the band, does.
+        std::fill(shows.begin(), shows.end(), 0);
+        for (int y = std::max(0, y0 - margin); y < std::min(h, y1 + margin); ++y) {
+            const std::uint8_t* row = &image.rgba[static_cast<std::size_t>(y) * w * 4];
+            for (int x = 0; x < w; ++x)
+                if (row[x * 4 + 3] != 0) shows[static_cast<std::size_t>(x)] = 1;
+        }
+        std::vector<TexelRect> runs;
+        for (int x = 0; x < w;) {
+            if (!shows[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            for (int gap = 0, k = x; k < w && gap < min_gap; ++k) {
+                if (shows[static_cast<std::size_t>(k)]) {
+                    end = k + 1;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            }
+            runs.push_back({std::max(0, x - margin), y0, std::min(w, end + margin), y1});
+            x = end;
+        }
+        // Runs touching through their margins become one.
+        std::vector<TexelRect> merged;
+        for (const TexelRect& r : runs) {
+            if (!merged.empty() && r.x0 <= merged.back().x1) merged.back().x1 = std::max(merged.back().x1, r.x1);
+            else merged.push_back(r);
+        }
+        std::vector<TexelRect> next;
+        std::vector<std::size_t> next_at;
+        for (const TexelRect& r : merged) {
+            std::size_t at = out.size();
+            for (std::size_t i = 0; i < above.size(); ++i)
+                if (above[i].x0 == r.x0 && above[i].x1 == r.x1) at = above_at[i];
+            if (at == out.size()) out.push_back(r);
+            else out[at].y1 = y1;
+            next.push_back(r);
+            next_at.push_back(at);
+        }
+        above = std::move(next);
+        above_at = std::move(next_at);
+    }
+    return out;
+}
+
 Image placeholder_image(int width, int height) {
     Image img;
     img.width = width;

@@ -27,6 +27,17 @@ void coverage_to_alpha(Image& image);
 // filtering at the edge of a sprite or glyph blends toward its own colour, not toward black.
 void bleed_transparent_edges(Image& image);
 
+// The parts of an image that show, as rectangles of texels [x0, x1) x [y0, y1) that do not overlap
+// and together hold every texel with some alpha, with a margin of `margin` texels around them for
+// filtering. Bands of `band_rows` rows are cut into runs of columns that show (gaps narrower than
+// `min_gap` are kept, so that a picture does not become a dust of quads); a band's runs that match
+// the band above's are merged with them. Drawing an image as these parts gives the same picture
+// for a fraction of the pixels when the image is mostly clear (a frame around the screen).
+struct TexelRect {
+    int x0, y0, x1, y1;
+};
+std::vector<TexelRect> visible_parts(const Image& image, int band_rows = 16, int min_gap = 32, int margin = 2);
+
 // A magenta and black checker, for art that could not be read: plainly wrong, never a crash.
 Image placeholder_image(int width = 16, int height = 16);
 
