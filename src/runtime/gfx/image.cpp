@@ -17,6 +17,16 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wsign-compare"
+namespace {
+// No block of a PNG's decoding may be larger than this: a small file of well-compressed nothing
+// would otherwise inflate to gigabytes before its size is found wrong.
+constexpr std::size_t largest_image_block = 320u << 20;
+void* capped_malloc(std::size_t n) { return n > largest_image_block ? nullptr : std::malloc(n); }
+void* capped_realloc(void* p, std::size_t n) { return n > largest_image_block ? nullptr : std::realloc(p, n); }
+}  // namespace
+#define STBI_MALLOC(n) capped_malloc(n)
+#define STBI_REALLOC(p, n) capped_realloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 // Larger than any art of the game; a damaged or hostile header cannot ask for gigabytes.
@@ -69,7 +79,40 @@ unsigned char* deflate_stored(unsigned char* data, int len, int* out_len, int) {
 
 namespace rt::gfx {
 
-bool decode_image(const std::string& bytes, Image& out, std::string& error) {
+namespace {
+
+// The PNG with its empty IDAT chunks left out. They mean nothing, and stb_image copies from a
+// null buffer for them (a zero-length memcpy, undefined behaviour that the fuzzer's sanitizer
+// stops on). Anything that does not look like PNG chunks is passed on unchanged, for stb_image to
+// refuse.
+std::string without_empty_data_chunks(const std::string& png) {
+    constexpr std::size_t signature = 8;
+    if (png.size() < signature) return png;
+    std::string out = png.substr(0, signature);
+    std::size_t at = signature;
+    bool changed = false;
+    while (at + 8 <= png.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])); };
+        const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length == 0 && png.compare(at + 4, 4, "IDAT") == 0) {  // even one cut short before its CRC
+            changed = true;
+            at += std::min<std::size_t>(12, png.size() - at);
+            continue;
+        }
+        if (png.size() - at < 12 || length > png.size() - at - 12) break;
+        const std::size_t whole = 12 + static_cast<std::size_t>(length);
+        out.append(png, at, whole);
+        at += whole;
+    }
+    if (!changed) return png;
+    out.append(png, at, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+bool decode_image(const std::string& file_bytes, Image& out, std::string& error) {
+    const std::string bytes = without_empty_data_chunks(file_bytes);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "too large";
         return false;
