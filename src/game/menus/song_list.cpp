@@ -29,6 +29,7 @@ constexpr double title_x = 72;
 const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int hint_colour = rt::make_colour(120, 110, 160);
 constexpr double songs_hint_dy = 44;  // the line on song folders, under the hint
+constexpr double songs_hint_px = 580;
 constexpr double store_notice_y = 830;  // display y of a failed store's line, above the back button
 
 void start_song(rt::Frame& f, const SongEntry& song) {
@@ -211,9 +212,19 @@ void register_song_list(rt::World& w, Game& g) {
                       if (f.room().height <= menu_layout::list_height) {
                           d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
                                       "Drag the list to scroll, tap PLAY to start");
-                          if (!g.songs_hint.empty())
+                          if (!g.songs_hint.empty()) {
+                              // A long folder name keeps its end, the part a player looks for.
+                              std::string line = g.songs_hint;
+                              const size_t keep = line.find(" in ") + 4;
+                              while (d.text_width(line) > songs_hint_px && line.size() > keep + 8) {
+                                  if (line.compare(keep, 3, "...") != 0)
+                                      line.replace(keep, 4, "...");
+                                  else
+                                      line.erase(keep + 3, 1);
+                              }
                               d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy,
-                                          g.songs_hint);
+                                          line);
+                          }
                       }
                       // A best that could not be stored on the way here is told until the next one is,
                       // fixed on the display above the back button.
