@@ -2,6 +2,7 @@
 #include "game/library/play.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "game/core/song_table.hpp"
@@ -47,6 +48,9 @@ bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficu
     }
     double audio_ms = 0;
     for (const AudioFile& a : song.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
+    // What a player should know of the folder (no audio, audio of other lengths) is said where
+    // the game was started.
+    for (const std::string& n : song.notices) std::fprintf(stderr, "tavlorin: %s: %s\n", song.dir.c_str(), n.c_str());
     PlacedChart placed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms);
 
     ImportedPlay& p = g.imported;
