@@ -7,9 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "game/core/game.hpp"
 #include "game/library/charts.hpp"
 #include "game/library/library.hpp"
 #include "game/library/placement.hpp"
+#include "runtime/engine/world.hpp"
+#include "runtime/headless_kit.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace {
@@ -84,5 +87,32 @@ void BM_LoadTenThousandNoteChart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadTenThousandNoteChart)->Unit(benchmark::kMillisecond);
+
+// A frame of the song list, drawn (through the null renderer) while the view travels down the
+// list and back: with 2,000 imported songs only the rows on the display are drawn, so a frame
+// costs about what it costs with none.
+void BM_SongListFrame(benchmark::State& state) {
+    Folders& f = folders();
+    rt::HeadlessKit kit{TAVLORIN_DATA_DIR, f.storage.string()};
+    game::Game g;
+    if (state.range(0) > 0) g.options.song_dirs = {(f.root / "songs").string()};
+    g.options.start_room = "list_lagu";
+    rt::World world{kit.services(), 1};
+    game::install(world, g);
+    while (world.room().name != "list_lagu") world.run_frame({});
+    const double bottom = world.room().height - world.view().height;
+    double y = 0, step = 37;
+    for (auto _ : state) {
+        world.view().y = y;
+        world.run_frame({});
+        y += step;
+        if (y > bottom || y < 0) {
+            step = -step;
+            y += 2 * step;
+        }
+    }
+    state.counters["list_px"] = world.room().height;
+}
+BENCHMARK(BM_SongListFrame)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
