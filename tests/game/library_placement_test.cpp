@@ -6,6 +6,7 @@
 
 #include "game/core/layout.hpp"
 #include "game/library/placement.hpp"
+#include "game/library/play.hpp"
 #include "game/library/song_folder.hpp"
 #include "library_support.hpp"
 
@@ -108,6 +109,21 @@ TEST(LibraryPlacement, AFolderTellsOfAudioOfAnotherLength) {
     EXPECT_EQ(load_song_folder(dir.string()).error, "no notes.mid or notes.chart");
     library_test::write_file(dir / "NOTES.CHART", "garbage");
     EXPECT_NE(load_song_folder(dir.string()).error.find("not a chart file"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibraryPlacement, StarsAtTwentyFortySixtySeventyFiveAndNinetyPercentOfFlawless) {
+    struct Case {
+        double best;
+        int stars;
+    };
+    const Case cases[] = {{0, 0}, {1999, 0}, {2000, 1}, {3999, 1}, {4000, 2}, {6000, 3},
+                          {7499, 3}, {7500, 4}, {8999, 4}, {9000, 5}, {10000, 5}};
+    for (const Case& c : cases) EXPECT_EQ(game::library::imported_stars(c.best, 10000), c.stars) << c.best;
+    EXPECT_EQ(game::library::imported_stars(500, 0), 0);  // a chart without notes earns none
 }
 
 }  // namespace
