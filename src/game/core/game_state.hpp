@@ -21,23 +21,59 @@ struct GameState {
     // Settings (1 on, 0 off).
     double suara = 0;  // the sound setting: a miss dips the song's gain
     double getar = 0;  // vibration: letting go of a lane over no note buzzes
-    // The camera distance chosen in the settings, one flag per step back (at most one is set).
-    double ccm1 = 0, ccm2 = 0, ccm3 = 0, ccm4 = 0, ccm5 = 0;
+    // The camera distance chosen in the settings: a flag per step back (at most one is set).
+    double ccm1 = 0;  // 1: the camera one unit further back
+    double ccm2 = 0;  // 1: two units back
+    double ccm3 = 0;  // 1: three units back
+    double ccm4 = 0;  // 1: four units back
+    double ccm5 = 0;  // 1: five units back
 
-    // Score counters of this run, one per song key (score<key>).
-    double scorepusaka = 0, scorebintang = 0, scorejalan = 0, scoremimpi = 0, scorecinta = 0,
-           scorepancasila = 0, scorejoss = 0, scorebackbone = 0, scorebagimu = 0, scoresatukeluarga = 0,
-           scoreflame = 0, scorekotak = 0;
-    // Best scores, as stored in each song's file (tinggi<key>).
-    double tinggipusaka = 0, tinggibintang = 0, tinggijalan = 0, tinggimimpi = 0, tinggicinta = 0,
-           tinggipancasila = 0, tinggijoss = 0, tinggibagimu = 0, tinggisatukeluarga = 0, tinggiflame = 0,
-           tinggikotak = 0;
-    // Active-song flags: 1 for the song being played, whose counter takes the points (bisa<key>).
-    double bisapusaka = 0, bisabintang = 0, bisajalan = 0, bisamimpi = 0, bisacinta = 0, bisapancasila = 0,
-           bisajoss = 0, bisabackbone = 0, bisabagimu = 0, bisasatunusa = 0, bisaflame = 0, bisakotak = 0;
-    // Unlock flags: 1 when the song's row can be played, as its unlock file says (lagu<name>).
-    double laguhalvik = 1, lagumervon = 1, lagutirel = 1, lagubagimunegri = 1, lagusatunusa = 1,
-           lagupancasila = 1, lagubukadikit = 1;
+    // Score counters of this run, one per song key.
+    double scorepusaka = 0;         // MUSIC 1 (pusaka): its score in this run
+    double scorebintang = 0;        // MUSIC 2 (bintang): its score in this run
+    double scorejalan = 0;          // MUSIC 3 (jalan): its score in this run
+    double scoremimpi = 0;          // MUSIC 4 (mimpi): its score in this run
+    double scorecinta = 0;          // MUSIC 5 (cinta): its score in this run
+    double scorepancasila = 0;      // the pancasila key (no room of its own): its score in this run
+    double scorejoss = 0;           // the joss key (no room of its own): its score in this run
+    double scorebackbone = 0;       // the backbone key (no room of its own): its score in this run
+    double scorebagimu = 0;         // the bagimu key (no room of its own): its score in this run
+    double scoresatukeluarga = 0;   // the satunusa key (no room of its own): its score in this run
+    double scoreflame = 0;          // the flame key (no room of its own): its score in this run
+    double scorekotak = 0;          // the kotak key (no room of its own): its score in this run
+    // Best scores, as stored in the songs' files.
+    double tinggipusaka = 0;         // MUSIC 1 (pusaka): its best score
+    double tinggibintang = 0;        // MUSIC 2 (bintang): its best score
+    double tinggijalan = 0;          // MUSIC 3 (jalan): its best score
+    double tinggimimpi = 0;          // MUSIC 4 (mimpi): its best score
+    double tinggicinta = 0;          // MUSIC 5 (cinta): its best score
+    double tinggipancasila = 0;      // the pancasila key (no room of its own): its best score
+    double tinggijoss = 0;           // the joss key (no room of its own): its best score
+    double tinggibagimu = 0;         // the bagimu key (no room of its own): its best score
+    double tinggisatukeluarga = 0;   // the satunusa key (no room of its own): its best score
+    double tinggiflame = 0;          // the flame key (no room of its own): its best score
+    double tinggikotak = 0;          // the kotak key (no room of its own): its best score
+    // Active-song flags: 1 for the song being played, whose counter takes the points.
+    double bisapusaka = 0;      // MUSIC 1 (pusaka): 1 while it is the song played
+    double bisabintang = 0;     // MUSIC 2 (bintang): 1 while it is the song played
+    double bisajalan = 0;       // MUSIC 3 (jalan): 1 while it is the song played
+    double bisamimpi = 0;       // MUSIC 4 (mimpi): 1 while it is the song played
+    double bisacinta = 0;       // MUSIC 5 (cinta): 1 while it is the song played
+    double bisapancasila = 0;   // the pancasila key (no room of its own): 1 while it is the song played
+    double bisajoss = 0;        // the joss key (no room of its own): 1 while it is the song played
+    double bisabackbone = 0;    // the backbone key (no room of its own): 1 while it is the song played
+    double bisabagimu = 0;      // the bagimu key (no room of its own): 1 while it is the song played
+    double bisasatunusa = 0;    // the satunusa key (no room of its own): 1 while it is the song played
+    double bisaflame = 0;       // the flame key (no room of its own): 1 while it is the song played
+    double bisakotak = 0;       // the kotak key (no room of its own): 1 while it is the song played
+    // Unlock flags: 1 when the song can be played, as its unlock file says.
+    double laguhalvik = 1;        // MUSIC 3 (jalan): 1 when it is unlocked
+    double lagumervon = 1;        // MUSIC 4 (mimpi): 1 when it is unlocked
+    double lagutirel = 1;         // MUSIC 5 (cinta): 1 when it is unlocked
+    double lagupancasila = 1;     // the pancasila key (no room of its own): 1 when it is unlocked
+    double lagubukadikit = 1;     // the joss key (no room of its own): 1 when it is unlocked
+    double lagubagimunegri = 1;   // the bagimu key (no room of its own): 1 when it is unlocked
+    double lagusatunusa = 1;      // the satunusa key (no room of its own): 1 when it is unlocked
 
     // Advertising.
     std::string banner_id2;  // the banner's ad unit, as given to the ads service
@@ -46,10 +82,12 @@ struct GameState {
     // An imported song from a song folder (one at a time): its score counter, best score and
     // active-song flag, and the sounds it plays together (the guitar stem among them, where it
     // has one). Dumps show them once an imported song has been chosen.
-    double scoreimpor = 0, tinggiimpor = 0, bisaimpor = 0;
-    bool imported_chosen = false;
-    std::vector<std::string> imported_sounds;
-    std::string imported_guitar;
+    double scoreimpor = 0;                     // its score in this run
+    double tinggiimpor = 0;                    // its best score at the chosen difficulty
+    double bisaimpor = 0;                      // 1 while it is the song played
+    bool imported_chosen = false;              // one has been chosen since the game started
+    std::vector<std::string> imported_sounds;  // the sounds it plays together
+    std::string imported_guitar;               // its guitar stem among them, or empty
 
     // Every number by its name, in a fixed order (dumps, tests).
     struct Named {
