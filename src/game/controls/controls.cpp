@@ -298,7 +298,7 @@ void register_controls(rt::World& w, Game& g) {
     auto s = std::make_shared<Session>();
     w.set_input_filter([&w, s](std::vector<InputEvent>& events) { filter(w, *s, events); });
 
-    // The highlight: a gold frame around the button a press of A would tap.
+    // The highlight: a glowing gold frame around the button a press of A would tap.
     w.define({.name = "pad_highlight",
               .depth = highlight_depth,
               .draw =
@@ -312,11 +312,13 @@ void register_controls(rt::World& w, Game& g) {
                       const double prev_alpha = d.alpha();
                       const int prev_colour = d.colour();
                       d.set_colour(highlight_colour);
-                      d.set_alpha(0.25);
+                      d.set_alpha(0.12);
                       d.draw_rectangle(t->left - 6, t->top - 6, t->right + 6, t->bottom + 6, false);
-                      d.set_alpha(1);
-                      for (int i = 0; i < 4; ++i)
+                      // A neon edge, as the game's buttons have: a bright frame in a soft glow.
+                      for (int i = 0; i < 8; ++i) {
+                          d.set_alpha(i < 3 ? 1.0 : 0.5 / (i - 1));
                           d.draw_rectangle(t->left - 6 - i, t->top - 6 - i, t->right + 6 + i, t->bottom + 6 + i, true);
+                      }
                       d.set_alpha(prev_alpha);
                       d.set_colour(prev_colour);
                       if (d.in_3d()) d.set_depth_test(true);
