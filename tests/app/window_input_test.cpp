@@ -2,6 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "runtime/keys.hpp"
 #include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/sdl_input.hpp"
@@ -296,3 +299,42 @@ TEST(WindowInput, OnX11AKeyTakesTheServersTimeOfItsRawEvent) {
     EXPECT_NEAR(events[0].age_seconds, 0.020, 0.004);
 }
 #endif
+
+// The whole way: a window (SDL's offscreen driver, named on purpose), F11 pressed and the window's
+// own state and stored setting read back, and a new window that opens full screen from it.
+TEST(WindowFullScreen, F11TogglesTheWindowAndTheNextWindowOpensAsItWasLeft) {
+    testing_support::TempDir dir;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rt::DeviceOptions o;
+    o.data_dir = TAVLORIN_DATA_DIR;
+    o.storage_dir = dir.path;
+    auto fullscreen = [](rt::DeviceKit& kit) {
+        return (SDL_GetWindowFlags(kit.context->window()) & SDL_WINDOW_FULLSCREEN) != 0;
+    };
+    {
+        std::string error;
+        std::unique_ptr<rt::DeviceKit> kit = rt::DeviceKit::open(o, error);
+        if (!kit) GTEST_SKIP() << "no window through SDL's offscreen driver here: " << error;
+        ASSERT_TRUE(kit->context->window());
+        EXPECT_FALSE(fullscreen(*kit));
+        SDL_Event f11 = key_event(SDLK_F11, true);
+        SDL_PushEvent(&f11);
+        kit->poll_events();
+        EXPECT_TRUE(fullscreen(*kit));
+        EXPECT_TRUE(rt::fullscreen_setting(*kit->storage));
+    }
+    {
+        std::string error;
+        std::unique_ptr<rt::DeviceKit> kit = rt::DeviceKit::open(o, error);
+        ASSERT_TRUE(kit) << error;
+        EXPECT_TRUE(fullscreen(*kit)) << "opened as it was left";
+        SDL_Event enter = key_event(SDLK_RETURN, true);
+        enter.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&enter);
+        kit->poll_events();
+        EXPECT_FALSE(fullscreen(*kit));
+        EXPECT_FALSE(rt::fullscreen_setting(*kit->storage));
+        EXPECT_TRUE(kit->input.take_events().empty()) << "Alt+Enter is the window's, not the game's Enter";
+    }
+    unsetenv("SDL_VIDEODRIVER");
+}
