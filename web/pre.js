@@ -33,7 +33,7 @@
   Module.printErr = function (text) { console.warn(text); };
   Module.print = function (text) { console.log(text); };
 
-  var state = { started: false, ended: false, failed: null, syncing: false, again: false, syncs: 0,
+  var state = { started: false, ended: false, failed: null, pendingStores: 0, syncs: 0,
                 syncErrors: 0, idleWaiters: [] };
 
   function showFailure(text) {
@@ -45,9 +45,13 @@
   Module.onAbort = function (what) { showFailure(String(what)); };
 
   // --- storage on IndexedDB -------------------------------------------------------------------
-  // The game's storage folder is in memory; it is filled from the database before main() and
-  // written back after every store (the game's stores are atomic in the folder; the database
-  // takes each sync in one transaction).
+  // The game's storage folder is in memory; it is filled from the database before main(). After
+  // each store the page writes that one file to the database (in the entry form the file system's
+  // own IndexedDB layer reads back), and only that one: a copy of the whole folder would delete
+  // what another tab of the game has stored since this one started. Each stored file is also
+  // mirrored in localStorage, which every tab of the page reads at once and synchronously: before
+  // a best score is compared with its file, the game asks for the file again (refreshFile), and
+  // gets what any tab stored last.
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(STORAGE_DIR);
@@ -59,18 +63,61 @@
     });
   });
 
-  function storageIdle() { return !state.syncing && !state.again; }
-  Module.tavlorinSyncStorage = function () {
-    if (state.syncing) { state.again = true; return; }  // one more after this one ends
-    state.syncing = true;
-    FS.syncfs(false, function (err) {
-      state.syncing = false;
-      state.syncs++;
-      if (err) { state.syncErrors++; console.warn("tavlorin: storage not saved:", err); }
-      if (state.again) { state.again = false; Module.tavlorinSyncStorage(); return; }
-      var waiters = state.idleWaiters; state.idleWaiters = [];
-      waiters.forEach(function (resolve) { resolve(); });
+  var MIRROR_PREFIX = "tavlorin:", MIRROR_MAX_BYTES = 65536;
+  function pathOf(name) { return STORAGE_DIR + "/" + name; }
+  function bytesToLatin1(bytes) {
+    var out = "";
+    for (var i = 0; i < bytes.length; i += 8192) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return out;
+  }
+  function latin1ToBytes(text) {
+    var out = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i) & 0xff;
+    return out;
+  }
+  function mirror(name, bytes) {
+    try {
+      if (bytes && bytes.length <= MIRROR_MAX_BYTES) window.localStorage.setItem(MIRROR_PREFIX + name, bytesToLatin1(bytes));
+      else window.localStorage.removeItem(MIRROR_PREFIX + name);
+    } catch (e) { /* no localStorage here (a private window): the database alone */ }
+  }
+  function storageIdle() { return state.pendingStores === 0; }
+  function storeDone(err, name) {
+    state.pendingStores--;
+    state.syncs++;
+    if (err) { state.syncErrors++; console.warn("tavlorin: " + name + " not saved:", err); }
+    if (!storageIdle()) return;
+    var waiters = state.idleWaiters; state.idleWaiters = [];
+    waiters.forEach(function (resolve) { resolve(); });
+  }
+  // One file of the folder to the database: put when it is there, deleted when it is not.
+  Module.tavlorinStoreFile = function (name) {
+    var path = pathOf(name), entry = null;
+    try {
+      var st = FS.stat(path);
+      if (FS.isFile(st.mode)) entry = { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) };
+    } catch (e) { entry = null; }
+    mirror(name, entry && entry.contents);
+    state.pendingStores++;
+    IDBFS.getDB(STORAGE_DIR, function (err, db) {
+      if (err) return storeDone(err, name);
+      try {
+        var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        if (entry) store.put(entry, path); else store.delete(path);
+        tx.oncomplete = function () { storeDone(null, name); };
+        tx.onabort = tx.onerror = function () { storeDone(tx.error || "aborted", name); };
+      } catch (e) { storeDone(e, name); }
     });
+  };
+  // The latest copy of one file that any tab stored, into this tab's folder (synchronous).
+  Module.tavlorinRefreshFile = function (name) {
+    var text = null;
+    try { text = window.localStorage.getItem(MIRROR_PREFIX + name); } catch (e) { return; }
+    if (text === null) return;
+    var path = pathOf(name), now = null;
+    try { now = bytesToLatin1(FS.readFile(path)); } catch (e) { now = null; }
+    if (now !== text) FS.writeFile(path, latin1ToBytes(text));
   };
 
   // --- the letterbox: the canvas as large as fits, keeping 2:3 -------------------------------
@@ -147,9 +194,8 @@
     var sdl = Module.SDL2;
     var ctx = sdl && sdl.audioContext;
     if (document.hidden) {
+      // What the game stores on the way (every store goes to the database as it is made).
       Module._tavlorin_page_hidden();
-      // A hidden page may be closed without another word: what is stored goes to the database now.
-      Module.tavlorinSyncStorage();
       if (ctx && ctx.state === "running") { state.audioWasRunning = true; ctx.suspend(); }
     } else {
       Module._tavlorin_page_shown();
@@ -161,8 +207,7 @@
   window.addEventListener("pagehide", function () {
     if (!state.started || state.ended) return;
     state.endedByLeaving = true;
-    Module._tavlorin_page_closing();
-    Module.tavlorinSyncStorage();
+    Module._tavlorin_page_closing();  // its stores go to the database one by one, as ever
   });
   // Back to a page kept by the browser after that end: start afresh.
   window.addEventListener("pageshow", function (e) {

@@ -26,8 +26,11 @@
 #include "runtime/platform/web_platform.hpp"
 
 // clang-format off
-EM_JS(void, tavlorin_js_sync_storage, (), {
-    if (Module.tavlorinSyncStorage) Module.tavlorinSyncStorage();
+EM_JS(void, tavlorin_js_store_file, (const char* name), {
+    if (Module.tavlorinStoreFile) Module.tavlorinStoreFile(UTF8ToString(name));
+});
+EM_JS(void, tavlorin_js_refresh_file, (const char* name), {
+    if (Module.tavlorinRefreshFile) Module.tavlorinRefreshFile(UTF8ToString(name));
 });
 EM_JS(void, tavlorin_js_started, (), {
     if (Module.tavlorinStarted) Module.tavlorinStarted();
@@ -106,9 +109,11 @@ public:
         kit_ = rt::DeviceKit::open(o, error);
         if (!kit_) return false;
         if (!kit_->warning.empty()) emscripten_log(EM_LOG_WARN, "tavlorin: %s", kit_->warning.c_str());
-        // The folder lives in memory; every store is copied to the browser's database at once,
-        // so that a reload (or a closed tab) keeps it.
-        kit_->storage->set_after_store([](const std::string&) { tavlorin_js_sync_storage(); });
+        // The folder lives in memory; every store goes to the browser's database at once, as that
+        // one file, so that a reload (or a closed tab) keeps it and other tabs' files stay. A best
+        // is compared with the copy another tab of the game may have stored meanwhile.
+        kit_->storage->set_after_store([](const std::string& name) { tavlorin_js_store_file(name.c_str()); });
+        kit_->storage->set_before_best_read([](const std::string& name) { tavlorin_js_refresh_file(name.c_str()); });
         world_ = std::make_unique<rt::World>(kit_->services(), c.seed);
         if (install_game(c, *world_, game_) != exit_done) {
             error = "the page's options name no room of the game";

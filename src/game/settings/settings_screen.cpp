@@ -13,7 +13,7 @@ constexpr int apply_delay_frames = 4;
 constexpr int label_colour = 255;  // red
 constexpr double control_depth = 0;
 constexpr double backdrop_depth = 100000;
-constexpr double notice_y = 900;  // below the controls, above the screen's foot
+constexpr double notice_y = 676;  // between the last toggles and the SONGS button
 
 // Taps reach a little past each box and radio button (over its label, over its "N CM"), so that a
 // thumb need not hit the small sprite itself.
@@ -215,7 +215,7 @@ void register_settings_screen(rt::World& w, Game& g) {
                       d.set_halign(rt::HAlign::left);
                       for (const Text& t : screen_texts) d.draw_text(t.x, t.y, t.text);
                       if (!notice.empty()) {
-                          d.set_font("font5");
+                          d.set_font("font4");
                           d.set_colour(label_colour);
                           d.set_halign(rt::HAlign::center);
                           d.draw_text(320, notice_y, notice);

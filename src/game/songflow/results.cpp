@@ -20,7 +20,7 @@ namespace {
 
 constexpr double numbers_y = 174;
 constexpr double exit_x = 16, exit_y = 336;
-constexpr double notice_y = 410;
+constexpr double notice_y = 400;  // under the way out and the share buttons
 constexpr const char* best_section = "tes";
 
 // The yellow lane's tab in each of its forms ends the song when it reaches the marker.
@@ -88,7 +88,12 @@ void draw_store_notice(rt::Frame& f, const std::string& notice) {
     if (notice.empty()) return;
     rt::Renderer& d = f.gfx();
     begin_overlay(d);
-    d.set_font("font5");
+    // On a dark band of its own, so that the highway's lines do not run through it.
+    d.set_colour(rt::colour_black);
+    d.set_alpha(0.7);
+    d.draw_rectangle(40, notice_y - 4, 600, notice_y + 12, false);
+    d.set_alpha(1);
+    d.set_font("font_figures");
     d.set_colour(rt::colour_red);
     d.set_halign(rt::HAlign::center);
     d.draw_text(320, notice_y, notice);
