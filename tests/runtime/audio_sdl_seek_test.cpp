@@ -161,9 +161,13 @@ TEST_F(SdlSeekTest, AFartherSeekJumpsThereThroughACrossfadeOfAtMost10ms) {
             if (out[i] != target + static_cast<long>(i)) clean_from = i + 1;
         EXPECT_GT(clean_from, 0u) << "the crossfade mixes the two places";
         EXPECT_LE(clean_from, static_cast<size_t>(rate / 100)) << "the crossfade lasts at most 10 ms";
-        std::lock_guard lock(recorder_.mutex);
-        for (size_t i = recorder_.once_ran_at; i < recorder_.samples.size() && i < recorder_.once_ran_at + clean_from; ++i)
-            EXPECT_FALSE(recorder_.samples[i].first == 0 && recorder_.samples[i].second == 0) << "no gap in the fade";
+        {
+            // Released before stop(): the mixer's thread holds the device lock while it waits for
+            // this mutex, so stopping under it would deadlock.
+            std::lock_guard lock(recorder_.mutex);
+            for (size_t i = recorder_.once_ran_at; i < recorder_.samples.size() && i < recorder_.once_ran_at + clean_from; ++i)
+                EXPECT_FALSE(recorder_.samples[i].first == 0 && recorder_.samples[i].second == 0) << "no gap in the fade";
+        }
         audio_->stop("numbered");
     }
 }
