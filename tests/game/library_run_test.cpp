@@ -71,7 +71,7 @@ constexpr double first_row_top = 700;
 constexpr double play_x = 528, play_y = first_row_top + 60;
 constexpr double first_slot_x = 100, slot_y = first_row_top + 118;
 
-TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestart) {
+TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARename) {
     testing_support::TempDir songs, storage;
     write_three_songs(songs.path);
     game::Options o;
@@ -127,6 +127,8 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestart) {
         EXPECT_EQ(best.read_real(fx.game.imported.key, "expert", -1), -1);
     }
 
+    // A renamed folder keeps its scores: they follow the chart's content.
+    fs::rename(fs::path(songs.path) / "one", fs::path(songs.path) / "one renamed");
     GameFixture again(o, TAVLORIN_DATA_DIR, storage.path);
     boot_to_menu(again);
     again.enter_room("list_lagu");
