@@ -171,9 +171,18 @@ TEST(SongFolders, TheSearchReadsOnlyWhatChangedAndCountsWhatCannotBeRead) {
     EXPECT_EQ(changed.folders_read, 1);
     EXPECT_EQ(changed.songs.back().artist, "Zed");
 
-    // The storage's own songs folder is searched too.
+    // The storage's own songs folder is searched too; a song without audio says so on its row,
+    // from the cache as well.
     library_test::write_file(fs::path(storage.path) / "songs" / "x" / "notes.chart", chart_of(3, {"HardSingle"}));
-    EXPECT_EQ(game::library::scan_library({songs.path}, &st).songs.size(), 4u);
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto with_own = game::library::scan_library({songs.path}, &st);
+        ASSERT_EQ(with_own.songs.size(), 4u);
+        EXPECT_EQ(with_own.folders_read, pass == 0 ? 1 : 0);
+        EXPECT_EQ(with_own.songs[0].artist, "");  // no song.ini: sorted first, named by its folder
+        EXPECT_EQ(with_own.songs[0].title, "x");
+        EXPECT_EQ(with_own.songs[0].notice, "no audio");
+        EXPECT_EQ(with_own.songs[1].notice, "");
+    }
 }
 
 TEST(SongFolders, AMissDropsOnlyTheGuitarStem) {

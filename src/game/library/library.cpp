@@ -20,7 +20,7 @@ namespace game::library {
 namespace {
 
 constexpr int deepest = 32;                  // folders within folders: a loop of links ends here
-constexpr const char* cache_header = "tavlorin song cache 1";
+constexpr const char* cache_header = "tavlorin song cache 2";
 
 // What says a song folder is as it was: the size and time of its song.ini and chart file.
 struct Stamp {
@@ -72,7 +72,7 @@ std::string cache_line(const std::string& dir, const CacheEntry& e) {
     const LibrarySong& g = e.song;
     line += "\t" + g.key + "\t" + g.title + "\t" + g.artist + "\t" + fmt(g.length_ms);
     for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.flawless[d]) : std::string("-"));
-    return line + "\n";
+    return line + "\t" + g.notice + "\n";
 }
 
 std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) {
@@ -99,7 +99,7 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
         if (f[6] == "!") {
             e.reason = std::string(f[7]);
         } else {
-            if (f.size() != 14) continue;
+            if (f.size() != 15) continue;
             LibrarySong& g = e.song;
             g.dir = std::string(f[0]);
             g.key = std::string(f[6]);
@@ -112,6 +112,7 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
                 if (g.has[d] && !number(f[10 + d], g.flawless[d])) ok = false;
             }
             if (!ok) continue;
+            g.notice = std::string(f[14]);
         }
         out.emplace(std::string(f[0]), std::move(e));
     }
@@ -125,6 +126,10 @@ LibrarySong summary(const SongFolder& s) {
     g.artist = s.info.artist;
     g.key = s.key;
     g.length_ms = s.length_ms();
+    if (s.audio.empty())
+        g.notice = "no audio";
+    else if (!s.notices.empty())
+        g.notice = "audio length differs";
     double audio_ms = 0;
     for (const AudioFile& a : s.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
     for (size_t d = 0; d < 4; ++d) {

@@ -21,6 +21,7 @@ struct LibrarySong {
     double length_ms = 0;
     std::array<bool, 4> has{};         // by Difficulty
     std::array<double, 4> flawless{};  // the flawless score of each difficulty present
+    std::string notice;                // a short word on its audio ("no audio"), empty when fine
 };
 
 struct Unreadable {

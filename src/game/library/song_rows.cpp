@@ -41,6 +41,7 @@ const int chosen_colour = rt::make_colour(90, 60, 170);
 const int choice_colour = rt::make_colour(150, 140, 190);
 const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int heading_colour = rt::make_colour(90, 60, 170);
+const int notice_colour = rt::make_colour(190, 70, 60);
 
 double rows_top(const SongRows& rows) { return heading_y + 50 + (rows.lib.unreadable.empty() ? 0 : unreadable_line_dy); }
 double row_top(const SongRows& rows, size_t i) { return rows_top(rows) + static_cast<double>(i) * row_pitch; }
@@ -98,7 +99,13 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     d.set_font("font4");
     d.set_colour(detail_colour);
     const std::string by = (s.artist.empty() ? std::string("unknown artist") : s.artist);
-    d.draw_text(title_x, top + artist_dy, fitted(d, by, shown_artist_px - 70) + "  " + minutes(s.length_ms));
+    const std::string details = fitted(d, by, shown_artist_px - 70) + "  " + minutes(s.length_ms);
+    d.draw_text(title_x, top + artist_dy, details);
+    if (!s.notice.empty()) {
+        d.set_colour(notice_colour);
+        d.draw_text(title_x + d.text_width(details) + 14, top + artist_dy, s.notice);
+        d.set_colour(detail_colour);
+    }
 
     const int chosen = rows.chosen(i);
     const double best = rows.best(i, chosen);
