@@ -54,21 +54,15 @@ void destroy_icons(rt::Frame& f, const LoadingKinds& k) {
 }
 
 void define_overlay(rt::World& w) {
+    // The picture is a frame with a clear middle (it is the HUD's too): a dark veil behind it
+    // makes the loading screen cover the still highway, which shows through only dimly.
     w.define({.name = "obj_hitam",
               .depth = depths::overlay_front,
+              .veil = 0.82,
               .draw =
                   [](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      // The picture is a frame with a clear middle (it is the HUD's too): a dark
-                      // veil behind it makes the loading screen cover the still highway.
-                      const int colour = d.colour();
-                      const double alpha = d.alpha();
-                      d.set_colour(rt::colour_black);
-                      d.set_alpha(0.82);
-                      d.draw_rectangle(0, 0, 640, 480, false);
-                      d.set_colour(colour);
-                      d.set_alpha(alpha);
                       d.draw_background("tesyu", 0, 0);
                       end_overlay(d);
                   }});

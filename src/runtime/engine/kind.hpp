@@ -68,6 +68,10 @@ struct KindDef {
     // Values (Instance::value indexes) that change from frame to frame the way a position does (a
     // height that grows, a row that falls): drawn between frames like the position.
     std::vector<int> smooth_values;
+    // A veil: the instance covers everything drawn before it in the frame with black at this
+    // opacity (0..1), drawn as a shade of those draws' colours rather than a pass over the whole
+    // screen. At 1, what lies beneath is not drawn at all.
+    double veil = 0;
 
     Handler on_create;
     Handler on_destroy;

@@ -916,22 +916,39 @@ void World::overlap_stage() {
 void World::draw_stage() {
     if (!drawing_) return;
     const RoomDef& def = rooms_[static_cast<size_t>(room_)];
-    s_.gfx.begin_frame(def.background_colour, view_.x, view_.y, view_.width, view_.height);
     std::vector<Instance*> order;
     order.reserve(active_.size());
     for (Instance* inst : active_)
         if (inst->alive && inst->visible) order.push_back(inst);
     std::stable_sort(order.begin(), order.end(), [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    // What the veils drawn later make of each instance's draws (and of the cleared screen).
+    std::vector<double> shade(order.size() + 1, 1);
+    for (size_t i = order.size(); i-- > 0;) {
+        const double veil = std::clamp(kinds_[static_cast<size_t>(order[i]->kind)].veil, 0.0, 1.0);
+        shade[i] = shade[i + 1] * (1 - veil);
+    }
+    auto shaded = [](int colour, double f) {
+        return make_colour(static_cast<int>(std::lround(colour_red_of(colour) * f)),
+                           static_cast<int>(std::lround(colour_green_of(colour) * f)),
+                           static_cast<int>(std::lround(colour_blue_of(colour) * f)));
+    };
+    s_.gfx.begin_frame(shade[0] < 1 ? shaded(def.background_colour, shade[0]) : def.background_colour, view_.x,
+                       view_.y, view_.width, view_.height);
     uint64_t gen = room_generation_;
-    for (Instance* inst : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        Instance* inst = order[i];
         if (room_changed_since(gen)) break;
         if (!inst->alive) continue;
         const KindDef& kd = kinds_[static_cast<size_t>(inst->kind)];
+        // Wholly under an opaque veil: nothing of it would show.
+        if (shade[i + 1] <= 0) continue;
+        s_.gfx.set_shade(shade[i + 1]);
         if (kd.draw)
             call([&] { kd.draw(*this, *inst); });
         else if (!inst->sprite.empty())
             s_.gfx.draw_sprite(inst->sprite, inst->image_index, inst->x, inst->y);
     }
+    s_.gfx.set_shade(1);
     // Whatever the ads service shows covers the game.
     s_.ads.draw_over(s_.gfx);
     s_.gfx.end_frame();

@@ -64,6 +64,8 @@ public:
     double alpha() const override { return alpha_; }
     void set_font(const std::string& font) override { font_ = font; }
     void set_halign(HAlign a) override { halign_ = a; }
+    void set_shade(double factor) override { shade_ = factor >= 0 && factor <= 1 ? factor : 1; }
+    double shade() const { return shade_; }
 
     void draw_sprite(const std::string&, double, double, double) override {}
     void draw_sprite_ext(const std::string&, double, double, double, double, double, double, int, double) override {}
@@ -91,6 +93,7 @@ protected:
     double alpha_ = 1;
     std::string font_;
     HAlign halign_ = HAlign::left;
+    double shade_ = 1;
 };
 
 }  // namespace rt::gfx

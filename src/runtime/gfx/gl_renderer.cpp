@@ -137,17 +137,17 @@ public:
     void draw_box(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
                   double vrepeat) override {
         prepare(&numbered_texture(texture), culling_3d(), box_quads);
-        append_box(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+        append_box(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, shaded(colour_, alpha_));
     }
     void draw_floor(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
                     double vrepeat) override {
         prepare(&numbered_texture(texture), culling_3d(), 1);
-        append_floor(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+        append_floor(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, shaded(colour_, alpha_));
     }
     void draw_wall(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
                    double vrepeat) override {
         prepare(&numbered_texture(texture), culling_3d(), 1);
-        append_wall(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, rgba_of(colour_, alpha_));
+        append_wall(batch_, world_, x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, shaded(colour_, alpha_));
     }
 
     void draw_sprite(const std::string& sprite, double subimage, double x, double y) override {
@@ -164,7 +164,7 @@ public:
     }
     void draw_background_stretched(const std::string& background, double x, double y, double w, double h) override {
         Texture& t = background_texture(background);
-        const Rgba c = rgba_of(colour_white, alpha_);
+        const Rgba c = shaded(colour_white, alpha_);
         if (t.placeholder) {
             prepare(&t, false, 1);
             append_rect(batch_, x, y, x + w, y + h, {}, c);
@@ -206,6 +206,16 @@ private:
     }
     bool culling_3d() const { return switches_.in_3d && switches_.culling; }
 
+    // A vertex colour with the frame's shade applied.
+    Rgba shaded(int colour, double alpha) const {
+        Rgba c = rgba_of(colour, alpha);
+        if (shade_ < 1) {
+            c.r = static_cast<std::uint8_t>(std::lround(c.r * shade_));
+            c.g = static_cast<std::uint8_t>(std::lround(c.g * shade_));
+            c.b = static_cast<std::uint8_t>(std::lround(c.b * shade_));
+        }
+        return c;
+    }
     void prepare(Texture* texture, bool cull, std::size_t quads) {
         if (!batch_.empty() &&
             (texture != batch_texture_ || cull != batch_cull_ || batch_.quads() + quads > max_batch_quads))
@@ -592,14 +602,14 @@ void GlRendererImpl::draw_sprite_ext(const std::string& sprite, double subimage,
     }
     prepare(&t, false, 1);
     append_image(batch_, x, y, info->width, info->height, info->xorigin, info->yorigin, xscale, yscale, rotation_deg,
-                 tex, rgba_of(colour, alpha));
+                 tex, shaded(colour, alpha));
 }
 
 void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
     const FontMetrics& m = font_metrics(font_);
     if (m.atlas_w <= 0 || text.empty()) return;
     Texture& t = texture_file("fonts/" + font_ + ".png", TextureUse::glyphs);
-    const Rgba c = rgba_of(colour_, alpha_);
+    const Rgba c = shaded(colour_, alpha_);
     const auto placed = layout_text(m, x, y, halign_, text);
     for (const PlacedGlyph& p : placed) {
         const Glyph& g = *p.glyph;
@@ -614,7 +624,7 @@ void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
 }
 
 void GlRendererImpl::draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
-    const Rgba c = rgba_of(colour_, alpha_);
+    const Rgba c = shaded(colour_, alpha_);
     const double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
     if (!outline || r - l <= 2 || b - t <= 2) {
         prepare(&white_, false, 1);

@@ -84,6 +84,11 @@ public:
     virtual void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) = 0;
     virtual double text_width(const std::string& text) = 0;
 
+    // Every colour drawn from now on is multiplied by `factor` (0..1): what a veil of black at
+    // opacity 1 - factor drawn over it later would make of it, for the price of nothing. 1 by
+    // default; the engine sets it at the start of each frame.
+    virtual void set_shade(double factor) { (void)factor; }
+
     // Writes the last finished frame as a PNG. False (with a message) when not possible.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
 };
