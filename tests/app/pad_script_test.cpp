@@ -107,7 +107,7 @@ TEST(PadScript, TheControlsScreenStoresANewMapPressedOnTheGamepad) {
     // which takes blue's X over to pause.
     s.script =
         "0 pad-add 0 gamepad\n"
-        "8 tap 450 158\n"
+        "8 tap 184 624\n"
         "15 pad-down 0 DpadDown\n16 pad-up 0 DpadDown\n"
         "18 pad-down 0 A\n19 pad-up 0 A\n"
         "22 pad-down 0 RightShoulder\n23 pad-up 0 RightShoulder\n"

@@ -36,7 +36,7 @@ TEST(PlayOptions, ATapTurnsTheOptionOverFourFramesLaterAndStoresIt) {
     boot_to_menu(fx);
     fx.enter_room("room_setting");
     fx.frame();
-    tap(fx, ml::strict_box_x, ml::option_box_y);
+    tap(fx, ml::option_box_x, ml::strict_box_y);
     fx.run(3);
     EXPECT_FALSE(fx.game.play.strict);
     EXPECT_EQ(fx.count_lines("\"name\":\"play.ini\""), 0);
@@ -46,14 +46,14 @@ TEST(PlayOptions, ATapTurnsTheOptionOverFourFramesLaterAndStoresIt) {
     EXPECT_EQ(read_file(fx, "play.ini").read_string("save1", "strict", ""), "true");
     EXPECT_EQ(read_file(fx, "play.ini").read_string("save1", "smooth", ""), "true");
 
-    tap(fx, ml::smooth_box_x, ml::option_box_y);
+    tap(fx, ml::option_box_x, ml::smooth_box_y);
     fx.run(6);
     EXPECT_FALSE(fx.game.play.smooth);
     EXPECT_EQ(read_file(fx, "play.ini").read_string("save1", "smooth", ""), "false");
     bool shows_on = false, shows_off = false;
     for (const auto& t : fx.renderer->texts) {
-        if (t.x == ml::strict_box_x + 30 && t.text == "ON") shows_on = true;
-        if (t.x == ml::smooth_box_x + 30 && t.text == "OFF") shows_off = true;
+        if (t.x == ml::option_box_x + 30 && t.y == ml::strict_box_y - 16 && t.text == "ON") shows_on = true;
+        if (t.x == ml::option_box_x + 30 && t.y == ml::smooth_box_y - 16 && t.text == "OFF") shows_off = true;
     }
     EXPECT_TRUE(shows_on && shows_off);
 }

@@ -7,6 +7,8 @@
 
 #include "game/controls/controls.hpp"
 #include "game/core/song_ops.hpp"
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/screen_button.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/keys.hpp"
@@ -19,8 +21,7 @@ namespace {
 
 constexpr double row_left = 40, row_right = 600, row_height = 76, first_row_y = 170;
 constexpr double reset_y = 740, back_y = 860;
-constexpr double entry_w = 260, entry_h = 56;
-constexpr int button_fill = 0x6e1e3c, button_edge = 0xffa0c8;  // the screens' purple, its lavender edge
+constexpr int button_fill = menu_look::button_fill;
 constexpr std::array<const char*, action_count> row_kinds = {"controls_green", "controls_red", "controls_yellow",
                                                             "controls_blue", "controls_orange", "controls_pause",
                                                             "controls_back_key"};
@@ -33,15 +34,7 @@ constexpr std::array<int, action_count> row_colours = {0x20b020, 0x2020d0, 0x10c
 
 double row_y(int i) { return first_row_y + i * row_height; }
 
-// A purple plate with a light edge, as the screens' own buttons.
-void draw_button(rt::Renderer& d, double l, double t, double r, double b) {
-    d.set_colour(button_fill);
-    d.set_alpha(0.92);
-    d.draw_rectangle(l, t, r, b, false);
-    d.set_alpha(1);
-    d.set_colour(button_edge);
-    for (int i = 0; i < 3; ++i) d.draw_rectangle(l + i, t + i, r - i, b - i, true);
-}
+void draw_button(rt::Renderer& d, double l, double t, double r, double b) { menu_look::draw_plate(d, l, t, r, b); }
 
 void store(rt::Frame& f, Session& s) { f.storage().store(controls_file, controls_ini(s.controls)); }
 
@@ -164,24 +157,16 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                    .start_code = [](rt::Frame& f) { f.gfx().end_3d(); }});
 
     // The way in, on the settings screen.
+    constexpr double entry_w = menu_layout::screen_button_w, entry_h = menu_layout::screen_button_h;
     w.define({.name = "controls_entry",
               .mask = rt::Box{-entry_w / 2, -entry_h / 2, entry_w / 2, entry_h / 2},
               .on_tap = [](rt::Frame& f, rt::Instance&) {
                   play_sound(f, songflow::button_sound);
                   f.goto_room("room_controls");
               },
-              .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
-                      rt::Renderer& d = f.gfx();
-                      const int colour = d.colour();
-                      draw_button(d, self.x - entry_w / 2, self.y - entry_h / 2, self.x + entry_w / 2, self.y + entry_h / 2);
-                      d.set_colour(rt::colour_white);
-                      d.set_font("font2");
-                      d.set_halign(rt::HAlign::center);
-                      d.draw_text(self.x, self.y - 16, "CONTROLS");
-                      d.set_halign(rt::HAlign::left);
-                      d.set_colour(colour);
-                  }});
+              .draw = [](rt::Frame& f, rt::Instance& self) {
+                  menu_look::draw_button(f.gfx(), self.x, self.y, entry_w, entry_h, "CONTROLS");
+              }});
 }
 
 }  // namespace game::controls

@@ -8,7 +8,6 @@
 #include "game/core/song_ops.hpp"
 #include "game/highway/lanes.hpp"
 #include "game/menus/menu_layout.hpp"
-#include "game/settings/calibration.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -110,13 +109,13 @@ std::vector<rt::Placement> setting_instances() {
                                     {"off_vibrate", getar_label_x, getar_label_y}};
     const char* radios[] = {"cm1", "cm2", "cm3", "cm4", "cm5"};
     for (size_t i = 0; i < 5; ++i) p.push_back({radios[i], radio_x[i], radio_y});
-    p.push_back({"pilihan_strict", strict_box_x, option_box_y});
-    p.push_back({"pilihan_halus", smooth_box_x, option_box_y});
+    p.push_back({"pilihan_strict", option_box_x, strict_box_y});
+    p.push_back({"pilihan_halus", option_box_x, smooth_box_y});
     p.push_back({"object84", centre_x, songs_button_y});
     p.push_back({"back_button", 0, 0});
     p.push_back({"tombol_menu", 0, 0});
     p.push_back({"ads_overlay", 0, 0});  // ads
-    p.push_back({"calibration_button", settings::calibration_button_x, settings::calibration_button_y});
+    p.push_back({"calibration_button", calibration_button_x, calibration_button_y});
     p.push_back({"controls_entry", controls_button_x, controls_button_y});  // to the controls screen
     return p;
 }

@@ -44,10 +44,20 @@ constexpr double getar_box_x = 82, getar_box_y = 494;
 constexpr double getar_label_x = 112, getar_label_y = 478;
 constexpr double radio_y = 345;
 constexpr double radio_x[5] = {101, 229, 357, 477, 591};  // under the middle of "1 CM" .. "5 CM"
-// The play options, two checkboxes side by side under the vibration box: strict mode, smooth motion.
-constexpr double option_box_y = 630;
-constexpr double strict_box_x = 82, smooth_box_x = 370;
 constexpr double songs_button_y = 760;  // object84: straight on to the song list
-constexpr double controls_button_x = 450, controls_button_y = 158;  // to the controls screen, beside the first box
+
+// The options added since sit in a right-hand column level with the first and last checkbox,
+// drawn as those are (the name above, the box under it, ON / OFF beside it): strict mode beside
+// the miss effect, smooth motion beside vibration.
+constexpr double option_caption_x = 352;
+constexpr double option_box_x = option_caption_x + (suara_box_x - 64);  // as far in as the left column's boxes
+constexpr double strict_caption_y = 102, strict_box_y = suara_box_y;
+constexpr double smooth_caption_y = 431, smooth_box_y = getar_box_y;
+// And the two screens they lead to, as a row of two equal buttons between the checkboxes and the
+// SONGS button, their outer edges under the texts' left margin and its mirror on the right.
+constexpr double screen_button_w = 240, screen_button_h = 64;
+constexpr double screen_buttons_y = 624;
+constexpr double controls_button_x = 64 + screen_button_w / 2, controls_button_y = screen_buttons_y;
+constexpr double calibration_button_x = 640 - 64 - screen_button_w / 2, calibration_button_y = screen_buttons_y;
 
 }  // namespace menu_layout

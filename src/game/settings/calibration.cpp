@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/core/song_ops.hpp"
+#include "game/menus/menu_layout.hpp"
+#include "game/menus/screen_button.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/storage/storage.hpp"
@@ -56,9 +58,6 @@ struct Button {
 };
 constexpr Button save_button{"calibration_save", "SAVE", 190, 790, 120, 40, green};
 constexpr Button again_button{"calibration_again", "AGAIN", 450, 790, 120, 40, blue};
-// On the settings screen, beside the back button.
-constexpr Button open_button{"calibration_button", "AUDIO DELAY", calibration_button_x, calibration_button_y,
-                             170, 34, bgr(0x8b, 0x5c, 0xf6)};
 // The back button's place (the sprite of the other screens' back buttons), where a touch is no tap.
 constexpr Button back_button{"calibration_back", "", 64, 892, 48, 48, 0};
 constexpr long not_started = -1;
@@ -324,18 +323,16 @@ void register_calibration(rt::World& w, Game&) {
                                  {back_button.kind, back_button.cx, back_button.cy}},
                    .start_code = [](rt::Frame& f) { f.gfx().end_3d(); }});
 
-    // The settings screen's way in, with the delay in force.
-    w.define({.name = open_button.kind,
-              .mask = rt::Box{-open_button.half_w, -open_button.half_h, open_button.half_w, open_button.half_h},
+    // The settings screen's way in, with the delay in force under its name; it looks as the
+    // CONTROLS button beside it does.
+    constexpr double open_w = menu_layout::screen_button_w, open_h = menu_layout::screen_button_h;
+    w.define({.name = "calibration_button",
+              .mask = rt::Box{-open_w / 2, -open_h / 2, open_w / 2, open_h / 2},
               .on_create = [](rt::Frame& f, rt::Instance& self) { self.value[0] = read_audio_delay_ms(f.storage()); },
               .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room(room_name); },
-              .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
-                      Button b = open_button;
-                      const std::string label = std::string(b.label) + "  " + signed_ms(self.value[0]);
-                      b.label = label.c_str();
-                      draw_button(f.gfx(), b, "font2");
-                  }});
+              .draw = [](rt::Frame& f, rt::Instance& self) {
+                  menu_look::draw_button(f.gfx(), self.x, self.y, open_w, open_h, "AUDIO DELAY", signed_ms(self.value[0]));
+              }});
 }
 
 }  // namespace game::settings

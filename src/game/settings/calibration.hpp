@@ -15,8 +15,6 @@ constexpr const char* latency_section = "latency";
 constexpr const char* audio_delay_key = "audio_delay_ms";
 constexpr double min_audio_delay_ms = -150;
 constexpr double max_audio_delay_ms = 300;
-// Where the settings screen's button to the calibration screen stands.
-constexpr double calibration_button_x = 430, calibration_button_y = 892;
 
 // The stored delay, within its range; 0 when missing or not a number.
 double read_audio_delay_ms(const rt::Storage& storage);

@@ -2,6 +2,7 @@
 // the camera distance. A tap is applied 4 frames later: the file is stored, the global set and the
 // control's look changed at the same moment.
 #include "game/settings/settings.hpp"
+#include "game/menus/menu_layout.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -13,7 +14,7 @@ constexpr int apply_delay_frames = 4;
 constexpr int label_colour = 255;  // red
 constexpr double control_depth = 0;
 constexpr double backdrop_depth = 100000;
-constexpr double notice_y = 676;  // between the last toggles and the SONGS button
+constexpr double notice_y = 676;  // between the row of screen buttons and the SONGS button
 
 // Taps reach a little past each box and radio button (over its label, over its "N CM"), so that a
 // thumb need not hit the small sprite itself.
@@ -152,11 +153,12 @@ void register_radio(rt::World& w, GameState& s, std::string& notice, const Dista
 struct PlayToggle {
     const char* name;
     const char* caption;
+    double caption_y;  // level with the name of the checkbox beside it
     bool PlayOptions::*option;
 };
 constexpr PlayToggle play_toggles[] = {
-    {"pilihan_strict", "Strict Mode", &PlayOptions::strict},
-    {"pilihan_halus", "Smooth Motion", &PlayOptions::smooth},
+    {"pilihan_strict", "Strict Mode", menu_layout::strict_caption_y, &PlayOptions::strict},
+    {"pilihan_halus", "Smooth Motion", menu_layout::smooth_caption_y, &PlayOptions::smooth},
 };
 
 void store_play_options(rt::Frame& f, std::string& notice, const PlayOptions& p) {
@@ -184,7 +186,7 @@ void register_play_toggle(rt::World& w, PlayOptions& p, std::string& notice, con
                       d.set_font("font2");
                       d.set_colour(rt::colour_black);
                       d.set_halign(rt::HAlign::left);
-                      d.draw_text(self.x - 18, self.y - 63, t.caption);
+                      d.draw_text(self.x - (menu_layout::suara_box_x - 64), t.caption_y, t.caption);
                       d.draw_sprite(on ? "spr_check_on" : "spr_check_off", 0, self.x, self.y);
                       draw_label(f, self.x + 30, self.y - 16, on ? "ON" : "OFF");
                   }});
