@@ -86,6 +86,12 @@ TEST(ScreenGraph, EveryControlLeadsWhereItSays) {
         {"back button on the song list", "list_lagu", tap_back, "menu"},
         {"back button on the settings screen", "room_setting", tap_back, "menu"},
         {"songs button on the settings screen", "room_setting", tap_at(ml::centre_x, ml::songs_button_y), "list_lagu"},
+        {"controls button on the settings screen", "room_setting", tap_at(ml::controls_button_x, ml::controls_button_y),
+         "room_controls"},
+        {"audio delay button on the settings screen", "room_setting",
+         tap_at(ml::calibration_button_x, ml::calibration_button_y), "calibration"},
+        {"back button on the controls screen", "room_controls", tap_at(ml::back_dx, ml::back_dy), "room_setting"},
+        {"back key on the controls screen", "room_controls", press(rt::key::backspace), "room_setting"},
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.what);

@@ -20,7 +20,7 @@ namespace pad = rt::pad;
 namespace {
 
 constexpr double row_left = 40, row_right = 600, row_height = 76, first_row_y = 170;
-constexpr double reset_y = 740, back_y = 860;
+constexpr double reset_y = 740;
 constexpr int button_fill = menu_look::button_fill;
 constexpr std::array<const char*, action_count> row_kinds = {"controls_green", "controls_red", "controls_yellow",
                                                             "controls_blue", "controls_orange", "controls_pause",
@@ -79,8 +79,10 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                       s->controls = default_controls();
                       store(f, *s);
                   }});
+    // The round back arrow, where every other menu screen has it.
     w.define({.name = "controls_leave",
-              .mask = rt::Box{row_left, -34, row_right, 34},
+              .sprite = "spr_back",
+              .image_speed = 0,
               .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("room_setting"); }});
 
     // The screen's controller: takes the button that came while a row waited, and draws the rows.
@@ -136,11 +138,9 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                       }
                       d.set_halign(rt::HAlign::center);
                       d.set_font("font2");
-                      for (auto [y, text] : {std::pair{reset_y, "Reset to the defaults"}, std::pair{back_y, "Back"}}) {
-                          draw_button(d, row_left, y - 30, row_right, y + 30);
-                          d.set_colour(rt::colour_white);
-                          d.draw_text(320, y - 16, text);
-                      }
+                      draw_button(d, row_left, reset_y - 30, row_right, reset_y + 30);
+                      d.set_colour(rt::colour_white);
+                      d.draw_text(320, reset_y - 16, "Reset to the defaults");
                       d.set_halign(rt::HAlign::left);
                       d.set_colour(colour);
                   }});
@@ -148,7 +148,7 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
     std::vector<rt::Placement> p = {{"settings_backdrop", 0, 0}, {"controls_screen", 0, 0}};
     for (int i = 0; i < action_count; ++i) p.push_back({row_kinds[static_cast<size_t>(i)], 0, row_y(i)});
     p.push_back({"controls_reset", 0, reset_y});
-    p.push_back({"controls_leave", 0, back_y});
+    p.push_back({"controls_leave", menu_layout::back_dx, menu_layout::back_dy});
     w.define_room({.name = "room_controls",
                    .width = 640,
                    .height = 960,
