@@ -34,6 +34,39 @@ add_library(tavlorin_runtime STATIC ${RUNTIME_SOURCES})
 target_include_directories(tavlorin_runtime PUBLIC src /usr/include/stb)
 target_link_libraries(tavlorin_runtime PUBLIC SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
 
+# Ogg Vorbis through Debian's libogg and libvorbis sources (fetched by scripts/web/deps.sh beside
+# SDL's), compiled here: the page decodes with the same libvorbisfile as the desktop.
+set(vorbis_src "${TAVLORIN_WEB_DEPS}/../src")
+if(EXISTS "${vorbis_src}/vorbis/lib/vorbisfile.c" AND EXISTS "${vorbis_src}/ogg/src/framing.c")
+  set(ogg_types "${CMAKE_BINARY_DIR}/ogg-types")
+  file(WRITE "${ogg_types}/ogg/config_types.h" [=[
+#ifndef __CONFIG_TYPES_H__
+#define __CONFIG_TYPES_H__
+#include <stdint.h>
+typedef int16_t ogg_int16_t;
+typedef uint16_t ogg_uint16_t;
+typedef int32_t ogg_int32_t;
+typedef uint32_t ogg_uint32_t;
+typedef int64_t ogg_int64_t;
+typedef uint64_t ogg_uint64_t;
+#endif
+]=])
+  set(vorbis_files ${vorbis_src}/ogg/src/bitwise.c ${vorbis_src}/ogg/src/framing.c)
+  foreach(f analysis bitrate block codebook envelope floor0 floor1 info lookup lpc lsp mapping0 mdct psy
+            registry res0 sharedbook smallft synthesis vorbisfile window)
+    list(APPEND vorbis_files ${vorbis_src}/vorbis/lib/${f}.c)
+  endforeach()
+  add_library(tavlorin_vorbisfile STATIC ${vorbis_files})
+  # Third-party code: its own warnings are not ours to fix.
+  target_compile_options(tavlorin_vorbisfile PRIVATE -w)
+  target_include_directories(tavlorin_vorbisfile PRIVATE ${vorbis_src}/vorbis/lib
+                             PUBLIC ${ogg_types} ${vorbis_src}/ogg/include ${vorbis_src}/vorbis/include)
+  target_link_libraries(tavlorin_runtime PUBLIC tavlorin_vorbisfile)
+  target_compile_definitions(tavlorin_runtime PUBLIC TAVLORIN_HAVE_VORBISFILE=1)
+else()
+  message(WARNING "no libogg/libvorbis sources in ${vorbis_src} (scripts/web/deps.sh fetches them): the page decodes Ogg with stb_vorbis")
+endif()
+
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS src/game/*.cpp)
 add_library(tavlorin_game STATIC ${GAME_SOURCES})
 target_link_libraries(tavlorin_game PUBLIC tavlorin_runtime)

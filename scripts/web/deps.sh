@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Debian's own SDL2 and SDL2_mixer sources as static WebAssembly libraries, once.
+# Builds Debian's own SDL2 and SDL2_mixer sources as static WebAssembly libraries, once, and
+# fetches Debian's libogg and libvorbis sources, which the page's build compiles in (cmake/web.cmake)
+# so that the page decodes Ogg with the same libvorbisfile as the desktop.
 # emscripten's bundled SDL2 port would be downloaded at link time, which these machines cannot do,
 # so the web build links against these instead.
 # Usage: scripts/web/deps.sh DEPS_DIR     (installs into DEPS_DIR/prefix; a second run is a no-op)
@@ -7,7 +9,8 @@ set -euo pipefail
 deps=$(mkdir -p "${1:?usage: deps.sh DEPS_DIR}" && cd "$1" && pwd)
 prefix=$deps/prefix
 stamp=$prefix/.tavlorin-deps-v2
-if [ -f "$stamp" ]; then
+vorbis_ready() { [ -f "$deps/src/ogg/src/framing.c" ] && [ -f "$deps/src/vorbis/lib/vorbisfile.c" ]; }
+if [ -f "$stamp" ] && vorbis_ready; then
   exit 0
 fi
 jobs=$(nproc)
@@ -35,14 +38,16 @@ mirror() {
   done
 }
 src=$deps/src
-if [ ! -d "$src/sdl2" ] || [ ! -d "$src/sdl2-mixer" ]; then
+# Debian's source packages, unpacked into $src/NAME (NAME: the package name without "lib").
+fetch_sources() {
+  local uri apt keyring pkg dsc dest
   uri=$(mirror)
   if [ -z "$uri" ]; then
     echo "web deps: no bookworm mirror found in /etc/apt/sources.list{,.d}" >&2
     exit 1
   fi
   apt=$deps/apt
-  rm -rf "$apt" "$src"
+  rm -rf "$apt" "$src/dl"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$src/dl"
   keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   echo "deb-src [signed-by=$keyring] $uri bookworm main" > "$apt/sources.list"
@@ -50,11 +55,11 @@ if [ ! -d "$src/sdl2" ] || [ ! -d "$src/sdl2-mixer" ]; then
            -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
            -o APT::Sandbox::User=root)
   apt-get "${aptopts[@]}" -q update
-  (cd "$src/dl" && apt-get "${aptopts[@]}" -q source --download-only libsdl2 libsdl2-mixer)
-  for pkg in libsdl2 libsdl2-mixer; do
+  (cd "$src/dl" && apt-get "${aptopts[@]}" -q source --download-only "$@")
+  for pkg in "$@"; do
     dsc=$(ls "$src/dl/${pkg}_"*.dsc | head -1)
     dest=$src/${pkg#lib}
-    dest=${dest/sdl2-mixer/sdl2-mixer}
+    rm -rf "$dest"
     if command -v dpkg-source >/dev/null; then
       (cd "$src/dl" && dpkg-source --no-check -x "$dsc" "$dest")
     else
@@ -62,7 +67,14 @@ if [ ! -d "$src/sdl2" ] || [ ! -d "$src/sdl2-mixer" ]; then
       tar -xf "$(ls "$src/dl/${pkg}_"*.orig.tar.* | grep -v '\.asc$' | head -1)" -C "$dest" --strip-components=1
     fi
   done
+}
+if [ ! -d "$src/sdl2" ] || [ ! -d "$src/sdl2-mixer" ]; then
+  rm -rf "$src"
+  fetch_sources libsdl2 libsdl2-mixer
 fi
+# Without them the page still builds, decoding Ogg with stb_vorbis (cmake/web.cmake says so).
+vorbis_ready || (fetch_sources libogg libvorbis) ||
+  echo "web deps: libogg and libvorbis sources could not be fetched; the page will decode Ogg with stb_vorbis" >&2
 
 # --- static emscripten builds ---
 # Debian's emscripten runs its JavaScript optimiser on this node, with the node modules Debian ships.
@@ -79,6 +91,7 @@ fi
 
 # SDL2_mixer compiles its own (SDL-adapted) copy of stb_vorbis with public names, and the game's
 # runtime links the stock one: the mixer's copy gets names of its own.
+if [ ! -f "$stamp" ]; then
 rename=$deps/mixer-stb-vorbis-names.h
 grep -oh 'stb_vorbis_[A-Za-z0-9_]*[[:space:]]*(' "$src/sdl2-mixer/src/codecs/stb_vorbis/stb_vorbis.h" |
   sed 's/[[:space:]]*($//' | sort -u | awk '{ print "#define " $1 " Mix_" $1 }' > "$rename"
@@ -95,3 +108,4 @@ emcmake cmake -S "$src/sdl2-mixer" -B "$deps/build-sdl2-mixer" -DCMAKE_BUILD_TYP
 cmake --build "$deps/build-sdl2-mixer" -j"$jobs"
 cmake --install "$deps/build-sdl2-mixer"
 touch "$stamp"
+fi

@@ -288,7 +288,7 @@ double ogg_length_seconds(const std::string& path) {
     return seconds > 0 && seconds < longest_believed_seconds ? seconds : -1;
 }
 
-#else  // the web page's build, where the one Vorbis decoder at hand is stb_vorbis
+#else  // a page built without libvorbis sources (scripts/web/deps.sh could not fetch them): stb_vorbis
 
 struct OggDecoder::Impl {
     std::shared_ptr<const std::vector<unsigned char>> bytes;
