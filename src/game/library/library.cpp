@@ -172,7 +172,7 @@ struct Walker {
                 continue;
             }
             const std::string l = lower(name);
-            if (l == "notes.mid" || (l == "notes.chart" && chart.empty()) ) chart = name;
+            if (l == "notes.mid" || (l == "notes.chart" && chart.empty())) chart = name;
             else if (l == "song.ini") ini = name;
         }
         ::closedir(d);
