@@ -234,3 +234,37 @@ TEST(SongFolders, TheShareLinksOfAnImportedSongNameIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongFolders, AFlingKeepsALongListMovingAndSlowsToAStop) {
+    testing_support::TempDir songs, storage;
+    write_three_songs(songs.path);
+    game::Options o;
+    o.song_dirs = {songs.path};
+    GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
+    boot_to_menu(fx);
+    fx.enter_room("list_lagu");
+    fx.frame();
+    fx.touch_down(0, 320, 800);
+    fx.frame();
+    for (double y = 780; y >= 700; y -= 20) {
+        fx.touch_move(0, 320, y);
+        fx.frame();
+    }
+    fx.touch_up(0, 320, 700);
+    fx.frame();
+    const double lifted = fx.world->view().y;
+    EXPECT_EQ(lifted, 100);  // the finger's own way
+    fx.frame();
+    const double one_on = fx.world->view().y;
+    EXPECT_GT(one_on, lifted);  // it goes on by itself
+    fx.run(200);
+    const double stopped = fx.world->view().y;
+    EXPECT_GT(stopped, one_on);
+    fx.run(10);
+    EXPECT_EQ(fx.world->view().y, stopped);
+    EXPECT_LE(stopped + fx.world->view().height, fx.world->room().height);
+}
+
+}  // namespace
