@@ -130,6 +130,30 @@ TEST(SongflowResults, EachSongsTitleInItsColour) {
     }
 }
 
+// A player's own song is titled by its name, centred; a name wider than the screen is cut to fit
+// with an ellipsis (the test renderer measures 8 pixels a byte).
+TEST(SongflowResults, AnImportedSongsTitleFitsTheScreen) {
+    struct Case {
+        std::string title;
+        std::string shown;
+    };
+    const Case cases[] = {{"Short Song", "Short Song"},
+                          {std::string(75, 'a'), std::string(75, 'a')},  // 600 pixels: just fits
+                          {std::string(70, 'a') + " bb " + std::string(20, 'c'), std::string(70, 'a') + " b..."},
+                          {std::string(71, 'a') + "  " + std::string(20, 'c'), std::string(71, 'a') + "..."}};
+    for (const Case& c : cases) {
+        SongRoom room("berakhir_impor");
+        room.fx->game.imported.title = c.title;
+        room.frame();
+        std::vector<std::string> titles;
+        for (const auto& t : room.fx->renderer->texts)
+            if (t.font == "font7") titles.push_back(t.text);
+        ASSERT_EQ(titles.size(), 1u) << c.title;
+        EXPECT_EQ(titles[0], c.shown);
+        EXPECT_LE(titles[0].size() * 8, 600u);
+    }
+}
+
 // A tap or a back key released in frame 59, where the button is about to stand, is lost.
 TEST(SongflowResults, NoWayOutBeforeFrame60) {
     for (bool tap : {true, false}) {

@@ -21,6 +21,19 @@ namespace {
 constexpr double numbers_y = 174;
 constexpr double exit_x = 16, exit_y = 336;
 constexpr double notice_y = 400;  // under the way out and the share buttons
+constexpr double imported_title_px = 600;  // a player's own song's title fits the screen, with a margin
+
+// A title longer than the screen is cut, on a whole character, and ends in an ellipsis.
+std::string fitted_title(rt::Renderer& d, const std::string& text, double px) {
+    if (d.text_width(text) <= px) return text;
+    std::string t = text;
+    while (!t.empty() && d.text_width(t + "...") > px) {
+        t.pop_back();
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t + "...";
+}
 constexpr const char* best_section = "tes";
 
 // The yellow lane's tab in each of its forms ends the song when it reaches the marker.
@@ -198,7 +211,8 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                   d.set_halign(rt::HAlign::left);
                   if (imported)  // a player's own song: its title, centred over the numbers
                       d.set_halign(rt::HAlign::center);
-                  d.draw_text(imported ? 320 : 258, 50, imported ? g.imported.title : label);
+                  d.draw_text(imported ? 320 : 258, 50,
+                              imported ? fitted_title(d, g.imported.title, imported_title_px) : label);
                   end_overlay(d);
               }});
 }
