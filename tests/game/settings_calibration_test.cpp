@@ -114,6 +114,36 @@ TEST(Calibration, TapsAlongTheClicksGiveTheDelayThatSaveStores) {
     }
 }
 
+// AGAIN stands beside SAVE after a run that can be saved, and alone in the middle after one that
+// cannot; a tap where it shows starts the click track over.
+TEST(Calibration, AgainStandsWhereItShowsAndStartsOver) {
+    const std::vector<long> clicks = clicks_of_a_run();
+    ASSERT_EQ(clicks.size(), 16u);
+    struct Case {
+        int taps;
+        double again_x;
+    };
+    for (const Case& c : {Case{16, 450}, Case{2, 320}}) {
+        SCOPED_TRACE(c.taps);
+        GameFixture fx;
+        fx.enter_room("calibration");
+        for (int k = 0; k < c.taps; ++k) {
+            fx.run_until(clicks[static_cast<size_t>(k)] + 2);
+            fx.frame({{T::key_down, rt::key::space}});
+            fx.frame({{T::key_up, rt::key::space}});
+        }
+        fx.run_until(clicks.back() + 20);
+        rt::Instance* again = fx.first("calibration_again");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->x, c.again_x);
+        const size_t before = click_frames(fx).size();
+        fx.tap(c.again_x, 790);
+        fx.run(120);
+        EXPECT_GT(click_frames(fx).size(), before) << "the clicks start again";
+        EXPECT_EQ(fx.room(), "calibration");
+    }
+}
+
 TEST(Calibration, TheStoredDelayIsReadWithinItsRange) {
     struct Case {
         const char* file;

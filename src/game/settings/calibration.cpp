@@ -211,14 +211,16 @@ void draw_screen(rt::Frame& f, const Run& run) {
     d.set_alpha(1);
 
     // One mark per click: passed ones filled, those a tap landed near in green.
+    // Spread under the five tabs, from the first tab's left edge to the last one's right edge.
+    constexpr double marks_left = 64, marks_right = 576, mark_size = 24;
     for (int k = 0; k < click_count; ++k) {
-        const double x = 48 + k * 35.5;
+        const double x = marks_left + k * (marks_right - marks_left - mark_size) / (click_count - 1);
         const bool passed = static_cast<size_t>(k) < run.click_s.size();
         bool tapped = false;
         if (passed)
             for (double t : run.tap_s) tapped = tapped || std::fabs(t - run.click_s[static_cast<size_t>(k)]) <= tap_window_seconds;
         d.set_colour(pale);
-        d.draw_rectangle(x, 392, x + 24, 416, true);
+        d.draw_rectangle(x, 392, x + mark_size, 416, true);
         if (passed) {
             d.set_colour(tapped ? green : bgr(0x6d, 0x64, 0x8c));
             d.draw_rectangle(x + 4, 396, x + 20, 412, false);
@@ -241,7 +243,8 @@ void draw_screen(rt::Frame& f, const Run& run) {
     } else {
         centred_text(d, "font2", bgr(0xff, 0x8a, 0x1f), 320, 480, "NOT ENOUGH TAPS");
         centred_text(d, "font4", pale, 320, 540,
-                     "Only " + std::to_string(run.offsets_ms.size()) + " taps came near a click.");
+                     "Only " + std::to_string(run.offsets_ms.size()) +
+                         (run.offsets_ms.size() == 1 ? " tap came" : " taps came") + " near a click.");
         centred_text(d, "font4", pale, 320, 580, "Tap along at least 6 times.");
         centred_text(d, "font2", run.told_nothing_saved ? pink : pale, 320, 636, "Nothing was saved.");
     }
@@ -305,8 +308,16 @@ void register_calibration(rt::World& w, Game&) {
               .draw = [run](rt::Frame& f, rt::Instance&) { if (run->usable()) draw_button(f.gfx(), save_button); }});
     w.define({.name = again_button.kind,
               .mask = rt::Box{-again_button.half_w, -again_button.half_h, again_button.half_w, again_button.half_h},
+              // Alone (too few taps to save), it stands in the middle rather than beside an empty place.
+              .on_step = [run](rt::Frame&, rt::Instance& self) { self.x = run->usable() ? again_button.cx : 320; },
               .on_tap = [run](rt::Frame&, rt::Instance&) { if (run->finished) run->restart(not_started); },
-              .draw = [run](rt::Frame& f, rt::Instance&) { if (run->finished) draw_button(f.gfx(), again_button); }});
+              .draw =
+                  [run](rt::Frame& f, rt::Instance& self) {
+                      if (!run->finished) return;
+                      Button b = again_button;
+                      b.cx = self.x;
+                      draw_button(f.gfx(), b);
+                  }});
     w.define({.name = back_button.kind,
               .depth = -1000,
               .sprite = "spr_back",
