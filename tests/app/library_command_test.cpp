@@ -55,3 +55,24 @@ TEST(SongFolderOptions, CheckPrintsWhatTheRulesChangedPerDifficulty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongFolderOptions, TheSearchStoresItsCacheAfterTheBootRoomAndOnlyWhenItChanged) {
+    const fs::path root = fs::path(testing::TempDir()) / "library_command_songs";
+    const fs::path storage = fs::path(testing::TempDir()) / "library_command_storage";
+    fs::remove_all(root);
+    fs::remove_all(storage);
+    library_test::write_file(root / "a" / "notes.chart", "[ExpertSingle]\n{\n 768 = N 0 0\n}\n");
+    const std::vector<std::string> args = {"--headless", "--frames", "2",      "--trace",   "-",
+                                           "--songs",    root.string(), "--storage", storage.string()};
+    const Outcome first = scenario::run_binary_args(args);
+    ASSERT_EQ(first.exit_code, 0) << first.errors;
+    ASSERT_GE(first.raw_lines.size(), 2u);
+    EXPECT_NE(first.raw_lines[0].find("\"ev\":\"room\""), std::string::npos) << first.raw_lines[0];
+    EXPECT_NE(joined(first).find("\"name\":\"songs_cache.txt\""), std::string::npos);
+    const Outcome second = scenario::run_binary_args(args);
+    EXPECT_EQ(joined(second).find("\"ev\":\"file\""), std::string::npos) << joined(second);
+}
+
+}  // namespace

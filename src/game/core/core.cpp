@@ -64,7 +64,8 @@ void register_core(rt::World& w, Game& g) {
     w.define({.name = "alarm_pengenalan",
               .visible = false,
               .on_create =
-                  [&s](rt::Frame&, rt::Instance& self) {
+                  [&s, &g](rt::Frame& f, rt::Instance& self) {
+                      for (const auto& hook : g.on_boot) hook(f);
                       give_boot_values(s);
                       self.set_timer(0, 5);
                       // Each frame is drawn straight to the display: there is no off-screen

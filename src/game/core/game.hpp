@@ -53,6 +53,8 @@ struct Game {
     // What the readers of the settings, best-score and unlock files load, for a start straight
     // into a room (the menu's readers are skipped then). Each subsystem adds its own.
     std::vector<std::function<void(rt::World&)>> load_saved_state;
+    // Run by the boot object when it is created, in the game's first frame.
+    std::vector<std::function<void(rt::World&)>> on_boot;
     ImportedPlay imported;
     // What the song list adds after the five songs once song folders were found (the library
     // sets them before the rooms are defined): its objects, its taller room, or else a line that

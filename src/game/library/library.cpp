@@ -209,7 +209,14 @@ struct Walker {
 
 }  // namespace
 
-Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage) {
+void store_library_files(Library& lib, rt::Storage& storage) {
+    if (!lib.cache_to_store.empty()) storage.store_text(cache_file, lib.cache_to_store);
+    if (lib.log_changed) storage.store_text(log_file, lib.log_to_store);
+    lib.cache_to_store.clear();
+    lib.log_changed = false;
+}
+
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now) {
     Library lib;
     std::vector<std::string> all = roots;
     if (storage) {
@@ -249,10 +256,10 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
             cacheable(e.stamp.chart_name))
             text += cache_line(dir, e);
     }
-    if (text != old_cache) storage->store_text(cache_file, text);
-    std::string log;
-    for (const Unreadable& u : lib.unreadable) log += u.dir + ": " + u.reason + "\n";
-    if (log != old_log && !(log.empty() && old_log.empty())) storage->store_text(log_file, log);
+    if (text != old_cache) lib.cache_to_store = std::move(text);
+    for (const Unreadable& u : lib.unreadable) lib.log_to_store += u.dir + ": " + u.reason + "\n";
+    lib.log_changed = lib.log_to_store != old_log;
+    if (store_now) store_library_files(lib, *storage);
     return lib;
 }
 

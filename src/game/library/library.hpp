@@ -34,6 +34,9 @@ struct Library {
     std::vector<Unreadable> unreadable;    // folders that could not be read, with the reason
     int folders_read = 0;                  // song folders read from their files (not the cache)
     bool searched = false;                 // some folder was there to search
+    // What the search has to store (the cache, the log), empty where they are as stored.
+    std::string cache_to_store, log_to_store;
+    bool log_changed = false;
 };
 
 constexpr const char* cache_file = "songs_cache.txt";
@@ -41,7 +44,9 @@ constexpr const char* log_file = "songs_log.txt";
 constexpr const char* storage_songs_folder = "songs";
 
 // Searches the roots (missing ones are skipped) and, with a storage, its `songs` folder too,
-// reading the cache first and storing it (and the log of unreadable folders) when they change.
-Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage);
+// reading the cache first and storing it (and the log of unreadable folders) when they change;
+// with `store_now` false they are left for store_library_files.
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now = true);
+void store_library_files(Library& lib, rt::Storage& storage);
 
 }  // namespace game::library

@@ -100,7 +100,9 @@ void register_library(rt::World& w, Game& g) {
     }
     // The song folders, searched once at start.
     auto rows = std::make_shared<SongRows>();
-    rows->lib = scan_library(g.options.song_dirs, &w.storage());
+    // Its files are stored once the game has started (the trace begins with the boot room).
+    rows->lib = scan_library(g.options.song_dirs, &w.storage(), false);
+    g.on_boot.push_back([rows](rt::World& world) { store_library_files(rows->lib, world.storage()); });
     register_song_rows(w, g, rows);
     if (rows->lib.songs.empty() && rows->lib.unreadable.empty()) {
         std::string dir = w.storage().dir();
