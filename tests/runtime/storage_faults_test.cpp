@@ -144,6 +144,39 @@ TEST(StorageFaults, AFileThatCannotBeReadIsLeftAsItIsAndToldOnce) {
     }
 }
 
+// File modes: a best file the player may not read, in a folder the player may not write. Root reads
+// and writes through modes, so the check runs in a child that has dropped to an unprivileged user.
+TEST(StorageFaults, AFileWithoutReadPermissionIsLeftAndAFolderWithoutWritePermissionIsReadOnly) {
+    Folder dir("modes");
+    { std::ofstream(dir.file("jalan.ini")) << "[tes]\nscore1=99999999\n"; }
+    { std::ofstream(dir.file("pusaka.ini")) << "[tes]\nscore7=100\n"; }
+    ASSERT_EQ(::chmod(dir.file("jalan.ini").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0555), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        rt::Storage storage(dir.path, nullptr);
+        int wrong = 0;
+        if (storage.read_best("jalan.ini", "tes", "score1")) wrong |= 1;
+        rt::BestStore r = storage.store_best("jalan.ini", "tes", "score1", 36680);
+        if (r.outcome != rt::BestStore::refused || r.failure != rt::StoreFailure::unreadable) wrong |= 2;
+        if (storage.read_best("pusaka.ini", "tes", "score7") != 100) wrong |= 4;
+        r = storage.store_best("pusaka.ini", "tes", "score7", 500);
+        if (r.outcome != rt::BestStore::refused || r.failure != rt::StoreFailure::read_only) wrong |= 8;
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod(dir.path.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 read a file it may not read, 2 did not refuse to store over it, "
+                                         "4 could not read a readable best, 8 a folder it may not write was not read-only";
+    EXPECT_EQ(text_of(dir.file("jalan.ini")), "[tes]\nscore1=99999999\n") << "left as it was";
+    EXPECT_EQ(text_of(dir.file("pusaka.ini")), "[tes]\nscore7=100\n");
+}
+
 TEST(StorageFaults, AFullDiskKeepsTheOldFileAndSaysSo) {
     testing_support::SmallMount disk("full", "64k");
     if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why_not;
