@@ -26,6 +26,7 @@ struct PadMap {
     std::array<int, action_count> button{};
     // The action a button is assigned to, or -1.
     int action_of(int b) const;
+    bool operator==(const PadMap&) const = default;
 };
 
 struct Controls {
