@@ -41,15 +41,6 @@ struct ChartSection {
     bool exists = false, has_name = false, has_x = false, has_y = false;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_blank(s[b])) ++b;
-    while (e > b && is_blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 // n when the name is exactly "instance_" followed by n as std::to_string writes it.
 std::optional<size_t> instance_number(std::string_view name) {
     constexpr std::string_view prefix = "instance_";
@@ -64,56 +55,39 @@ std::optional<size_t> instance_number(std::string_view name) {
     return n;
 }
 
-// One pass over the text, line by line exactly as rt::IniFile::parse reads it, keeping only what
-// place_chart asks for: a chart of a few hundred thousand sections loads in about the time its
+// One pass over the text with the INI reader's own line rules, keeping only what place_chart asks for: a chart of a few hundred thousand sections loads in about the time its
 // lines take to read, where a general table of every section and key would cost several times that.
 std::vector<ChartSection> read_chart_sections(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<ChartSection> sections;
     // Sections 0 to n must all be there for n to be reached, so no reachable number is larger than
     // the count of headers; a larger one is never stored.
     size_t headers = 0;
     for (size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) ++headers;
     ChartSection* current = nullptr;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
+    rt::scan_ini(
+        text, rt::IniFile::max_field_bytes,
+        [&](std::optional<std::string_view> name) {
             current = nullptr;
-            size_t close = line.find(']');
-            if (close == std::string_view::npos) continue;
-            std::string_view name = trim(line.substr(1, close - 1));
-            if (name.size() > rt::IniFile::max_field_bytes) continue;
-            std::optional<size_t> n = instance_number(name);
-            if (!n || *n >= headers) continue;
+            if (!name) return;
+            std::optional<size_t> n = instance_number(*name);
+            if (!n || *n >= headers) return;
             if (*n >= sections.size()) sections.resize(std::max(*n + 1, std::min(headers, sections.size() * 2)));
             current = &sections[*n];
             current->exists = true;  // an empty section still counts
-            continue;
-        }
-        if (!current) continue;
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(line.substr(0, eq));
-        std::string_view value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        if (key.empty() || key.size() > rt::IniFile::max_field_bytes || value.size() > rt::IniFile::max_field_bytes)
-            continue;
-        if (key == "name" && !current->has_name) {
-            current->name = value;
-            current->has_name = true;
-        } else if (key == "X" && !current->has_x) {
-            current->x = value;
-            current->has_x = true;
-        } else if (key == "Y" && !current->has_y) {
-            current->y = value;
-            current->has_y = true;
-        }
-    }
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (!current) return;
+            if (key == "name" && !current->has_name) {
+                current->name = value;
+                current->has_name = true;
+            } else if (key == "X" && !current->has_x) {
+                current->x = value;
+                current->has_x = true;
+            } else if (key == "Y" && !current->has_y) {
+                current->y = value;
+                current->has_y = true;
+            }
+        });
     return sections;
 }
 

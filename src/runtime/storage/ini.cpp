@@ -11,19 +11,8 @@ namespace rt {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_blank(s[b])) ++b;
-    while (e > b && is_blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string_view unquote(std::string_view v) {
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
-    return v;
-}
+using ini_text::is_blank;
+using ini_text::trim;
 
 // A value written back must read as itself: quote it when the reader would trim or unquote it.
 bool needs_quotes(std::string_view v) {
@@ -49,45 +38,28 @@ bool storable_section(std::string_view s) {
 
 IniFile IniFile::parse(std::string_view text) {
     IniFile ini;
-    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is not part of the
-    // first line, which is usually a section header.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Section* current = nullptr;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
-        pos = end + 1;
-
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            size_t close = line.find(']');
-            std::string_view name = close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
-            if (close == std::string_view::npos || name.size() > max_field_bytes) {
-                // A broken header: what follows belongs to no section we could name.
+    scan_ini(
+        text, max_field_bytes,
+        [&](std::optional<std::string_view> name) {
+            if (!name) {
                 current = nullptr;
-                continue;
+                return;
             }
-            std::string key(name);
+            std::string key(*name);
             auto it = ini.index_.find(key);
             if (it == ini.index_.end()) {
                 it = ini.index_.emplace(key, ini.sections_.size()).first;
                 ini.sections_.push_back(Section{std::move(key), {}, {}});
             }
             current = &ini.sections_[it->second];
-            continue;
-        }
-        if (!current) continue;
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(line.substr(0, eq));
-        std::string_view value = unquote(trim(line.substr(eq + 1)));
-        if (key.empty() || key.size() > max_field_bytes || value.size() > max_field_bytes) continue;
-        std::string k(key);
-        if (current->value_of(k)) continue;  // the first of duplicate keys wins
-        current->add(std::move(k), std::string(value));
-    }
+        },
+        [&](std::string_view key, std::string_view value) {
+            if (!current) return;
+            std::string k(key);
+            if (current->value_of(k)) return;  // the first of duplicate keys wins
+            current->add(std::move(k), std::string(value));
+        });
     return ini;
 }
 

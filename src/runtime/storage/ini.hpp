@@ -14,6 +14,56 @@
 
 namespace rt {
 
+namespace ini_text {
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+inline std::string_view unquote(std::string_view v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+}  // namespace ini_text
+
+// The reader's one pass over the lines, by the rules above, for readers that keep only part of
+// what a file holds (a chart of a few hundred thousand sections): on_section(name) for each
+// header, with nullopt for a broken one (what follows it belongs to no section);
+// on_pair(key, value) for each key=value line, trimmed and unquoted, within the size limits.
+// Comments, blank lines and lines without '=' are passed over.
+template <class OnSection, class OnPair>
+void scan_ini(std::string_view text, size_t max_field_bytes, OnSection&& on_section, OnPair&& on_pair) {
+    using ini_text::trim;
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is not part of the
+    // first line, which is usually a section header.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            size_t close = line.find(']');
+            std::string_view name = close == std::string_view::npos ? std::string_view{} : trim(line.substr(1, close - 1));
+            if (close == std::string_view::npos || name.size() > max_field_bytes)
+                on_section(std::optional<std::string_view>{});
+            else
+                on_section(std::optional<std::string_view>{name});
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = trim(line.substr(0, eq));
+        std::string_view value = ini_text::unquote(trim(line.substr(eq + 1)));
+        if (key.empty() || key.size() > max_field_bytes || value.size() > max_field_bytes) continue;
+        on_pair(key, value);
+    }
+}
+
 class IniFile {
 public:
     IniFile() = default;
