@@ -3,15 +3,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "game/library/text.hpp"
+#include "runtime/storage/ini.hpp"
 
 namespace game::library {
 
 namespace {
 
 bool number(std::string_view s, double& v) {
-    s = trim(unquote(trim(s)));
+    s = trim(s);  // the reader has trimmed and unquoted it; spaces inside quotes go too
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double d;
     auto r = std::from_chars(s.data(), s.data() + s.size(), d);
@@ -22,7 +24,6 @@ bool number(std::string_view s, double& v) {
 
 // Names are shown on the list: no control characters, and not without end.
 std::string shown_text(std::string_view s) {
-    s = unquote(trim(s));
     std::string out;
     for (char c : s.substr(0, 200))
         if (static_cast<unsigned char>(c) >= 0x20) out += c;
@@ -33,38 +34,28 @@ std::string shown_text(std::string_view s) {
 
 SongInfo read_song_ini(std::string_view text) {
     SongInfo info;
-    text = strip_bom(text);
     bool in_song = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = trim(text.substr(pos, nl - pos));
-        pos = nl + 1;
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            const size_t close = line.find(']');
-            in_song = close != std::string_view::npos && iequals(trim(line.substr(1, close - 1)), "song");
-            continue;
-        }
-        if (!in_song) continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string key = lower(trim(line.substr(0, eq)));
-        const std::string_view value = trim(line.substr(eq + 1));
-        double v = 0;
-        if (key == "name") info.name = shown_text(value);
-        else if (key == "artist") info.artist = shown_text(value);
-        else if (key == "album") info.album = shown_text(value);
-        else if (key == "genre") info.genre = shown_text(value);
-        else if (key == "year") info.year = shown_text(value);
-        else if (key == "charter" || key == "frets") {
-            if (key == "charter" || info.charter.empty()) info.charter = shown_text(value);
-        } else if (key == "song_length" && number(value, v) && v >= 0) info.song_length_ms = v;
-        else if (key == "delay" && number(value, v) && std::fabs(v) < 600000) info.delay_ms = v;
-        else if (key == "preview_start_time" && number(value, v) && v >= 0) info.preview_start_ms = v;
-        else if (key == "diff_guitar" && number(value, v) && v >= -1 && v <= 6) info.diff_guitar = static_cast<int>(v);
-    }
+    // song.ini is an INI file read by the game's own INI rules, except that names and keys are
+    // matched in any case.
+    rt::scan_ini(
+        text, rt::IniFile::max_field_bytes,
+        [&](std::optional<std::string_view> name) { in_song = name && iequals(*name, "song"); },
+        [&](std::string_view raw_key, std::string_view value) {
+            if (!in_song) return;
+            const std::string key = lower(raw_key);
+            double v = 0;
+            if (key == "name") info.name = shown_text(value);
+            else if (key == "artist") info.artist = shown_text(value);
+            else if (key == "album") info.album = shown_text(value);
+            else if (key == "genre") info.genre = shown_text(value);
+            else if (key == "year") info.year = shown_text(value);
+            else if (key == "charter" || key == "frets") {
+                if (key == "charter" || info.charter.empty()) info.charter = shown_text(value);
+            } else if (key == "song_length" && number(value, v) && v >= 0) info.song_length_ms = v;
+            else if (key == "delay" && number(value, v) && std::fabs(v) < 600000) info.delay_ms = v;
+            else if (key == "preview_start_time" && number(value, v) && v >= 0) info.preview_start_ms = v;
+            else if (key == "diff_guitar" && number(value, v) && v >= -1 && v <= 6) info.diff_guitar = static_cast<int>(v);
+        });
     return info;
 }
 
