@@ -92,8 +92,8 @@ constexpr int highlight_colour = 0x47c5e8;  // the game's gold (blue, green, red
 constexpr int stick_press = 16000, stick_release = 8000;
 
 // A song is playing, not paused: its pause watcher stands ready.
-bool song_playing(rt::World& w) { return w.count("tombol_back") > 0; }
-bool paused(rt::World& w) { return w.count("tombol_pause") > 0; }
+bool song_playing(rt::World& w, const Session& s) { return w.count(s.pause_watcher) > 0; }
+bool paused(rt::World& w, const Session& s) { return w.count(s.pause_menu) > 0; }
 
 // A button of the screen, in display pixels.
 struct Target {
@@ -143,7 +143,7 @@ void show_highlight(rt::World& w, Session& s, const Target& t) {
     s.highlight_room = w.room().name;
     s.hx = t.cx();
     s.hy = t.cy();
-    if (w.count("pad_highlight") == 0) w.create("pad_highlight", 0, 0);
+    if (w.count(s.highlight_kind) == 0) w.create(s.highlight_kind, 0, 0);
 }
 
 // Moves the highlight one step in a direction: to the nearest button that lies that way, counting
@@ -216,13 +216,13 @@ void on_button(rt::World& w, Session& s, int p, int b, bool down, std::vector<In
     const PadMap& m = s.controls.of(k);
     const int action = m.action_of(b);
     int key = -1;
-    if (song_playing(w)) {
+    if (song_playing(w, s)) {
         // The strum bar and the other buttons do nothing here: a lane is held, not strummed.
         if (action >= 0 && action < static_cast<int>(lane_table.size())) key = lane_table[static_cast<size_t>(action)].key;
         if (action == pause_action || action == back_action) key = rt::key::backspace;
     } else if (action == back_action) {
         key = rt::key::backspace;
-    } else if (action == pause_action && paused(w)) {
+    } else if (action == pause_action && paused(w, s)) {
         key = rt::key::C;  // the pause menu's resume
     } else {
         int dx = 0, dy = 0;
@@ -249,7 +249,7 @@ void on_axis(rt::World& w, Session& s, int p, int axis, int value) {
     const int now = value >= stick_press ? 1 : value <= -stick_press ? -1 : std::abs(value) < stick_release ? 0 : dir;
     if (now == dir) return;
     dir = now;
-    if (now == 0 || song_playing(w) || s.capturing >= 0 || !(vertical || horizontal)) return;
+    if (now == 0 || song_playing(w, s) || s.capturing >= 0 || !(vertical || horizontal)) return;
     move_highlight(w, s, horizontal ? now : 0, vertical ? now : 0);
 }
 
@@ -278,7 +278,7 @@ void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
                 if (!s.plugged[e.pad]) break;
                 release_all(s, e.pad, out);
                 s.plugged[e.pad].reset();
-                if (song_playing(w)) {
+                if (song_playing(w, s)) {
                     out.push_back({.type = T::pad_key_down, .key = rt::key::backspace, .pad = e.pad});
                     out.push_back({.type = T::pad_key_up, .key = rt::key::backspace, .pad = e.pad});
                 }
@@ -296,6 +296,9 @@ void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
 
 void register_controls(rt::World& w, Game& g) {
     auto s = std::make_shared<Session>();
+    s->pause_watcher = w.kind_ref("tombol_back");
+    s->pause_menu = w.kind_ref("tombol_pause");
+    s->highlight_kind = w.kind_ref("pad_highlight");
     w.set_input_filter([&w, s](std::vector<InputEvent>& events) { filter(w, *s, events); });
 
     // The highlight: a glowing gold frame around the button a press of A would tap.

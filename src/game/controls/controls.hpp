@@ -62,6 +62,8 @@ struct Session {
     bool highlight = false;
     std::string highlight_room;
     double hx = 0, hy = 0;
+    // Kinds the controllers look for, found when the game starts.
+    rt::KindRef pause_watcher, pause_menu, highlight_kind;
     Session();
 };
 
