@@ -79,6 +79,7 @@ TEST(HighwayNotes, ANoteWokenLateIsDrawnFromItsFirstActiveFrame) {
     // Far from the window's first reach, and at an x that shows at once.
     SongRoom room(chart_of({{"obj_green", 150, lane_y(0)}}));
     room.frame();
+    room.lift_loading_screen();
     ASSERT_FALSE(is_active(room, "obj_green"));
     room.only("object46").x = 150 - 80;
     int drawn = 0;
@@ -225,6 +226,7 @@ TEST(HighwayNotes, ATabMeetsANoteForAboutAQuarterSecond) {
 TEST(HighwayNotes, NotesDrawTheirBlockOrStrip) {
     SongRoom room;
     room.frame();
+    room.lift_loading_screen();
     room.only("object46").x = 3000;
     for (int lane = 0; lane < 5; ++lane) {
         const game::Lane& l = lane_table[static_cast<size_t>(lane)];

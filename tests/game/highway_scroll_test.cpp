@@ -167,6 +167,7 @@ TEST(HighwayScroll, CameraLooksAlongTheHighwayAndDrawsFirst) {
 TEST(HighwayScroll, CameraTurnsWithItsDirectionOfMotion) {
     SongRoom room;
     room.frame();
+    room.lift_loading_screen();
     rt::Instance& camera = room.only("obj_player");
     camera.direction = 180;  // after moving backward
     room.frame();
@@ -177,6 +178,7 @@ TEST(HighwayScroll, CameraTurnsWithItsDirectionOfMotion) {
 
 TEST(HighwayScroll, FloorIsTheTexturedFretBoardToTheRoomsEnd) {
     SongRoom room;
+    room.lift_loading_screen();
     room.frame();
     rt::Instance& floor = room.only("obj_lantai");
     std::vector<rt::gfx::PrimitiveDraw> floors;

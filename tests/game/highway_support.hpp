@@ -43,9 +43,17 @@ struct SongRoom {
     void frame() { fx->frame(); }
     void run(int frames) { fx->run(frames); }
 
+    // Takes the loading screen away, as it goes when its time is up: nothing is drawn beneath its
+    // opaque veil, so a test of what the highway draws needs it gone.
+    void lift_loading_screen() {
+        for (const char* cover : {"obj_hitam", "text_loading"})
+            world().each(cover, [this](rt::Instance& i) { world().destroy(i); });
+    }
+
     // What the song's starter does when the song starts: the lane controller comes, and the
-    // starter itself becomes the scroll controller.
+    // starter itself becomes the scroll controller. The loading screen has gone by then.
     void start_play() {
+        lift_loading_screen();
         world().create("control_tombol", 0, 0);
         world().create("diujung_jalan2", 0, 0);
     }

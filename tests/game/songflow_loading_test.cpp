@@ -57,7 +57,7 @@ TEST(SongflowLoading, LoadingScreenShowsItsIconsInTurnAndGoesAtFrame300) {
 }
 
 // What the loading screen draws, with all three icons up, and that all of it has gone at frame 300
-// (the HUD's frame, the same picture, stays).
+// (the HUD's frame, the same picture, hidden under the opaque loading screen until then, stays).
 TEST(SongflowLoading, LoadingScreenDrawsItsTextAndIconsInPlace) {
     SongRoom room;
     room.run_through(80);
@@ -65,7 +65,7 @@ TEST(SongflowLoading, LoadingScreenDrawsItsTextAndIconsInPlace) {
     int pictures = 0;
     for (const auto& b : r.backgrounds)
         if (b.name == "tesyu" && b.x == 0 && b.y == 0 && !b.stretched) ++pictures;
-    EXPECT_EQ(pictures, 2) << "the loading picture over the HUD's";
+    EXPECT_EQ(pictures, 1) << "the loading picture alone: the HUD's beneath it is not drawn";
     int texts = 0;
     for (const auto& t : r.texts)
         if (t.text == "Loading . . .") {

@@ -681,11 +681,14 @@ void title(Image& im, const char* text, float cx, float cy, float px) {
 // The loading screen's picture and the HUD's frame: dark bands at the top and bottom and a vignette
 // at the sides; the centre, where the highway is, stays clear.
 Image tesyu() {
+    constexpr float side_clear = 0.88f;  // of the half width
     Image im(640, 960);
     fill(im, [](float, float) { return -1.0f; }, [](float x, float y) {
         const float top = std::clamp(1.0f - y / 150.0f, 0.0f, 1.0f);
         const float bottom = std::clamp((y - 800) / 160.0f, 0.0f, 1.0f);
-        const float side = std::pow(std::fabs(x - 320) / 320.0f, 5.0f);
+        // The vignette starts at zero a band in from each side, so that the middle is wholly clear
+        // and drawing the frame costs only its border.
+        const float side = std::pow(std::max(0.0f, std::fabs(x - 320) / 320.0f - side_clear) / (1 - side_clear), 2.0f);
         const float a = std::clamp(std::max({top * 0.85f, bottom * 0.92f, side * 0.65f}), 0.0f, 1.0f);
         return with_alpha(mix(night, night2, y / 960), a);
     });

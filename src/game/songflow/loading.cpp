@@ -54,11 +54,11 @@ void destroy_icons(rt::Frame& f, const LoadingKinds& k) {
 }
 
 void define_overlay(rt::World& w) {
-    // The picture is a frame with a clear middle (it is the HUD's too): a dark veil behind it
-    // makes the loading screen cover the still highway, which shows through only dimly.
+    // The picture is a frame with a clear middle (it is the HUD's too): an opaque black veil behind
+    // it hides the still highway, which is then not drawn at all while the song loads.
     w.define({.name = "obj_hitam",
               .depth = depths::overlay_front,
-              .veil = 0.82,
+              .veil = 1,
               .draw =
                   [](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();

@@ -36,7 +36,7 @@ void bleed_transparent_edges(Image& image);
 struct TexelRect {
     int x0, y0, x1, y1;
 };
-std::vector<TexelRect> visible_parts(const Image& image, int band_rows = 16, int min_gap = 32, int margin = 2);
+std::vector<TexelRect> visible_parts(const Image& image, int band_rows = 8, int min_gap = 32, int margin = 2);
 
 // A magenta and black checker, for art that could not be read: plainly wrong, never a crash.
 Image placeholder_image(int width = 16, int height = 16);
