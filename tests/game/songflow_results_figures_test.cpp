@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../support/game_fixture.hpp"
+#include "game/menus/menus.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/storage/ini.hpp"
@@ -139,6 +140,29 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
         }());
     EXPECT_EQ(best.read_real("tes", "jalan", 0), strict_score);
     EXPECT_EQ(strict.fx->game.play.strict_best[2], strict_score);
+
+    // While strict mode is on, the song list shows the strict best and the stars it earns; the
+    // plain run's list shows the song's own best as before.
+    auto list_texts = [](BlindRun& run) {
+        run.fx->renderer->clear();
+        run.fx->run(1);
+        std::set<std::string> t;
+        for (const auto& d : run.fx->renderer->texts) t.insert(d.text);
+        return t;
+    };
+    const std::set<std::string> strict_list = list_texts(strict);
+    EXPECT_EQ(strict_list.count("Strict Best : " + rt::IniFile::format_real(strict_score)), 1u);
+    EXPECT_EQ(strict_list.count("Best Score : 0"), 0u);
+    EXPECT_EQ(strict.fx->count("object270"), game::menus::stars_for(2, strict_score));
+    EXPECT_GT(strict.fx->count("object270"), 0);
+
+    const double plain_score = plain.fx->state().scorejalan;
+    plain.leave();
+    ASSERT_EQ(plain.fx->room(), "list_lagu");
+    const std::set<std::string> plain_list = list_texts(plain);
+    EXPECT_EQ(plain_list.count("Best Score : " + rt::IniFile::format_real(plain_score)), 1u);
+    EXPECT_EQ(plain.fx->count("object270"), game::menus::stars_for(2, plain_score));
+    for (const std::string& t : plain_list) EXPECT_EQ(t.rfind("Strict Best", 0), std::string::npos) << t;
 }
 
 }  // namespace

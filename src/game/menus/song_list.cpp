@@ -157,10 +157,11 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_alpha(1);
                   }});
 
+    // With strict mode on, the list shows the best of strict runs, which are kept apart.
     w.define({.name = "score_draw",
               .depth = text_depth,
               .draw =
-                  [&s](rt::Frame& f, rt::Instance&) {
+                  [&s, &g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       d.set_font("font4");
                       d.set_colour(best_score_colour);
@@ -169,7 +170,8 @@ void register_song_list(rt::World& w, Game& g) {
                           const SongEntry& song = song_table[i];
                           d.set_alpha(row_visibility(f, song.list_best_y));
                           d.draw_text(title_x, song.list_best_y,
-                                      "Best Score : " + rt::IniFile::format_real(s.*(song.best_score)));
+                                      g.play.strict ? "Strict Best : " + rt::IniFile::format_real(g.play.strict_best[i])
+                                                    : "Best Score : " + rt::IniFile::format_real(s.*(song.best_score)));
                       }
                       d.set_alpha(1);
                   }});

@@ -51,10 +51,11 @@ void register_stars(rt::World& w, Game& g) {
     w.define({.name = "bintang_pusaka",
               .visible = false,
               .on_create =
-                  [&s, full_star](rt::Frame& f, rt::Instance&) {
+                  [&s, &g, full_star](rt::Frame& f, rt::Instance&) {
                       for (size_t row = 0; row < playable_songs; ++row) {
                           const SongEntry& song = song_table[row];
-                          int n = stars_for(row, s.*(song.best_score));
+                          // Strict mode's own best earns the stars while strict mode is on.
+                          int n = stars_for(row, g.play.strict ? g.play.strict_best[row] : s.*(song.best_score));
                           for (int i = 0; i < n; ++i)
                               f.create(full_star, star_columns_x[static_cast<size_t>(i)], song.list_star_y);
                       }
