@@ -47,9 +47,11 @@ struct RunFigures {
         for (double o : offsets_ms) sum += o;
         return sum / static_cast<double>(offsets_ms.size());
     }
-    // Hits among every note met or missed (and, in strict mode, every empty press), in percent.
-    double hit_percent(double hits, double misses) const {
-        const double all = hits + misses + empty_presses;
+    // Hits among the notes met or missed, in percent. Strict mode's empty presses are not notes:
+    // the results screen shows them as a figure of their own, so that the rate reads true beside
+    // the hits and misses shown above it.
+    static double hit_percent(double hits, double misses) {
+        const double all = hits + misses;
         return all > 0 ? 100 * hits / all : 0;
     }
 };

@@ -30,7 +30,9 @@ constexpr int strict_colour = bgr(0xff, 0x6e, 0xc8);
 constexpr double panel_left = 24, panel_top = 214, panel_right = 616, panel_bottom = 330;
 constexpr double columns[3] = {118, 330, 540};
 constexpr double caption_y = 220, value_y = 231;
-constexpr double bars_left = 150, bars_right = 490, bars_base = 312, bars_height = 42;
+constexpr double second_caption_y = 251, second_value_y = 262;  // under the hit rate
+constexpr double strict_bars_shift = 36;                         // so the bars stand clear of it
+constexpr double histogram_left = 150, histogram_right = 490, bars_base = 312, bars_height = 42;
 constexpr double badge_y = 78;
 
 void text(rt::Renderer& d, const char* font, int colour, rt::HAlign align, double x, double y,
@@ -62,7 +64,9 @@ std::string timing_text(const RunFigures& r) {
     return std::to_string(std::labs(mean_ms(r))) + " ms";
 }
 
-void draw_histogram(rt::Renderer& d, const RunFigures& r) {
+// `shift` moves the bars right, clear of a second figure under the hit rate.
+void draw_histogram(rt::Renderer& d, const RunFigures& r, double shift) {
+    const double bars_left = histogram_left + shift, bars_right = histogram_right + shift;
     const std::array<int, timing_bins> bins = timing_histogram(r);
     int most = 1;
     for (int n : bins) most = std::max(most, n);
@@ -124,7 +128,12 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
         text(d, "font_figures", caption_colour, rt::HAlign::center, columns[k], caption_y, captions[k]);
         text(d, "font6", value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
     }
-    draw_histogram(d, r);
+    if (r.strict) {
+        text(d, "font_figures", strict_colour, rt::HAlign::center, columns[0], second_caption_y, "EMPTY PRESSES");
+        text(d, "font6", value_colour, rt::HAlign::center, columns[0], second_value_y,
+             std::to_string(static_cast<long>(r.empty_presses)));
+    }
+    draw_histogram(d, r, r.strict ? strict_bars_shift : 0);
     if (r.strict) text(d, "font_figures", strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14, "STRICT MODE");
 
     if (badges) {
