@@ -4,6 +4,8 @@
 
 #include "app/command_line.hpp"
 #include "game/core/game.hpp"
+#include "runtime/platform/frame_step.hpp"
+#include "runtime/trace.hpp"
 
 namespace app {
 
@@ -28,8 +30,12 @@ game::Options game_options(const CommandLine& c);
 // gives exit_usage with a message; a fault of the program itself throws.
 int install_game(const CommandLine& c, rt::World& world, game::Game& g);
 
-// The screenshots the command line asks for in the frame.
-std::vector<std::string> screenshots_at(const CommandLine& c, long frame);
+// The frames the command line asks to run, dump and save.
+rt::FramePlan frame_plan(const CommandLine& c);
+
+// Writes out what the trace holds; false, with a message, when it cannot (the cut trace is
+// removed rather than left looking whole).
+bool finish_trace(rt::Trace& trace, const std::string& path);
 
 // A --chart file that cannot be opened gives exit_usage with a message.
 int check_files(const CommandLine& c);

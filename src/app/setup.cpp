@@ -112,11 +112,17 @@ int check_song(const CommandLine& c) {
     return exit_done;
 }
 
-std::vector<std::string> screenshots_at(const CommandLine& c, long frame) {
-    std::vector<std::string> out;
-    for (const Screenshot& s : c.screenshots)
-        if (s.frame == frame) out.push_back(s.path);
-    return out;
+rt::FramePlan frame_plan(const CommandLine& c) {
+    rt::FramePlan plan{.frames = c.frames, .dump_frames = c.dump_frames};
+    for (const Screenshot& s : c.screenshots) plan.screenshots.emplace(s.frame, s.path);
+    return plan;
+}
+
+bool finish_trace(rt::Trace& trace, const std::string& path) {
+    if (trace.flush()) return true;
+    report("--trace: cannot write '" + path + "': " + trace.error() + "; the cut trace is removed");
+    trace.discard();
+    return false;
 }
 
 int check_files(const CommandLine& c) {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -20,9 +19,7 @@
 #include "runtime/json.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/platform/device_kit.hpp"
-#include "runtime/platform/frame_pacer.hpp"
-#include "runtime/platform/frame_step.hpp"
-#include "runtime/platform/web_frame_clock.hpp"
+#include "runtime/platform/device_loop.hpp"
 #include "runtime/platform/web_platform.hpp"
 
 // clang-format off
@@ -94,7 +91,7 @@ int read_options(int argc, char** argv, WebOptions& out) {
 
 class WebGame {
 public:
-    explicit WebGame(const WebOptions& o) : options_(o), clock_(o.speed) {}
+    explicit WebGame(const WebOptions& o) : options_(o) {}
 
     // Everything up to the first room; false (with a message) when the page cannot run the game.
     bool start(std::string& error) {
@@ -119,32 +116,16 @@ public:
             error = "the page's options name no room of the game";
             return false;
         }
-        pacer_ = std::make_unique<rt::FramePacer>(now_s(), game::songflow::governor_bounds_fps());
+        loop_ = std::make_unique<rt::PageLoop>(*kit_, *world_, now_s, game::songflow::governor_bounds_fps(),
+                                               options_.speed);
         return true;
     }
 
     // One animation frame of the browser.
     void animation_frame() {
         if (world_->ended()) return;
-        const rt::DeviceKit::Events events = kit_->poll_events();
-        if (events.quit) {
-            world_->end_game();
-            finish();
-            return;
-        }
-        if (events.left_foreground) pause_pending_ = true;
-        const int n = clock_.frames_due(now_s(), world_->target_fps());
-        // Smooth motion: every animation frame (the display's refresh) draws the room between its
-        // last two logic frames; without it, the last logic frame run draws itself. A fixed
-        // --speed draws logic frames, as tests expect.
-        const bool smooth = game::smooth_motion(game_) && options_.speed == 0;
-        for (int i = 0; i < n && !world_->ended(); ++i) run_logic_frame(!smooth && i == n - 1);
-        if (smooth && !world_->ended()) {
-            world_->draw_between(clock_.blend(world_->target_fps()));
-            kit_->context->present();
-        } else if (n > 0 && !world_->ended()) {
-            kit_->context->present();
-        }
+        const int n = loop_->animation_frame(game::smooth_motion(game_));
+        if (n < 0) return finish();
         if (!started_ && world_->frame_number() > 0) {
             started_ = true;
             tavlorin_js_started();
@@ -156,17 +137,10 @@ public:
         if (world_->ended()) finish();
     }
 
-    // The page was hidden: the game sees the system's pause in a frame run at once (the browser
-    // stops animation frames while the page is hidden).
     void page_hidden() {
-        if (world_->ended()) return;
-        pause_pending_ = true;
-        // Fingers on the glass as the page goes are never lifted as far as the page can tell.
-        kit_->input.release_all_fingers();
-        run_logic_frame(false);
-        clock_.restart();
+        if (!world_->ended()) loop_->hidden();
     }
-    void page_shown() { clock_.restart(); }
+    void page_shown() { loop_->shown(); }
 
     // The tab is closing or the page is being left: the game ends here, as when the desktop's
     // window is closed, so that what its room stores on the way out is stored.
@@ -178,8 +152,8 @@ public:
 
     // The phone's back button: the back key, pressed in the next frame and let go in the one after.
     void back_pressed() {
-        pending_.push_back({{.type = rt::InputEvent::Type::key_down, .key = rt::key::backspace}});
-        pending_.push_back({{.type = rt::InputEvent::Type::key_up, .key = rt::key::backspace}});
+        loop_->inject({{{.type = rt::InputEvent::Type::key_down, .key = rt::key::backspace}},
+                       {{.type = rt::InputEvent::Type::key_up, .key = rt::key::backspace}}});
     }
 
     const std::string& room() const {
@@ -199,23 +173,6 @@ public:
 private:
     static double now_s() { return emscripten_get_now() / 1000.0; }
 
-    void run_logic_frame(bool draw) {
-        rt::FrameInput in{.events = kit_->input.take_events(),
-                          .input_time_seconds = kit_->input.taken_at_seconds(),
-                          .draw = draw,
-                          .left_foreground = pause_pending_};
-        if (!pending_.empty()) {
-            in.events.insert(in.events.end(), pending_.front().begin(), pending_.front().end());
-            pending_.pop_front();
-        }
-        pause_pending_ = false;
-        pacer_->frame_started(now_s());
-        in.measured_fps = pacer_->measured_fps();
-        std::string error;
-        rt::step_frame(*world_, std::move(in), error);  // the page takes no screenshots
-        pacer_->frame_finished(now_s(), 1.0 / rt::frame_seconds(*world_));
-    }
-
     void finish() {
         emscripten_cancel_main_loop();
         kit_->trace.flush();
@@ -226,10 +183,7 @@ private:
     std::unique_ptr<rt::DeviceKit> kit_;
     std::unique_ptr<rt::World> world_;
     game::Game game_;
-    rt::WebFrameClock clock_;
-    std::unique_ptr<rt::FramePacer> pacer_;
-    std::deque<std::vector<rt::InputEvent>> pending_;  // injected events, one list per coming frame
-    bool pause_pending_ = false;
+    std::unique_ptr<rt::PageLoop> loop_;
     bool started_ = false;
     std::string last_room_;  // the room the page was last told of
 };

@@ -14,6 +14,12 @@ double frame_seconds(const World& world) {
     return 1.0 / fps;
 }
 
+void FramePlan::mark(long f, FrameInput& in) const {
+    in.dump = dump_frames.count(f) > 0;
+    for (auto [at, end] = screenshots.equal_range(f); at != end; ++at) in.screenshots.push_back(at->second);
+    in.draw = in.draw || !in.screenshots.empty();
+}
+
 bool step_frame(World& world, FrameInput in, std::string& error) {
     const long frame = world.frame_number();
     world.ads().take_input(in.events);

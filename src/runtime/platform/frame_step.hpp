@@ -3,6 +3,9 @@
 // ads or timing written here holds in all of them. A front end only decides when to call it,
 // with what input, and what it draws with (the world's renderer).
 #pragma once
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,20 @@ struct FrameInput {
     bool left_foreground = false;
     bool dump = false;                     // a `dump` trace line at the end of the frame
     std::vector<std::string> screenshots;  // PNG files the drawn frame is written to (needs draw)
+};
+
+// Which frames of a run there are, and which of them are dumped and saved: the same in every
+// front end.
+struct FramePlan {
+    std::optional<long> frames;  // frames 0 to N - 1; unset: until the world ends
+    std::set<long> dump_frames;  // a dump trace line at the end of each
+    // PNG files by frame: those frames are drawn, then saved.
+    std::multimap<long, std::string> screenshots;
+
+    // Whether frame `f` is to run in `world`.
+    bool runs(long f, const World& world) const { return !world.ended() && (!frames || f < *frames); }
+    // Frame `f`'s dump and screenshots put into `in`; a frame to be saved is drawn.
+    void mark(long f, FrameInput& in) const;
 };
 
 // The seconds of sound one logic frame stands for: 1 / the target rate (30 frames a second while

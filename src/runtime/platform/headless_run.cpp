@@ -8,15 +8,12 @@
 namespace rt {
 
 std::string run_headless_frames(const HeadlessTargets& t, const HeadlessRunOptions& o) {
-    for (long f = 0; !o.frames || f < *o.frames; ++f) {
-        if (t.world.ended()) break;
+    for (long f = 0; o.runs(f, t.world); ++f) {
         FrameInput in;
         // The script's service verbs take effect before the frame runs.
         in.events = t.script.frame_events(f, t.system, t.ads);
         in.measured_fps = o.measured_fps;
-        in.dump = o.dump_frames.count(f) > 0;
-        for (auto [at, end] = o.screenshots.equal_range(f); at != end; ++at) in.screenshots.push_back(at->second);
-        in.draw = !in.screenshots.empty();
+        o.mark(f, in);
         std::string error;
         if (!step_frame(t.world, std::move(in), error)) return error;
     }

@@ -2,24 +2,19 @@
 // script, dumps and screenshots where asked. The binary and the in-process scenario tests run
 // games through this one loop.
 #pragma once
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
+
+#include "runtime/platform/frame_step.hpp"
 
 namespace rt {
 
-class World;
 class ScriptPlayer;
 class HeadlessSystem;
 class QueuedAds;
 
-struct HeadlessRunOptions {
-    std::optional<long> frames;  // frames 0 to N - 1; unset: until the world ends
-    std::set<long> dump_frames;  // a dump trace line at the end of each
+// Only the frames to be saved are drawn.
+struct HeadlessRunOptions : FramePlan {
     double measured_fps = 60;
-    // PNG files by frame: those frames (and only those) are drawn, then saved.
-    std::multimap<long, std::string> screenshots;
 };
 
 struct HeadlessTargets {
