@@ -43,8 +43,8 @@ TEST(ResultsFigures, HitRateFullComboAndNewBest) {
         {"every note, better than before", 380, 0, 0, 125580, 100000, 100, true, true},
         {"every note, equal to the best", 380, 0, 0, 125580, 125580, 100, true, false},
         {"a miss", 99, 1, 0, 6930, 0, 99, false, true},
-        {"strict empty presses are not notes: no full combo, the rate stays", 380, 0, 2020, 34580, 0, 100, false, true},
-        {"strict, a miss as well", 379, 1, 5, 34000, 0, 379.0 / 3.8, false, true},
+        {"strict presses count among the misses", 380, 0, 2020, 34580, 0, 380.0 / 24, false, true},
+        {"strict, a note missed as well", 379, 1, 5, 34000, 0, 379.0 / 3.85, false, true},
         {"nothing played", 0, 0, 0, 0, 0, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -126,11 +126,13 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
     EXPECT_LT(strict.fx->state().scorejalan, plain.fx->state().scorejalan) << "no combo bonus";
     EXPECT_FALSE(strict.shows("FULL COMBO"));
     EXPECT_TRUE(strict.shows("STRICT MODE"));
-    // The rate is over the notes, as the hits and misses above it; the empty presses beside it.
-    EXPECT_TRUE(strict.shows("100%"));
-    EXPECT_TRUE(strict.shows("EMPTY PRESSES"));
-    EXPECT_TRUE(strict.shows(std::to_string(static_cast<long>(strict.fx->game.figures.empty_presses))));
-    EXPECT_FALSE(plain.shows("EMPTY PRESSES"));
+    // The rate counts the empty presses as misses, and the screen says over how many misses.
+    EXPECT_FALSE(strict.shows("100%"));
+    EXPECT_TRUE(plain.shows("100%"));
+    EXPECT_TRUE(strict.shows("STRICT MISSES"));
+    EXPECT_TRUE(strict.shows(std::to_string(static_cast<long>(strict.fx->game.figures.empty_presses +
+                                                                strict.fx->state().tinggal))));
+    EXPECT_FALSE(plain.shows("STRICT MISSES"));
     EXPECT_TRUE(strict.shows("NEW BEST")) << "the first strict run beats no strict best";
 
     // Its best is kept apart: the song's own best file and global stay as they were.

@@ -47,13 +47,14 @@ struct RunFigures {
         for (double o : offsets_ms) sum += o;
         return sum / static_cast<double>(offsets_ms.size());
     }
-    // Hits among the notes met or missed, in percent. Strict mode's empty presses are not notes:
-    // the results screen shows them as a figure of their own, so that the rate reads true beside
-    // the hits and misses shown above it.
-    static double hit_percent(double hits, double misses) {
-        const double all = hits + misses;
+    // Hits among every note met or missed and, in strict mode, every empty press (a miss of the
+    // strict rules), in percent.
+    double hit_percent(double hits, double misses) const {
+        const double all = hits + misses + empty_presses;
         return all > 0 ? 100 * hits / all : 0;
     }
+    // Strict mode's own count of misses: the notes that reached the end line and the empty presses.
+    double strict_misses(double misses) const { return misses + empty_presses; }
 };
 
 // How far a note stood from the tab's centre, in ms: the tab travels 2 pixels a frame.

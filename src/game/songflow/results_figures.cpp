@@ -129,9 +129,11 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
         text(d, "font6", value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
     }
     if (r.strict) {
-        text(d, "font_figures", strict_colour, rt::HAlign::center, columns[0], second_caption_y, "EMPTY PRESSES");
+        // The MISSES plate above counts only the notes that reached the end line; the rate beside
+        // it counts the empty presses too, so say how many misses it was taken over.
+        text(d, "font_figures", strict_colour, rt::HAlign::center, columns[0], second_caption_y, "STRICT MISSES");
         text(d, "font6", value_colour, rt::HAlign::center, columns[0], second_value_y,
-             std::to_string(static_cast<long>(r.empty_presses)));
+             std::to_string(static_cast<long>(r.strict_misses(s.tinggal))));
     }
     draw_histogram(d, r, r.strict ? strict_bars_shift : 0);
     if (r.strict) text(d, "font_figures", strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14, "STRICT MODE");
