@@ -139,6 +139,15 @@ public:
         RecordingRenderer::draw_background_stretched(b, x, y, w, h);
         background(picture(b), x, y, w, h);
     }
+    void draw_background_part(const std::string& b, double left, double top, double w, double h, double x,
+                              double y) override {
+        RecordingRenderer::draw_background_part(b, left, top, w, h, x, y);
+        for (const TexelRect& p : picture(b).parts) {
+            const double l = std::max<double>(p.x0, left), r = std::min<double>(p.x1, left + w);
+            const double u = std::max<double>(p.y0, top), d = std::min<double>(p.y1, top + h);
+            if (l < r && u < d) rect(x + l - left, y + u - top, x + r - left, y + d - top);
+        }
+    }
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override {
         RecordingRenderer::draw_rectangle(x1, y1, x2, y2, outline);
         const double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);

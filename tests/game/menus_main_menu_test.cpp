@@ -47,8 +47,12 @@ TEST(Backdrops, EachScreenDrawsItsBackdropFirst) {
                     EXPECT_GT(back.depth, i.depth) << k;
                 });
         EXPECT_GT(others, 5);
-        ASSERT_EQ(fx.renderer->backgrounds.size(), 1u);
-        EXPECT_EQ(fx.renderer->backgrounds[0].name, c.background);
+        // The song list's is drawn in parts, around its opaque cards; the others' whole.
+        ASSERT_FALSE(fx.renderer->backgrounds.empty());
+        if (!fx.renderer->backgrounds[0].part) {
+            EXPECT_EQ(fx.renderer->backgrounds.size(), 1u);
+        }
+        for (const auto& b : fx.renderer->backgrounds) EXPECT_EQ(b.name, c.background);
         EXPECT_DOUBLE_EQ(fx.renderer->backgrounds[0].x, fx.world->view().x);
         EXPECT_DOUBLE_EQ(fx.renderer->backgrounds[0].y, fx.world->view().y);
     }

@@ -45,6 +45,49 @@ TEST(SongList, ShowsEveryRowWithItsBestScore) {
     EXPECT_GT(fx.world->room().height, fx.world->view().height);  // taller than its view: it scrolls
 }
 
+// The backdrop is drawn in parts around the cards that are wholly visible (opaque), and beneath a
+// card fading out under the heading: every display pixel gets exactly one of the two.
+TEST(SongList, BackdropIsDrawnAroundTheOpaqueCardsOnly) {
+    const game::SongEntry& first = game::song_table[0];
+    const double first_top = first.list_title_y - ml::row_plate_above_title;
+    const double half_faded = first_top - (ml::list_panel_top + ml::row_fade_margin) + ml::row_fade_px / 2;
+    GameFixture fx;
+    open_list(fx);
+    bool saw_fading = false;
+    for (double view_y : {0.0, half_faded, 333.5, list_bottom}) {
+        SCOPED_TRACE(view_y);
+        fx.world->view().y = view_y;
+        fx.frame();
+        ASSERT_DOUBLE_EQ(fx.world->view().y, view_y);
+        const rt::View& v = fx.world->view();
+        std::vector<int> cover(640 * 960, 0);
+        const auto paint = [&](double l, double t, double r, double b) {
+            for (int y = 0; y < 960; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const double px = v.x + x + 0.5, py = v.y + y + 0.5;
+                    if (px >= l && px < r && py >= t && py < b) ++cover[static_cast<size_t>(y) * 640 + x];
+                }
+        };
+        ASSERT_FALSE(fx.renderer->backgrounds.empty());
+        for (const auto& b : fx.renderer->backgrounds) {
+            EXPECT_EQ(b.name, "bisa");
+            ASSERT_TRUE(b.part);
+            EXPECT_DOUBLE_EQ(b.left, b.x - v.x) << "the part of the picture that stands there on the display";
+            EXPECT_DOUBLE_EQ(b.top, b.y - v.y);
+            paint(b.x, b.y, b.x + b.w, b.y + b.h);
+        }
+        for (const auto& r : fx.renderer->rectangles) {
+            if (r.outline || r.colour != rt::colour_white) continue;
+            if (r.alpha < 1) saw_fading = true;
+            else paint(r.x1, r.y1, r.x2, r.y2);
+        }
+        int wrong = 0;
+        for (int n : cover) wrong += n != 1;
+        EXPECT_EQ(wrong, 0) << "display pixels with no backdrop or opaque card, or with both";
+    }
+    EXPECT_TRUE(saw_fading) << "a card half faded under the heading was drawn";
+}
+
 TEST(SongList, RowsKeepTheirButtonsBesideTheirTexts) {
     GameFixture fx;
     open_list(fx);

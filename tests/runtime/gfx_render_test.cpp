@@ -70,6 +70,8 @@ struct TestData {
             }
         write_png(dir / "sprites" / "spr.png", 48, 16, 4, strip);
         assets.add_sprite({"spr", 3, 16, 16, 8, 8});
+        write_png(dir / "backgrounds" / "thirds.png", 48, 16, 4, strip);
+        assets.add_background({"thirds", 48, 16});
         write_png(dir / "backgrounds" / "bg.png", 32, 16, 3, solid(32, 16, {0, 255, 255}));
         assets.add_background({"bg", 32, 16});
         // A grey coverage atlas: two solid 6 x 8 glyphs.
@@ -319,6 +321,23 @@ TEST_F(GfxRender, BackgroundsPlainAndStretched) {
     EXPECT_EQ(p.at(43, 20), black) << "plain: its own 32 x 16 size";
     EXPECT_EQ(p.at(298, 398), cyan);
     EXPECT_EQ(p.at(302, 398), black);
+}
+
+TEST_F(GfxRender, BackgroundPartsAreCutFromThePictureAndDrawnUnscaled) {
+    renderer_->begin_frame(rt::colour_black, 0, 0, 640, 960);
+    renderer_->draw_background_part("thirds", 16, 0, 16, 16, 200, 200);  // its blue middle third
+    renderer_->draw_background_part("thirds", 40, 4, 16, 8, 300, 300);   // runs past its right edge
+    renderer_->end_frame();
+    const Picture p = shot();
+    const Rgb blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
+    EXPECT_EQ(p.at(201, 201), blue);
+    EXPECT_EQ(p.at(214, 214), blue);
+    EXPECT_EQ(p.at(198, 208), black) << "the red third left out";
+    EXPECT_EQ(p.at(217, 208), black) << "the white third left out";
+    EXPECT_EQ(p.at(301, 301), white);
+    EXPECT_EQ(p.at(306, 306), white);
+    EXPECT_EQ(p.at(310, 304), black) << "nothing beyond the picture's edge";
+    EXPECT_EQ(p.at(304, 309), black) << "8 rows high";
 }
 
 TEST_F(GfxRender, TextFromTheGlyphAtlasByAlignment) {

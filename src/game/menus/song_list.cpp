@@ -2,6 +2,8 @@
 // score, over a backdrop that stays still while a finger drags the list.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
@@ -176,18 +178,42 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_alpha(1);
                   }});
 
-    // Stays still on the display while the list scrolls over it.
+    // Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
+    // that are wholly visible (they are opaque), only around them.
     w.define({.name = "draw_back_list",
               .depth = backdrop_depth,
               .draw =
                   [](rt::Frame& f, rt::Instance& self) {
-                      self.x = f.view().x;
-                      self.y = f.view().y;
-                      f.gfx().draw_background("bisa", self.x, self.y);
+                      const rt::View& v = f.view();
+                      self.x = v.x;
+                      self.y = v.y;
+                      rt::Renderer& d = f.gfx();
+                      std::vector<std::pair<double, double>> cards;  // top and bottom on the display
+                      for (size_t i = 0; i < playable_songs; ++i) {
+                          const SongEntry& song = song_table[i];
+                          const double top = std::max(plate_top(song), v.y);
+                          const double bottom = std::min(plate_bottom(song), v.y + v.height);
+                          if (top < bottom && row_visibility(f, plate_top(song)) >= 1) cards.push_back({top, bottom});
+                      }
+                      std::sort(cards.begin(), cards.end());
+                      // Bands in room coordinates, so that their edges are the cards' own.
+                      const auto band = [&](double x0, double x1, double y0, double y1) {
+                          if (x1 > x0 && y1 > y0) d.draw_background_part("bisa", x0 - v.x, y0 - v.y, x1 - x0, y1 - y0, x0, y0);
+                      };
+                      double y = v.y;
+                      for (const auto& [top, bottom] : cards) {
+                          if (top < y) continue;  // cards do not overlap; never draw a band twice
+                          band(v.x, v.x + v.width, y, top);
+                          band(v.x, menu_layout::row_plate_left, top, bottom);
+                          band(menu_layout::row_plate_right, v.x + v.width, top, bottom);
+                          y = bottom;
+                      }
+                      band(v.x, v.x + v.width, y, v.y + v.height);
                   }});
 
     // A light card behind each song's row, so that title, score, stars and button read as one; it
-    // scrolls with the list. Under the rows, fixed on the display, a hint for a first visit.
+    // scrolls with the list, opaque once the whole row shows (the backdrop is left out beneath it)
+    // and fading out under the heading. Under the rows, fixed on the display, a hint for a first visit.
     const std::string& store_notice = g.notices.best;
     w.define({.name = "list_plates",
               .depth = plate_depth,
@@ -199,7 +225,7 @@ void register_song_list(rt::World& w, Game& g) {
                           const double a = row_visibility(f, plate_top(song));
                           if (a <= 0) continue;
                           d.set_colour(rt::colour_white);
-                          d.set_alpha(0.9 * a);
+                          d.set_alpha(a);
                           d.draw_rectangle(menu_layout::row_plate_left, plate_top(song), menu_layout::row_plate_right,
                                            plate_bottom(song), false);
                           d.set_colour(plate_edge_colour);

@@ -71,6 +71,7 @@ public:
     void draw_sprite_ext(const std::string&, double, double, double, double, double, double, int, double) override {}
     void draw_background(const std::string&, double, double) override {}
     void draw_background_stretched(const std::string&, double, double, double, double) override {}
+    void draw_background_part(const std::string&, double, double, double, double, double, double) override {}
     void draw_text(double, double, const std::string&) override {}
     void draw_rectangle(double, double, double, double, bool) override {}
     // Without glyph metrics: half the font's size per character, as a fallback font would.

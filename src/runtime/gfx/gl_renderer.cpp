@@ -179,6 +179,27 @@ public:
             append_rect(batch_, x + p.x0 * sx, y + p.y0 * sy, x + p.x1 * sx, y + p.y1 * sy, tex, c);
         }
     }
+    void draw_background_part(const std::string& background, double left, double top, double w, double h, double x,
+                              double y) override {
+        if (w <= 0 || h <= 0) return;
+        Texture& t = background_texture(background);
+        const Rgba c = shaded(colour_white, alpha_);
+        if (t.placeholder) {
+            prepare(&t, false, 1);
+            append_rect(batch_, x, y, x + w, y + h, {}, c);
+            return;
+        }
+        // The part's overlap with each of the parts that show.
+        prepare(&t, false, t.parts.size());
+        for (const TexelRect& p : t.parts) {
+            const double l = std::max<double>(p.x0, left), r = std::min<double>(p.x1, left + w);
+            const double u = std::max<double>(p.y0, top), b = std::min<double>(p.y1, top + h);
+            if (l >= r || u >= b) continue;
+            const TexCoords tex{static_cast<float>(l / t.width), static_cast<float>(u / t.height),
+                                static_cast<float>(r / t.width), static_cast<float>(b / t.height)};
+            append_rect(batch_, x + (l - left), y + (u - top), x + (r - left), y + (b - top), tex, c);
+        }
+    }
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
     double text_width(const std::string& text) override { return gfx::text_width(font_metrics(font_), text); }

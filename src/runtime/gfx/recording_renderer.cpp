@@ -62,6 +62,11 @@ void RecordingRenderer::draw_background_stretched(const std::string& background,
     backgrounds.push_back({background, x, y, w, h, true, alpha_});
 }
 
+void RecordingRenderer::draw_background_part(const std::string& background, double left, double top, double w,
+                                             double h, double x, double y) {
+    backgrounds.push_back({background, x, y, w, h, false, alpha_, true, left, top});
+}
+
 void RecordingRenderer::draw_text(double x, double y, const std::string& text) {
     texts.push_back({x, y, text, colour_, alpha_, font_, halign_});
 }

@@ -33,6 +33,8 @@ struct BackgroundDraw {
     double w = 0, h = 0;  // only when stretched
     bool stretched = false;
     double alpha = 1;
+    bool part = false;        // a part of it, drawn unscaled at (x, y), of size w x h:
+    double left = 0, top = 0;  // its top-left corner in the background
 };
 
 struct RectangleDraw {
@@ -84,6 +86,8 @@ public:
                          double rotation_deg, int colour, double alpha) override;
     void draw_background(const std::string& background, double x, double y) override;
     void draw_background_stretched(const std::string& background, double x, double y, double w, double h) override;
+    void draw_background_part(const std::string& background, double left, double top, double w, double h, double x,
+                              double y) override;
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
     double text_width(const std::string& text) override { return char_width * static_cast<double>(text.size()); }

@@ -79,6 +79,10 @@ public:
     virtual void draw_background(const std::string& background, double x, double y) = 0;
     virtual void draw_background_stretched(const std::string& background, double x, double y, double w,
                                            double h) = 0;
+    // The part [left, left + w) x [top, top + h) of a background (in its texels), drawn unscaled with
+    // its top-left corner at (x, y): a backdrop drawn around something opaque, not beneath it.
+    virtual void draw_background_part(const std::string& background, double left, double top, double w, double h,
+                                      double x, double y) = 0;
     // Text placed by its top-left corner (or top-centre / top-right by the alignment).
     virtual void draw_text(double x, double y, const std::string& text) = 0;
     virtual void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) = 0;
