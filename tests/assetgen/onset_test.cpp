@@ -1,6 +1,7 @@
 // Every chart note falls on a sound: a simple onset detector on each song's decoded audio (not
 // the score) finds an onset close to the notes' music times (half of them within 15 ms, nine in ten
-// within 30 ms), and the music never plays on for long while the chart rests.
+// within 30 ms), and the music never plays on for long while the chart rests. The charted part is
+// heard and loud enough against the rest; the songs are mastered loud without clipping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,6 +252,38 @@ TEST(ContentMusic, TheChartedPartIsHeardAtTheNotes) {
 }
 
 double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+
+// RMS of a decoded sound over every channel; negative when it cannot be read.
+double decoded_rms(const std::string& path) {
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const int n = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
+    if (n <= 0 || !pcm) return -1;
+    double energy = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) energy += (pcm[i] / 32768.0) * (pcm[i] / 32768.0);
+    std::free(pcm);
+    return std::sqrt(energy / (static_cast<double>(n) * channels));
+}
+
+TEST(ContentMusic, TheChartedPartIsAtMostSixDecibelsUnderTheRest) {
+    // Each song's charted part and everything else rendered apart at one gain: the part the player
+    // follows is never buried under the backing, whatever the instruments' levels in the mix.
+    const std::filesystem::path gen = std::filesystem::path(data_dir).parent_path() / "assetgen";
+    const std::filesystem::path tmp =
+        std::filesystem::temp_directory_path() / ("tavlorin_stems_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(tmp);
+    const std::string cmd = gen.string() + " --out " + tmp.string() + " --stems --only song > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    for (const Song& s : songs) {
+        const std::string stem = tmp.string() + "/sounds/" + s.sound;
+        const double part = decoded_rms(stem + "_charted.ogg"), rest = decoded_rms(stem + "_rest.ogg");
+        ASSERT_GT(part, 0) << s.label << ": " << stem << "_charted.ogg";
+        ASSERT_GT(rest, 0) << s.label << ": " << stem << "_rest.ogg";
+        std::printf("%s: the charted part %+.1f dB against the rest\n", s.label, db(part) - db(rest));
+        EXPECT_GE(db(part) - db(rest), -6.0) << s.label;
+    }
+    std::filesystem::remove_all(tmp);
+}
 
 TEST(ContentMusic, SongsAreMasteredLoudWithoutClippingAndLeaveRoomForTheChime) {
     // The combo chime plays over a song at full gain, so its peak and the song's together stay

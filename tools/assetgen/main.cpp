@@ -1,5 +1,5 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
-//   assetgen --out DIR [--only TEXT] [--verbose] [--mute-charted]
+//   assetgen --out DIR [--only TEXT] [--verbose] [--mute-charted] [--stems]
 //   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
 // --verbose prints per-file details. --only (repeatable) runs just the jobs whose name contains
 // one of the TEXTs (for quick checks and tests).
@@ -20,6 +20,7 @@
 namespace assetgen {
 bool verbose = false;
 bool mute_charted = false;
+bool stems = false;
 }
 
 namespace {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--verbose") == 0) assetgen::verbose = true;
         else if (std::strcmp(argv[i], "--mute-charted") == 0) assetgen::mute_charted = true;
+        else if (std::strcmp(argv[i], "--stems") == 0) assetgen::stems = true;
         else return usage((std::string("unknown or incomplete argument '") + argv[i] + "'").c_str());
     }
     if (root.empty()) return usage("--out DIR is required");

@@ -120,6 +120,11 @@ std::vector<Effect> effects();
 struct RenderStats {
     float charted_db = 0;  // loudness of the charted part against the rest of the mix
 };
-synth::Stereo render(const Score& score, RenderStats* stats = nullptr);
+// With `stems`, also the charted part alone and the rest alone (each with its own echo and reverb),
+// at one gain: the song's own, or less where a part alone would peak over the song's ceiling.
+struct Stems {
+    synth::Stereo charted, rest;
+};
+synth::Stereo render(const Score& score, RenderStats* stats = nullptr, Stems* stems = nullptr);
 
 }  // namespace music

@@ -44,6 +44,15 @@ void write_score(const std::string& root, const music::Score& score, uint32_t se
                      20 * std::log10(m.rms), rs.charted_db);
 }
 
+void write_stems(const std::string& root, const music::Score& score, uint32_t serial) {
+    music::Stems parts;
+    music::render(score, nullptr, &parts);
+    for (const auto& [name, part] : {std::pair{"_charted", &parts.charted}, std::pair{"_rest", &parts.rest}}) {
+        if (synth::measure(*part).peak >= 0.99f) throw std::runtime_error("clipping in " + score.name + name);
+        out::write_sound(root + "/sounds/" + score.name + name, synth::sample_rate, part->l, part->r, serial++);
+    }
+}
+
 void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
                  const char* label) {
     chart::Chart c = chart::build(score, style);
@@ -99,7 +108,8 @@ std::vector<Job> music_jobs(const std::string& root) {
         const std::string sound = probe.sound, file = probe.chart;
         jobs.push_back({"song " + sound, 10.0 + probe.score.length_seconds() / 10, [root, i] {
                             music::Song s = music::song(i);
-                            write_score(root, mute_charted ? without_charted(s.score) : s.score, 0x7a10u + i);
+                            if (stems) write_stems(root, s.score, 0x7a20u + 2 * i);
+                            else write_score(root, mute_charted ? without_charted(s.score) : s.score, 0x7a10u + i);
                         }});
         jobs.push_back({"chart " + file + " " + sound, 1.0, [root, i] {
                             music::Song s = music::song(i);

@@ -2,6 +2,7 @@
 // song, send buses for the echo and the reverb, and the master stage.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <set>
 
@@ -209,13 +210,25 @@ float drum_level(synth::Drum d) {
 
 }  // namespace
 
-Stereo render(const Score& score, RenderStats* stats) {
+Stereo render(const Score& score, RenderStats* stats, Stems* stems) {
     const size_t loop_len = static_cast<size_t>(score.seconds(score.beats) * sample_rate);
     const size_t tail = static_cast<size_t>((score.tail_seconds + 1.0) * sample_rate);
     const size_t n = loop_len + tail;
     // The charted part (the notes chart cues stand on) on a bus of its own, so that it can be kept
     // loud enough against the rest.
     Stereo dry(n), charted(n), rev_send(n), echo_send(n);
+    // For the stems, each part's own sends as well (the song's sends stay as they are, so that the
+    // song comes out the same with or without stems).
+    Stereo part_rev[2], part_echo[2];
+    if (stems)
+        for (int p = 0; p < 2; ++p) part_rev[p] = part_echo[p] = Stereo(n);
+    auto to_sends = [&](bool on_chart, const std::vector<float>& sound, long start, const Voice& v) {
+        if (v.reverb > 0) synth::mix_mono(rev_send, sound, start, v.gain * v.reverb, v.pan);
+        if (v.echo > 0) synth::mix_mono(echo_send, sound, start, v.gain * v.echo, v.pan);
+        if (!stems) return;
+        if (v.reverb > 0) synth::mix_mono(part_rev[on_chart], sound, start, v.gain * v.reverb, v.pan);
+        if (v.echo > 0) synth::mix_mono(part_echo[on_chart], sound, start, v.gain * v.echo, v.pan);
+    };
     auto at = [&](double beat) { return static_cast<long>(std::llround(score.seconds(beat) * sample_rate)); };
     std::set<std::pair<long long, int>> cued;
     std::set<long long> accent_beats;
@@ -255,8 +268,7 @@ Stereo render(const Score& score, RenderStats* stats) {
         }
         render_note(v, note.midi, score.seconds(note.len), note.vel, static_cast<uint32_t>(k * 2654435761u + 17), buf);
         synth::mix_mono(on_chart ? charted : dry, buf, start, v.gain, v.pan);
-        if (v.reverb > 0) synth::mix_mono(rev_send, buf, start, v.gain * v.reverb, v.pan);
-        if (v.echo > 0) synth::mix_mono(echo_send, buf, start, v.gain * v.echo, v.pan);
+        to_sends(on_chart, buf, start, v);
     }
     for (size_t vi = 0; vi < score.voices.size(); ++vi) {
         const Voice& v = score.voices[vi];
@@ -281,8 +293,7 @@ Stereo render(const Score& score, RenderStats* stats) {
                 for (float& x : mono) x *= k;
             }
             synth::mix_mono(which ? charted : dry, mono, 0, v.gain, v.pan);
-            if (v.reverb > 0) synth::mix_mono(rev_send, mono, 0, v.gain * v.reverb, v.pan);
-            if (v.echo > 0) synth::mix_mono(echo_send, mono, 0, v.gain * v.echo, v.pan);
+            to_sends(which == 1, mono, 0, v);
         }
     }
 
@@ -299,6 +310,7 @@ Stereo render(const Score& score, RenderStats* stats) {
         synth::mix_mono(dry, sample, start, g, drum_pan(h.drum));
         float send = h.drum == synth::Drum::kick ? 0.05f : 0.18f;
         synth::mix_mono(rev_send, sample, start, g * send, drum_pan(h.drum));
+        if (stems) synth::mix_mono(part_rev[0], sample, start, g * send, drum_pan(h.drum));
     }
 
     // The charted part at most 6 dB under the rest: lifted when the mix buries it.
@@ -306,6 +318,14 @@ Stereo render(const Score& score, RenderStats* stats) {
         const float rest = synth::measure(dry).rms, part = synth::measure(charted).rms;
         float lift = 1.0f;
         if (part > 0 && rest > 0 && part < rest * 0.56f) lift = rest * 0.56f / part;
+        if (stems) {
+            stems->rest = dry;
+            stems->charted = Stereo(n);
+            for (size_t i = 0; i < n; ++i) {
+                stems->charted.l[i] = charted.l[i] * lift;
+                stems->charted.r[i] = charted.r[i] * lift;
+            }
+        }
         for (size_t i = 0; i < n; ++i) {
             dry.l[i] += charted.l[i] * lift;
             dry.r[i] += charted.r[i] * lift;
@@ -313,16 +333,24 @@ Stereo render(const Score& score, RenderStats* stats) {
         if (stats) stats->charted_db = part > 0 && rest > 0 ? 20 * std::log10(part * lift / rest) : 0;
     }
 
-    Stereo wet(n);
-    synth::echo(echo_send, wet, score.seconds(score.echo_beats), score.echo_feedback, 0.6f);
-    for (size_t i = 0; i < n; ++i) {
-        rev_send.l[i] += wet.l[i] * 0.3f;
-        rev_send.r[i] += wet.r[i] * 0.3f;
-    }
-    synth::reverb(rev_send, wet, score.reverb_room, score.reverb_damp, score.reverb_wet);
-    for (size_t i = 0; i < n; ++i) {
-        dry.l[i] += wet.l[i];
-        dry.r[i] += wet.r[i];
+    // The echo feeds the reverb; both come back into `out`.
+    auto add_effects = [&](Stereo& echo_in, Stereo& rev_in, Stereo& out) {
+        Stereo wet(n);
+        synth::echo(echo_in, wet, score.seconds(score.echo_beats), score.echo_feedback, 0.6f);
+        for (size_t i = 0; i < n; ++i) {
+            rev_in.l[i] += wet.l[i] * 0.3f;
+            rev_in.r[i] += wet.r[i] * 0.3f;
+        }
+        synth::reverb(rev_in, wet, score.reverb_room, score.reverb_damp, score.reverb_wet);
+        for (size_t i = 0; i < n; ++i) {
+            out.l[i] += wet.l[i];
+            out.r[i] += wet.r[i];
+        }
+    };
+    add_effects(echo_send, rev_send, dry);
+    if (stems) {
+        add_effects(part_echo[0], part_rev[0], stems->rest);
+        add_effects(part_echo[1], part_rev[1], stems->charted);
     }
 
     if (score.loop) {
@@ -343,8 +371,32 @@ Stereo render(const Score& score, RenderStats* stats) {
             dry.l[keep - 1 - i] *= g;
             dry.r[keep - 1 - i] *= g;
         }
+        if (stems)
+            for (Stereo* part : {&stems->rest, &stems->charted}) {
+                part->resize(keep);
+                for (size_t i = 0; i < fade && i < keep; ++i) {
+                    float g = static_cast<float>(i) / fade;
+                    part->l[keep - 1 - i] *= g;
+                    part->r[keep - 1 - i] *= g;
+                }
+            }
     }
-    synth::master(dry, score.target_rms, score.ceiling);
+    const float unmastered = synth::measure(dry).rms;
+    const synth::MasterStats mastered = synth::master(dry, score.target_rms, score.ceiling);
+    if (stems && unmastered > 0) {
+        // the song's own gain, or less where a part alone would peak over the song's ceiling (one
+        // gain for both, so that they weigh against each other as in the song)
+        float k = mastered.rms / unmastered;
+        for (Stereo* part : {&stems->rest, &stems->charted}) {
+            const float peak = synth::measure(*part).peak * k;
+            if (peak > score.ceiling) k *= score.ceiling / peak;
+        }
+        for (Stereo* part : {&stems->rest, &stems->charted})
+            for (size_t i = 0; i < part->size(); ++i) {
+                part->l[i] *= k;
+                part->r[i] *= k;
+            }
+    }
     return dry;
 }
 
