@@ -45,7 +45,7 @@ const char* usage_text() {
            "  --song DIR           after the boot, play the song folder DIR\n"
            "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest)\n"
            "  --check              with --song: print what the chart holds per difficulty, then exit\n"
-           "  --ads none|local     no ad provider (default), or the drawn stand-in ads\n"
+           "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
            "  --help               show this text\n";
 }
 
