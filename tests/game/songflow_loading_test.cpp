@@ -126,18 +126,22 @@ TEST(SongflowLoading, EverySongRoomStartsItsOwnSong) {
         const char* controller;
         const char* starter;
         const char* sound;
+        const char* label;  // named on the loading screen
     };
     const Case cases[] = {
-        {"room_indonesia_pusaka", "control_indonesia_pusaka", "obj_indonesia_pusaka", "indonesia_pusaka"},
-        {"room_seperti_bintang", "control_seperti", "obj_seperti_bintang", "seperti_bintang"},
-        {"room_halvik", "control_diujung_jalan", "obj_diuung_jalan", "diujung_jalan"},
-        {"room_mervon", "control_mimpi_indah", "obj_mimpi_indah", "mervon_mimpi_indah"},
-        {"room_ini_cinta", "control_ini_cinta", "obj_ini_cinta", "ini_cinta"},
+        {"room_indonesia_pusaka", "control_indonesia_pusaka", "obj_indonesia_pusaka", "indonesia_pusaka", "MUSIC 1"},
+        {"room_seperti_bintang", "control_seperti", "obj_seperti_bintang", "seperti_bintang", "MUSIC 2"},
+        {"room_halvik", "control_diujung_jalan", "obj_diuung_jalan", "diujung_jalan", "MUSIC 3"},
+        {"room_mervon", "control_mimpi_indah", "obj_mimpi_indah", "mervon_mimpi_indah", "MUSIC 4"},
+        {"room_ini_cinta", "control_ini_cinta", "obj_ini_cinta", "ini_cinta", "MUSIC 5"},
     };
     for (const Case& c : cases) {
         SongRoom room(c.room);
         room.run_through(0);
         EXPECT_EQ(room.count(c.controller), 1) << c.room;
+        const auto& texts = room.fx->renderer->texts;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == c.label; }))
+            << "the loading screen names the song about to play: " << c.label;
         room.run_through(300);
         EXPECT_EQ(room.count(c.starter), 1) << c.room;
         room.run_through(play_frame);

@@ -40,7 +40,7 @@ constexpr int flash_frames = 4;  // the lamps light up this long on a click
 constexpr int lane_keys[] = {rt::key::A, rt::key::S, rt::key::D, rt::key::F, rt::key::G, rt::key::space};
 
 // Colours are blue-green-red.
-constexpr int bgr(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+constexpr auto bgr = rt::colour_rgb;
 constexpr int lane_colours[] = {bgr(0x34, 0xd3, 0x5e), bgr(0xff, 0x4d, 0x5a), bgr(0xff, 0xd2, 0x3f),
                                 bgr(0x3f, 0x8c, 0xff), bgr(0xff, 0x92, 0x2e)};
 constexpr int night = bgr(0x17, 0x0b, 0x2e);

@@ -25,6 +25,10 @@ constexpr int scroll_start_frames = 20;
 constexpr std::array<const char*, 3> guitar_icons = {"gitar1", "gitar2", "gitar3"};
 constexpr std::array<double, 3> guitar_icon_x = {420, 490, 560};
 constexpr double guitar_icon_y = 385;
+constexpr int coming_title_colour = rt::colour_rgb(0xff, 0x6e, 0xc8);  // the game's neon pink
+constexpr int coming_hint_colour = rt::colour_rgb(0xc9, 0xf6, 0xff);
+constexpr int coming_panel_colour = rt::colour_rgb(0x2c, 0x1e, 0x5e);  // as the results' panel
+constexpr int coming_rim_colour = rt::colour_rgb(0x8d, 0x7b, 0xd0);
 
 // The three old loading controllers put every note kind (note_kinds) to sleep at the end of
 // loading, as the chart loader does; the activation window wakes them again.
@@ -53,17 +57,41 @@ void destroy_icons(rt::Frame& f, const LoadingKinds& k) {
     for (const rt::KindRef& icon : k.icons) destroy_all(f, icon);
 }
 
-void define_overlay(rt::World& w) {
+// In the dark middle of the loading screen: what is about to play, and how it is played.
+void draw_coming_song(rt::Renderer& d, const Game& g) {
+    const SongEntry* song = active_song(g.state);
+    if (!song) return;
+    const double alpha = d.alpha();
+    d.set_alpha(0.72);
+    d.set_colour(coming_panel_colour);
+    d.draw_rectangle(60, 160, 580, 266, false);
+    d.set_alpha(alpha);
+    d.set_colour(coming_rim_colour);
+    d.draw_rectangle(60, 160, 580, 266, true);
+    d.set_halign(rt::HAlign::center);
+    d.set_font("font7");
+    d.set_colour(coming_title_colour);
+    d.draw_text(320, 180, fitted_title(d, song == &imported_song ? g.imported.title : song->label, 560));
+    d.set_font("font_figures");
+    d.set_colour(coming_hint_colour);
+    d.draw_text(320, 228, "Hold a lane as its note reaches the tab");
+    d.draw_text(320, 246, "Long notes: keep holding");
+    d.set_halign(rt::HAlign::left);
+    d.set_colour(rt::colour_white);
+}
+
+void define_overlay(rt::World& w, const Game& g) {
     // The picture is a frame with a clear middle (it is the HUD's too): an opaque black veil behind
     // it hides the still highway, which is then not drawn at all while the song loads.
     w.define({.name = "obj_hitam",
               .depth = depths::overlay_front,
               .veil = 1,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
                       d.draw_background("tesyu", 0, 0);
+                      draw_coming_song(d, g);
                       end_overlay(d);
                   }});
     // The text and the icons stand in front of the picture.
@@ -186,7 +214,7 @@ void begin_overlay(rt::Renderer& d) {
 void end_overlay(rt::Renderer& d) { d.set_depth_test(true); }
 
 void register_loading(rt::World& w, Game& g) {
-    define_overlay(w);
+    define_overlay(w, g);
     for (const SongEntry& song : song_table) {
         define_loading_controller(w, song);
         define_starter(w, g, song);

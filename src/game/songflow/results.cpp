@@ -23,17 +23,6 @@ constexpr double exit_x = 16, exit_y = 336;
 constexpr double notice_y = 400;  // under the way out and the share buttons
 constexpr double imported_title_px = 600;  // a player's own song's title fits the screen, with a margin
 
-// A title longer than the screen is cut, on a whole character, and ends in an ellipsis.
-std::string fitted_title(rt::Renderer& d, const std::string& text, double px) {
-    if (d.text_width(text) <= px) return text;
-    std::string t = text;
-    while (!t.empty() && d.text_width(t + "...") > px) {
-        t.pop_back();
-        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-    }
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t + "...";
-}
 constexpr const char* best_section = "tes";
 
 // The yellow lane's tab in each of its forms ends the song when it reaches the marker.
@@ -264,6 +253,18 @@ void register_results(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) define_results(w, g, song_table[i]);
     define_results(w, g, imported_song);
     define_exit_button(w);
+}
+
+// A title longer than the screen is cut, on a whole character, and ends in an ellipsis.
+std::string fitted_title(rt::Renderer& d, const std::string& text, double px) {
+    if (d.text_width(text) <= px) return text;
+    std::string t = text;
+    while (!t.empty() && d.text_width(t + "...") > px) {
+        t.pop_back();
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t + "...";
 }
 
 }  // namespace game::songflow

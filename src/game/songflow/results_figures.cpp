@@ -13,7 +13,7 @@ namespace game::songflow {
 
 namespace {
 
-constexpr int bgr(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+constexpr auto bgr = rt::colour_rgb;
 
 constexpr int caption_colour = bgr(0xc9, 0xf6, 0xff);
 constexpr int value_colour = rt::colour_white;

@@ -45,6 +45,9 @@ bool new_best(double score, const RunFigures& r);           // better than the b
 // The figures' panel; `badges` adds FULL COMBO and NEW BEST where they apply.
 void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges);
 
+// A title wider than `px` in the renderer's current font, cut on a whole character with an ellipsis.
+std::string fitted_title(rt::Renderer& d, const std::string& text, double px);
+
 // Screen overlays draw in a 640 x 480 space stretched over the display, with hidden-surface
 // removal off while they draw.
 void begin_overlay(rt::Renderer& d);

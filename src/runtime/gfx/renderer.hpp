@@ -10,6 +10,8 @@ namespace rt {
 
 // Colours are 24-bit numbers with blue in the high byte and red in the low byte.
 constexpr int colour_white = 16777215;
+// A colour from its red, green and blue parts (colours keep blue in the high byte).
+constexpr int colour_rgb(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
 constexpr int colour_black = 0;
 constexpr int colour_red = 255;
 inline int colour_red_of(int c) { return c & 0xff; }
