@@ -93,6 +93,11 @@ std::vector<ChartSection> read_chart_sections(std::string_view text) {
 
 }  // namespace
 
+void notes_to_sleep_on_timer(rt::Frame& f, rt::Instance&, int timer) {
+    if (timer != 0) return;
+    for (const char* kind : note_kinds) f.deactivate_kind(kind);
+}
+
 int place_chart(rt::World& w, std::string_view text) {
     int created = 0;
     const auto loaders = loader_kinds(w);
@@ -132,12 +137,7 @@ void register_chart_loaders(rt::World& w, Game& g) {
                           self.set_timer(0, 1);
                           if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                       },
-                  // One frame on, every note sleeps until the activation window reaches it.
-                  .on_timer =
-                      [](rt::Frame& f, rt::Instance&, int n) {
-                          if (n != 0) return;
-                          for (const char* kind : note_kinds) f.deactivate_kind(kind);
-                      }});
+                  .on_timer = notes_to_sleep_on_timer});
     }
 }
 

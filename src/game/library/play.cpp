@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "game/charts/loaders.hpp"
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
 #include "game/library/song_rows.hpp"
@@ -125,12 +126,7 @@ void register_library(rt::World& w, Game& g) {
                       self.set_timer(0, 1);
                       if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                   },
-              // One frame on, every note sleeps until the activation window reaches it.
-              .on_timer =
-                  [](rt::Frame& f, rt::Instance&, int n) {
-                      if (n != 0) return;
-                      for (const char* kind : note_kinds) f.deactivate_kind(kind);
-                  }});
+              .on_timer = notes_to_sleep_on_timer});
 }
 
 }  // namespace game::library
