@@ -119,7 +119,7 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
 
     BlindRun strict("[save1]\nstrict=true\n");
     ASSERT_EQ(strict.fx->room(), "berakhir_halvik");
-    EXPECT_EQ(strict.fx->state().dapat, notes) << "the Part's hits are the same";
+    EXPECT_EQ(strict.fx->state().dapat, notes) << "the hits the game counts are the same";
     EXPECT_EQ(strict.fx->state().tinggal, 0) << "and so is its miss counter";
     EXPECT_GT(strict.fx->game.figures.empty_presses, 1000);
     EXPECT_LT(strict.fx->game.figures.longest_combo, 20);
