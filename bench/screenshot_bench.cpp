@@ -5,6 +5,8 @@
 #include <GLES3/gl3.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "game/core/game.hpp"
 #include "runtime/engine/world.hpp"
@@ -14,37 +16,52 @@
 
 namespace {
 
+// MUSIC 3 on autoplay in an offscreen GL context, a little after the song has started.
+struct OffscreenSong {
+    rt::Assets assets;  // the renderer keeps reading it
+    std::unique_ptr<rt::gfx::GlContext> context;
+    rt::gfx::GlRenderer* renderer = nullptr;
+    std::optional<rt::HeadlessKit> kit;
+    game::Game g;
+    std::optional<rt::World> world;
+
+    // Empty `error` once it stands; otherwise why it could not be made.
+    explicit OffscreenSong(const char* storage_name, std::string& error) {
+        context = rt::gfx::make_offscreen_context(error);
+        if (!context) {
+            error = "no offscreen GL context: " + error;
+            return;
+        }
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / storage_name;
+        std::filesystem::create_directories(dir);
+        assets.data_dir = TAVLORIN_DATA_DIR;
+        std::unique_ptr<rt::gfx::GlRenderer> gl = rt::gfx::make_gl_renderer(*context, assets, error);
+        if (!gl) return;
+        error.clear();
+        renderer = gl.get();
+        kit.emplace(TAVLORIN_DATA_DIR, dir.string(), std::move(gl));
+        g.options.autoplay = true;
+        g.options.start_room = "room_halvik";
+        world.emplace(kit->services(), 1);
+        game::install(*world, g);
+        world->set_drawing(false);
+        while (world->room().name != "room_halvik") world->run_frame({});
+        for (int i = 0; i < 420; ++i) world->run_frame({});
+    }
+};
+
 void BM_Screenshot(benchmark::State& state) {
     std::string error;
-    std::unique_ptr<rt::gfx::GlContext> context = rt::gfx::make_offscreen_context(error);
-    if (!context) {
-        state.SkipWithError(("no offscreen GL context: " + error).c_str());
-        return;
-    }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavlorin-bench-shot";
-    std::filesystem::create_directories(dir);
-    rt::Assets assets;
-    assets.data_dir = TAVLORIN_DATA_DIR;
-    std::unique_ptr<rt::gfx::GlRenderer> gl = rt::gfx::make_gl_renderer(*context, assets, error);
-    if (!gl) {
+    OffscreenSong song("tavlorin-bench-shot", error);
+    if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    rt::gfx::GlRenderer& renderer = *gl;
-    rt::HeadlessKit kit{TAVLORIN_DATA_DIR, dir.string(), std::move(gl)};
-    game::Game g;
-    g.options.autoplay = true;
-    g.options.start_room = "room_halvik";
-    rt::World world{kit.services(), 1};
-    game::install(world, g);
-    world.set_drawing(false);
-    while (world.room().name != "room_halvik") world.run_frame({});
-    for (int i = 0; i < 420; ++i) world.run_frame({});
-    world.set_drawing(true);
-    world.run_frame({});  // a frame of play a little after the song has started
-    const std::string path = (dir / "shot.png").string();
+    song.world->set_drawing(true);
+    song.world->run_frame({});
+    const std::string path = (std::filesystem::temp_directory_path() / "tavlorin-bench-shot" / "shot.png").string();
     for (auto _ : state) {
-        if (!renderer.screenshot(path, error)) {
+        if (!song.renderer->screenshot(path, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -56,31 +73,13 @@ void BM_Screenshot(benchmark::State& state) {
 // software rasterizer, what a windowed frame costs the CPU beyond the game's own few microseconds.
 void BM_DrawPlayFrame(benchmark::State& state) {
     std::string error;
-    std::unique_ptr<rt::gfx::GlContext> context = rt::gfx::make_offscreen_context(error);
-    if (!context) {
-        state.SkipWithError(("no offscreen GL context: " + error).c_str());
-        return;
-    }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavlorin-bench-draw";
-    std::filesystem::create_directories(dir);
-    rt::Assets assets;
-    assets.data_dir = TAVLORIN_DATA_DIR;
-    std::unique_ptr<rt::gfx::GlRenderer> gl = rt::gfx::make_gl_renderer(*context, assets, error);
-    if (!gl) {
+    OffscreenSong song("tavlorin-bench-draw", error);
+    if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    rt::HeadlessKit kit{TAVLORIN_DATA_DIR, dir.string(), std::move(gl)};
-    game::Game g;
-    g.options.autoplay = true;
-    g.options.start_room = "room_halvik";
-    rt::World world{kit.services(), 1};
-    game::install(world, g);
-    world.set_drawing(false);
-    while (world.room().name != "room_halvik") world.run_frame({});
-    for (int i = 0; i < 420; ++i) world.run_frame({});
     for (auto _ : state) {
-        world.draw_between(1);
+        song.world->draw_between(1);
         glFinish();
     }
 }
