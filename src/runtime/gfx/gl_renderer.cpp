@@ -164,41 +164,14 @@ public:
     }
     void draw_background_stretched(const std::string& background, double x, double y, double w, double h) override {
         Texture& t = background_texture(background);
-        const Rgba c = shaded(colour_white, alpha_);
-        if (t.placeholder) {
-            prepare(&t, false, 1);
-            append_rect(batch_, x, y, x + w, y + h, {}, c);
-            return;
-        }
         // Only what shows: a picture framing the screen leaves its clear middle undrawn.
-        prepare(&t, false, t.parts.size());
-        const double sx = w / t.width, sy = h / t.height;
-        for (const TexelRect& p : t.parts) {
-            const TexCoords tex{static_cast<float>(double(p.x0) / t.width), static_cast<float>(double(p.y0) / t.height),
-                                static_cast<float>(double(p.x1) / t.width), static_cast<float>(double(p.y1) / t.height)};
-            append_rect(batch_, x + p.x0 * sx, y + p.y0 * sy, x + p.x1 * sx, y + p.y1 * sy, tex, c);
-        }
+        draw_texels(t, 0, 0, t.width, t.height, x, y, t.placeholder ? 1 : w / t.width, t.placeholder ? 1 : h / t.height,
+                    w, h);
     }
     void draw_background_part(const std::string& background, double left, double top, double w, double h, double x,
                               double y) override {
         if (w <= 0 || h <= 0) return;
-        Texture& t = background_texture(background);
-        const Rgba c = shaded(colour_white, alpha_);
-        if (t.placeholder) {
-            prepare(&t, false, 1);
-            append_rect(batch_, x, y, x + w, y + h, {}, c);
-            return;
-        }
-        // The part's overlap with each of the parts that show.
-        prepare(&t, false, t.parts.size());
-        for (const TexelRect& p : t.parts) {
-            const double l = std::max<double>(p.x0, left), r = std::min<double>(p.x1, left + w);
-            const double u = std::max<double>(p.y0, top), b = std::min<double>(p.y1, top + h);
-            if (l >= r || u >= b) continue;
-            const TexCoords tex{static_cast<float>(l / t.width), static_cast<float>(u / t.height),
-                                static_cast<float>(r / t.width), static_cast<float>(b / t.height)};
-            append_rect(batch_, x + (l - left), y + (u - top), x + (r - left), y + (b - top), tex, c);
-        }
+        draw_texels(background_texture(background), left, top, w, h, x, y, 1, 1, w, h);
     }
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
@@ -255,6 +228,27 @@ private:
     Texture& texture_file(const std::string& relative_path, TextureUse use);
     Texture& numbered_texture(int n) {
         return texture_file("textures/" + std::to_string(n) + ".png", TextureUse::surface);
+    }
+    // The texels [left, left + w) x [top, top + h) of a picture, as far as its visible parts reach,
+    // placed with their top-left at (x, y) and scaled by (sx, sy). A placeholder (a picture that
+    // could not be read) fills the place, out_w x out_h, in its plain colour.
+    void draw_texels(Texture& t, double left, double top, double w, double h, double x, double y, double sx,
+                     double sy, double out_w, double out_h) {
+        const Rgba c = shaded(colour_white, alpha_);
+        if (t.placeholder) {
+            prepare(&t, false, 1);
+            append_rect(batch_, x, y, x + out_w, y + out_h, {}, c);
+            return;
+        }
+        prepare(&t, false, t.parts.size());
+        for (const TexelRect& p : t.parts) {
+            const double l = std::max<double>(p.x0, left), r = std::min<double>(p.x1, left + w);
+            const double u = std::max<double>(p.y0, top), b = std::min<double>(p.y1, top + h);
+            if (l >= r || u >= b) continue;
+            const TexCoords tex{static_cast<float>(l / t.width), static_cast<float>(u / t.height),
+                                static_cast<float>(r / t.width), static_cast<float>(b / t.height)};
+            append_rect(batch_, x + (l - left) * sx, y + (u - top) * sy, x + (r - left) * sx, y + (b - top) * sy, tex, c);
+        }
     }
     Texture& background_texture(const std::string& name) {
         return texture_file("backgrounds/" + name + ".png", TextureUse::image);
