@@ -229,22 +229,42 @@ struct Screen {
     const char* name;
     const char* room;        // entered after the boot
     int from_frame, frames;  // the frames of the room measured (every 10th)
+    int song_folders = 0;    // imported songs listed after the five songs
+    double view_y = 0;       // where the view is put once the room has started
 };
 
-// menu and song list: a few seconds in; the loading screen: its still highway under the veil;
-// play: MUSIC 3 on autoplay, 60 s of the song sampled; results: MUSIC 3's, its numbers revealed.
+// menu and song list: a few seconds in; the list with imported songs scrolled down to them, the
+// fourth one's row half faded under the heading; the loading screen: its still highway under the
+// veil; play: MUSIC 3 on autoplay, 60 s of the song sampled; results: MUSIC 3's, its numbers
+// revealed.
 const Screen screens[] = {
     {"menu", "menu", 30, 60},
     {"list", "list_lagu", 30, 60},
     {"loading", "room_halvik", 20, 260},
     {"play", "room_halvik", 330, 1800},
     {"results", "berakhir_halvik", 30, 240},
+    {"list, your songs", "list_lagu", 30, 60, 8, 1080},
 };
+
+// Song folders with a short chart each (no audio: their rows say so).
+void write_song_folders(const std::filesystem::path& root, int count) {
+    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    for (int i = 0; i < 16; ++i) chart += "  " + std::to_string(768 + i * 192) + " = N " + std::to_string(i % 5) + " 0\n";
+    chart += "}\n[EasySingle]\n{\n  768 = N 0 0\n}\n";
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path dir = root / ("song" + std::to_string(i));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "song.ini") << "[song]\nname = Song number " << i << "\nartist = Artist " << i << "\n";
+        std::ofstream(dir / "notes.chart") << chart;
+    }
+}
 
 void BM_Overdraw(benchmark::State& state) {
     const Screen& s = screens[state.range(0)];
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavlorin-bench-overdraw";
     std::filesystem::remove_all(dir);
+    const std::filesystem::path songs = std::filesystem::temp_directory_path() / "tavlorin-bench-overdraw-songs";
+    std::filesystem::remove_all(songs);
     auto owned = std::make_unique<CoverageRenderer>();
     CoverageRenderer& r = *owned;
     rt::HeadlessKit kit{TAVLORIN_DATA_DIR, dir.string(), std::move(owned)};
@@ -252,6 +272,10 @@ void BM_Overdraw(benchmark::State& state) {
     game::Game g;
     g.options.autoplay = true;
     g.options.start_room = s.room;
+    if (s.song_folders > 0) {
+        write_song_folders(songs, s.song_folders);
+        g.options.song_dirs = {songs.string()};
+    }
     rt::World world{kit.services(), 1};
     game::install(world, g);
     double worst = 0, total = 0;
@@ -259,6 +283,7 @@ void BM_Overdraw(benchmark::State& state) {
     for (auto _ : state) {
         world.set_drawing(false);
         while (world.room().name != s.room) world.run_frame({});
+        if (s.view_y != 0) world.view().y = s.view_y;
         worst = total = 0;
         measured = most_quads = 0;
         for (long f = 0; f < s.from_frame + s.frames && world.room().name == s.room; ++f) {
@@ -275,6 +300,7 @@ void BM_Overdraw(benchmark::State& state) {
             r.clear();
         }
     }
+    std::filesystem::remove_all(songs);
     state.SetLabel(s.name);
     state.counters["drawn_per_screen_max"] = worst;
     state.counters["drawn_per_screen_mean"] = measured ? total / measured : 0;
@@ -283,4 +309,4 @@ void BM_Overdraw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Overdraw)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overdraw)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 // The song list: its rows, dragging the list, and starting (or not starting) a song.
+#include <set>
+
 #include "game/core/song_table.hpp"
 #include "game/menus/menu_layout.hpp"
+#include "library_support.hpp"
 #include "menus_support.hpp"
 #include "runtime/headless_kit.hpp"
 #include "runtime/storage/ini.hpp"
@@ -45,47 +48,87 @@ TEST(SongList, ShowsEveryRowWithItsBestScore) {
     EXPECT_GT(fx.world->room().height, fx.world->view().height);  // taller than its view: it scrolls
 }
 
+// Song folders with a few notes each and no audio, enough for a list that scrolls past its rows.
+void write_song_folders(const std::string& root, int count) {
+    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    for (int i = 0; i < 8; ++i) chart += "  " + std::to_string(768 + i * 192) + " = N " + std::to_string(i % 5) + " 0\n";
+    chart += "}\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string dir = root + "/song" + std::to_string(i);
+        library_test::write_file(dir + "/song.ini", "[song]\nname = Song " + std::to_string(i) + "\n");
+        library_test::write_file(dir + "/notes.chart", chart);
+    }
+}
+
 // The backdrop is drawn in parts around the cards that are wholly visible (opaque), and beneath a
-// card fading out under the heading: every display pixel gets exactly one of the two.
+// card fading out under the heading: every display pixel gets exactly one of the two. So too with
+// the rows of imported songs after the five songs' rows.
 TEST(SongList, BackdropIsDrawnAroundTheOpaqueCardsOnly) {
     const game::SongEntry& first = game::song_table[0];
-    const double first_top = first.list_title_y - ml::row_plate_above_title;
-    const double half_faded = first_top - (ml::list_panel_top + ml::row_fade_margin) + ml::row_fade_px / 2;
-    GameFixture fx;
-    open_list(fx);
-    bool saw_fading = false;
-    for (double view_y : {0.0, half_faded, 333.5, list_bottom}) {
-        SCOPED_TRACE(view_y);
-        fx.world->view().y = view_y;
-        fx.frame();
-        ASSERT_DOUBLE_EQ(fx.world->view().y, view_y);
-        const rt::View& v = fx.world->view();
-        std::vector<int> cover(640 * 960, 0);
-        const auto paint = [&](double l, double t, double r, double b) {
-            for (int y = 0; y < 960; ++y)
-                for (int x = 0; x < 640; ++x) {
-                    const double px = v.x + x + 0.5, py = v.y + y + 0.5;
-                    if (px >= l && px < r && py >= t && py < b) ++cover[static_cast<size_t>(y) * 640 + x];
+    const double fade_starts = ml::list_panel_top + ml::row_fade_margin;  // display y of a card top
+    const double first_half_faded = first.list_title_y - ml::row_plate_above_title - fade_starts + ml::row_fade_px / 2;
+    constexpr double first_imported_top = 700;  // under the "YOUR SONGS" heading
+    const double imported_half_faded = first_imported_top - fade_starts + ml::row_fade_px / 2;
+    struct Case {
+        const char* what;
+        int song_folders;
+        std::vector<double> view_ys;  // -1: the end of the list
+    };
+    const Case cases[] = {
+        {"the five songs", 0, {0.0, first_half_faded, 333.5, -1}},
+        {"with imported songs", 7, {0.0, first_half_faded, 420.25, imported_half_faded, 777, imported_half_faded + 450, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir songs;
+        write_song_folders(songs.path, c.song_folders);
+        game::Options o;
+        if (c.song_folders > 0) o.song_dirs = {songs.path};
+        GameFixture fx(o);
+        open_list(fx);
+        bool saw_fading = false;
+        std::set<double> opaque_cards;  // their tops in the room
+        for (double view_y : c.view_ys) {
+            if (view_y < 0) view_y = fx.world->room().height - 960;
+            SCOPED_TRACE(view_y);
+            fx.world->view().y = view_y;
+            fx.renderer->clear();
+            fx.frame();
+            ASSERT_DOUBLE_EQ(fx.world->view().y, view_y);
+            const rt::View& v = fx.world->view();
+            std::vector<int> cover(640 * 960, 0);
+            const auto paint = [&](double l, double t, double r, double b) {
+                for (int y = 0; y < 960; ++y)
+                    for (int x = 0; x < 640; ++x) {
+                        const double px = v.x + x + 0.5, py = v.y + y + 0.5;
+                        if (px >= l && px < r && py >= t && py < b) ++cover[static_cast<size_t>(y) * 640 + x];
+                    }
+            };
+            ASSERT_FALSE(fx.renderer->backgrounds.empty());
+            for (const auto& b : fx.renderer->backgrounds) {
+                EXPECT_EQ(b.name, "bisa");
+                ASSERT_TRUE(b.part);
+                EXPECT_DOUBLE_EQ(b.left, b.x - v.x) << "the part of the picture that stands there on the display";
+                EXPECT_DOUBLE_EQ(b.top, b.y - v.y);
+                paint(b.x, b.y, b.x + b.w, b.y + b.h);
+            }
+            for (const auto& r : fx.renderer->rectangles) {
+                if (r.outline || r.colour != rt::colour_white) continue;
+                if (r.alpha < 1) {
+                    saw_fading = true;
+                } else {
+                    paint(r.x1, r.y1, r.x2, r.y2);
+                    opaque_cards.insert(r.y1);
                 }
-        };
-        ASSERT_FALSE(fx.renderer->backgrounds.empty());
-        for (const auto& b : fx.renderer->backgrounds) {
-            EXPECT_EQ(b.name, "bisa");
-            ASSERT_TRUE(b.part);
-            EXPECT_DOUBLE_EQ(b.left, b.x - v.x) << "the part of the picture that stands there on the display";
-            EXPECT_DOUBLE_EQ(b.top, b.y - v.y);
-            paint(b.x, b.y, b.x + b.w, b.y + b.h);
+            }
+            int wrong = 0;
+            for (int n : cover) wrong += n != 1;
+            EXPECT_EQ(wrong, 0) << "display pixels with no backdrop or opaque card, or with both";
         }
-        for (const auto& r : fx.renderer->rectangles) {
-            if (r.outline || r.colour != rt::colour_white) continue;
-            if (r.alpha < 1) saw_fading = true;
-            else paint(r.x1, r.y1, r.x2, r.y2);
-        }
-        int wrong = 0;
-        for (int n : cover) wrong += n != 1;
-        EXPECT_EQ(wrong, 0) << "display pixels with no backdrop or opaque card, or with both";
+        EXPECT_TRUE(saw_fading) << "a card half faded under the heading was drawn";
+        // Every card of the list was drawn opaque at one of the view's places.
+        EXPECT_EQ(opaque_cards.size(), game::playable_songs + static_cast<size_t>(c.song_folders));
     }
-    EXPECT_TRUE(saw_fading) << "a card half faded under the heading was drawn";
 }
 
 TEST(SongList, RowsKeepTheirButtonsBesideTheirTexts) {

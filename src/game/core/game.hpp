@@ -3,6 +3,7 @@
 #include "runtime/storage/storage.hpp"
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -61,6 +62,9 @@ struct Game {
     // says where to put song folders.
     std::vector<rt::Placement> song_list_extras;
     double song_list_height = 0;  // 0: the list's own height
+    // The opaque cards those objects draw this frame, as room y top and bottom each (all as wide
+    // as the five songs' cards): the list's backdrop is drawn around them, not beneath.
+    std::function<void(const rt::World&, std::vector<std::pair<double, double>>& cards)> song_list_cards;
     std::string songs_hint;
     // Stores a new best of the imported song (the library owns its file).
     std::function<rt::BestStore(rt::World&, double best)> store_imported_best;

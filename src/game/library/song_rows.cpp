@@ -12,6 +12,7 @@
 #include "game/core/song_table.hpp"
 #include "game/library/play.hpp"
 #include "game/menus/menu_layout.hpp"
+#include "game/menus/menus.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/platform/platform.hpp"
@@ -39,7 +40,6 @@ constexpr int title_colour = 255;  // red, as the five songs' titles
 constexpr int detail_colour = 32896;  // olive, as their best scores
 const int chosen_colour = rt::make_colour(90, 60, 170);
 const int choice_colour = rt::make_colour(150, 140, 190);
-const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int heading_colour = rt::make_colour(90, 60, 170);
 const int notice_colour = rt::make_colour(190, 70, 60);
 
@@ -47,10 +47,19 @@ double rows_top(const SongRows& rows) { return heading_y + 50 + (rows.lib.unread
 double row_top(const SongRows& rows, size_t i) { return rows_top(rows) + static_cast<double>(i) * row_pitch; }
 
 // As the five songs' rows: a row fades out as it scrolls up under the list's heading.
-double visibility(const rt::World& w, double room_top) {
-    const double on_display = room_top - w.view().y;
-    const double clear = menu_layout::list_panel_top + menu_layout::row_fade_margin;
-    return std::clamp((on_display - clear + menu_layout::row_fade_px) / menu_layout::row_fade_px, 0.0, 1.0);
+using menus::card_visibility;
+
+// The rows that stand on the display, first and one past the last.
+std::pair<size_t, size_t> shown_rows(const rt::World& w, const SongRows& rows) {
+    const size_t n = rows.lib.songs.size();
+    if (n == 0) return {0, 0};
+    const rt::View& v = w.view();
+    const double first = rows_top(rows);
+    const double lo = std::floor((v.y - first) / row_pitch);
+    const double hi = std::floor((v.y + v.height - first) / row_pitch);
+    const size_t from = lo < 0 ? 0 : static_cast<size_t>(lo);
+    const size_t to = hi < 0 ? 0 : std::min(n - 1, static_cast<size_t>(hi));
+    return {std::min(from, n), to + 1};
 }
 
 std::string minutes(double ms) {
@@ -82,15 +91,10 @@ std::vector<int> present(const LibrarySong& s) {
 void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     const LibrarySong& s = rows.lib.songs[i];
     const double top = row_top(rows, i);
-    const double a = visibility(f, top);
+    const double a = card_visibility(f, top);
     if (a <= 0) return;
     rt::Renderer& d = f.gfx();
-    d.set_colour(rt::colour_white);
-    d.set_alpha(0.9 * a);
-    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, top + plate_height, false);
-    d.set_colour(plate_edge_colour);
-    d.set_alpha(a);
-    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, top + plate_height, true);
+    menus::draw_row_card(d, top, top + plate_height, a);
 
     d.set_halign(rt::HAlign::left);
     d.set_font("font2");
@@ -152,7 +156,7 @@ void tap(rt::Frame& f, Game& g, SongRows& rows, double display_x, double display
     const size_t i = static_cast<size_t>((y - first) / row_pitch);
     if (i >= rows.lib.songs.size()) return;
     const double top = row_top(rows, i);
-    if (visibility(f, top) < 0.5) return;  // mostly gone under the heading
+    if (card_visibility(f, top) < 0.5) return;  // mostly gone under the heading
     if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
         std::abs(y - (top + play_dy)) <= play_half_height) {
         start_imported(f, g, rows, i);
@@ -221,8 +225,7 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
               .draw =
                   [rows](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      const rt::View& v = f.view();
-                      const double a = visibility(f, heading_y);
+                      const double a = card_visibility(f, heading_y);
                       if (a > 0) {
                           d.set_alpha(a);
                           d.set_font("font2");
@@ -238,16 +241,14 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                           }
                           d.set_alpha(1);
                       }
-                      const size_t n = rows->lib.songs.size();
-                      if (n == 0) return;
-                      const double first = rows_top(*rows);
-                      const double lo = std::floor((v.y - first) / row_pitch);
-                      const double hi = std::floor((v.y + v.height - first) / row_pitch);
-                      const size_t from = lo < 0 ? 0 : static_cast<size_t>(lo);
-                      const size_t to = hi < 0 ? 0 : std::min(n - 1, static_cast<size_t>(hi));
-                      for (size_t i = from; i <= to && i < n; ++i) draw_row(f, *rows, i);
+                      const auto [from, to] = shown_rows(f, *rows);
+                      for (size_t i = from; i < to; ++i) draw_row(f, *rows, i);
                       d.set_halign(rt::HAlign::left);
                   }});
+    g.song_list_cards = [rows](const rt::World& w, std::vector<std::pair<double, double>>& cards) {
+        const auto [from, to] = shown_rows(w, *rows);
+        for (size_t i = from; i < to; ++i) menus::add_opaque_card(w, row_top(*rows, i), row_top(*rows, i) + plate_height, cards);
+    };
 }
 
 }  // namespace game::library

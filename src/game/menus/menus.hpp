@@ -2,6 +2,7 @@
 #pragma once
 #include "game/core/game.hpp"
 #include "game/core/song_table.hpp"
+#include "runtime/gfx/renderer.hpp"
 
 namespace game::menus {
 
@@ -23,6 +24,13 @@ void read_unlock(rt::World& w, GameState& s, const SongEntry& song);
 // How much of the song-list row holding room point y still shows, 0 to 1: a row fades out as it
 // scrolls up under the list's heading.
 double row_visibility(const rt::World& w, double room_y);
+// The same for a row whose card's top is at room y `card_top`.
+double card_visibility(const rt::World& w, double card_top);
+// A row's light card, from room y `top` to `bottom` across the list, at `alpha` (its visibility).
+// Once the whole row shows it is opaque: add it with `add_opaque_card`, and the list's backdrop
+// is drawn around it instead of beneath.
+void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha);
+void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<std::pair<double, double>>& cards);
 // Draws an instance's sprite as much as its row shows.
 void draw_in_row(rt::Frame& f, rt::Instance& self);
 

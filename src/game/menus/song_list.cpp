@@ -102,13 +102,34 @@ void drag_list(rt::Frame& f, rt::Instance& self) {
 
 }  // namespace
 
+double card_visibility(const rt::World& w, double card_top) {
+    const double on_display = card_top - w.view().y;
+    const double clear = menu_layout::list_panel_top + menu_layout::row_fade_margin;
+    return std::clamp((on_display - clear + menu_layout::row_fade_px) / menu_layout::row_fade_px, 0.0, 1.0);
+}
+
 double row_visibility(const rt::World& w, double room_y) {
     double top = room_y;
     for (size_t i = 0; i < playable_songs; ++i)
         if (room_y >= plate_top(song_table[i]) && room_y <= plate_bottom(song_table[i])) top = plate_top(song_table[i]);
-    const double on_display = top - w.view().y;
-    const double clear = menu_layout::list_panel_top + menu_layout::row_fade_margin;
-    return std::clamp((on_display - clear + menu_layout::row_fade_px) / menu_layout::row_fade_px, 0.0, 1.0);
+    return card_visibility(w, top);
+}
+
+void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha) {
+    d.set_colour(rt::colour_white);
+    d.set_alpha(alpha);
+    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, false);
+    d.set_colour(plate_edge_colour);
+    d.set_alpha(alpha);
+    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, true);
+}
+
+// The part of the card on the display, if the card is opaque (its whole row shows).
+void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<std::pair<double, double>>& cards) {
+    const rt::View& v = w.view();
+    const double shown_top = std::max(top, v.y);
+    const double shown_bottom = std::min(bottom, v.y + v.height);
+    if (shown_top < shown_bottom && card_visibility(w, top) >= 1) cards.push_back({shown_top, shown_bottom});
 }
 
 void draw_in_row(rt::Frame& f, rt::Instance& self) {
@@ -179,22 +200,20 @@ void register_song_list(rt::World& w, Game& g) {
                   }});
 
     // Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
-    // that are wholly visible (they are opaque), only around them.
+    // that are wholly visible (they are opaque, the five songs' and those of the rows added after
+    // them), only around them.
     w.define({.name = "draw_back_list",
               .depth = backdrop_depth,
               .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [&g](rt::Frame& f, rt::Instance& self) {
                       const rt::View& v = f.view();
                       self.x = v.x;
                       self.y = v.y;
                       rt::Renderer& d = f.gfx();
                       std::vector<std::pair<double, double>> cards;  // top and bottom on the display
-                      for (size_t i = 0; i < playable_songs; ++i) {
-                          const SongEntry& song = song_table[i];
-                          const double top = std::max(plate_top(song), v.y);
-                          const double bottom = std::min(plate_bottom(song), v.y + v.height);
-                          if (top < bottom && row_visibility(f, plate_top(song)) >= 1) cards.push_back({top, bottom});
-                      }
+                      for (size_t i = 0; i < playable_songs; ++i)
+                          add_opaque_card(f, plate_top(song_table[i]), plate_bottom(song_table[i]), cards);
+                      if (g.song_list_cards) g.song_list_cards(f, cards);
                       std::sort(cards.begin(), cards.end());
                       // Bands in room coordinates, so that their edges are the cards' own.
                       const auto band = [&](double x0, double x1, double y0, double y1) {
@@ -223,15 +242,7 @@ void register_song_list(rt::World& w, Game& g) {
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
                           const double a = row_visibility(f, plate_top(song));
-                          if (a <= 0) continue;
-                          d.set_colour(rt::colour_white);
-                          d.set_alpha(a);
-                          d.draw_rectangle(menu_layout::row_plate_left, plate_top(song), menu_layout::row_plate_right,
-                                           plate_bottom(song), false);
-                          d.set_colour(plate_edge_colour);
-                          d.set_alpha(a);
-                          d.draw_rectangle(menu_layout::row_plate_left, plate_top(song), menu_layout::row_plate_right,
-                                           plate_bottom(song), true);
+                          if (a > 0) draw_row_card(d, plate_top(song), plate_bottom(song), a);
                       }
                       d.set_alpha(1);
                       d.set_font("font4");
