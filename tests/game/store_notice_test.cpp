@@ -59,18 +59,27 @@ TEST(StoreNotice, ANewBestThatCannotBeStoredIsToldOnTheResultsAndTheSongList) {
         EXPECT_TRUE(drawn(fx, c.said)) << c.what;
         EXPECT_EQ(fx.state().tinggijalan, 6300) << c.what << ": the best lives on in memory";
         EXPECT_EQ(fx.count_lines(R"("ev":"file","op":"error","name":"jalan.ini")"), 1) << c.what;
+        // Once the way out shows, so do the badges: the best is not claimed as kept.
+        fx.run(70);
+        EXPECT_TRUE(drawn(fx, "BEST NOT SAVED")) << c.what;
+        EXPECT_FALSE(drawn(fx, "NEW BEST")) << c.what;
+        EXPECT_TRUE(drawn(fx, c.said)) << c.what << ": the line that tells why stays";
         fx.enter_room("list_lagu");
         fx.frame();
         EXPECT_TRUE(drawn(fx, c.said)) << c.what << ": and on the song list";
     }
 }
 
-TEST(StoreNotice, AStoreThatWorksSaysNothing) {
+TEST(StoreNotice, AStoreThatWorksSaysNothingButNewBest) {
     GameFixture fx;
     boot_to_menu(fx);
     finish_with_a_new_best(fx, 6300);
-    fx.run(2);
-    for (const auto& t : fx.renderer->texts) EXPECT_EQ(t.text.find("Could not save"), std::string::npos) << t.text;
+    fx.run(70);
+    for (const auto& t : fx.renderer->texts) {
+        EXPECT_EQ(t.text.find("Could not save"), std::string::npos) << t.text;
+        EXPECT_NE(t.text, "BEST NOT SAVED");
+    }
+    EXPECT_TRUE(drawn(fx, "NEW BEST"));
 }
 
 TEST(StoreNotice, ASettingThatCannotBeStoredIsToldOnTheSettingsScreen) {

@@ -56,9 +56,10 @@ void draw_number(rt::Frame& f, double x, double value) {
 // What a store of a new best did: a higher best stored meanwhile by another copy of the game is
 // taken up; a store that failed is told on this screen.
 void tell_store_result(Game& g, const rt::BestStore& r) {
-    g.notices.best = r.outcome == rt::BestStore::refused
-                         ? std::string("Could not save your best score: ") + rt::store_failure_words(r.failure)
-                         : std::string();
+    const bool refused = r.outcome == rt::BestStore::refused;
+    g.notices.best = refused ? std::string("Could not save your best score: ") + rt::store_failure_words(r.failure)
+                             : std::string();
+    g.figures.best_not_saved = refused;
 }
 
 void take_store_result(Game& g, double& best, const rt::BestStore& r) {

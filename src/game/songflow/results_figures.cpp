@@ -84,9 +84,18 @@ void draw_histogram(rt::Renderer& d, const RunFigures& r, double shift) {
 }
 
 // Gold on a dark shadow, as the screen's captions stand out of the night sky.
-void badge(rt::Renderer& d, double x, const char* t) {
+void badge(rt::Renderer& d, double x, const char* t, int colour = gold) {
     text(d, "font7", badge_shadow, rt::HAlign::center, x + 2, badge_y + 1, t);
-    text(d, "font7", gold, rt::HAlign::center, x, badge_y, t);
+    text(d, "font7", colour, rt::HAlign::center, x, badge_y, t);
+}
+
+// A new best that could not be stored is no success: it says so, in the red of the line that
+// tells why.
+void best_badge(rt::Renderer& d, double x, const RunFigures& r) {
+    if (r.best_not_saved)
+        badge(d, x, "BEST NOT SAVED", rt::colour_red);
+    else
+        badge(d, x, "NEW BEST");
 }
 
 }  // namespace
@@ -142,9 +151,11 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
         const bool fc = full_combo(s, r), best = new_best(score, r);
         if (fc && best) {
             badge(d, 180, "FULL COMBO");
-            badge(d, 460, "NEW BEST");
-        } else if (fc || best) {
-            badge(d, 320, fc ? "FULL COMBO" : "NEW BEST");
+            best_badge(d, 460, r);
+        } else if (fc) {
+            badge(d, 320, "FULL COMBO");
+        } else if (best) {
+            best_badge(d, 320, r);
         }
     }
     d.set_alpha(alpha);
