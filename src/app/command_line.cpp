@@ -32,8 +32,9 @@ const char* usage_text() {
            "  --dump LIST          comma-separated frames; a dump trace line at the end of each\n"
            "  --measured-fps X     the measured frame rate while headless (default 60)\n"
            "  --os NAME            android, ios or desktop (default: desktop headless, else this system)\n"
-           "  --audio-buffer N     frames the mixer hands the sound device at a time: a power of\n"
-           "                       two from 64 to 8192 (default 512; 256 is quicker where it keeps up)\n"
+           "  --audio-buffer N     frames the mixer hands the sound device at a time: auto or a\n"
+           "                       power of two from 64 to 8192 (default: window.ini's, else auto:\n"
+           "                       256, and 512 once the device falls behind at 256)\n"
            "  --screenshot F:FILE  write frame F as a 640x960 PNG (may be repeated)\n"
            "  --room NAME          after the boot, go to room NAME instead of the menu\n"
            "  --autoplay           a built-in player plays every note\n"
@@ -160,11 +161,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                 return fail("--record takes a song as \"MUSIC 1\" to \"MUSIC 5\", not '" + v + "'");
             c.record_song = v;
         } else if (opt == "--audio-buffer") {
-            long n = 0;
-            if (!parse_whole(v, n) || n < rt::min_audio_buffer_frames || n > rt::max_audio_buffer_frames || (n & (n - 1)) != 0)
-                return fail("--audio-buffer needs a power of two from " + std::to_string(rt::min_audio_buffer_frames) +
-                            " to " + std::to_string(rt::max_audio_buffer_frames) + " frames, not '" + v + "'");
-            c.audio_buffer_frames = static_cast<int>(n);
+            c.audio_buffer = rt::parse_audio_buffer(v);
+            if (!c.audio_buffer) return fail("--audio-buffer needs " + rt::audio_buffer_words() + " frames, not '" + v + "'");
         } else if (opt == "--chart") {
             if (v.empty()) return fail("--chart needs a file name");
             c.chart = v;

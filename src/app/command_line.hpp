@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/audio/buffer_choice.hpp"
 #include "runtime/platform/ads.hpp"
 #include "runtime/platform/platform.hpp"
 
@@ -41,7 +42,8 @@ struct CommandLine {
     bool check = false;              // --check: report on --song's chart and exit
     // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.
     std::optional<rt::AdsProvider> ads;
-    int audio_buffer_frames = 512;  // the sound device's buffer (windowed runs)
+    // --audio-buffer auto|N, the sound device's buffer (windowed runs); unset: window.ini's choice.
+    std::optional<rt::AudioBufferRequest> audio_buffer;
 };
 
 struct ParsedCommandLine {

@@ -17,7 +17,8 @@ int run_windowed(const CommandLine& c, const Folders& folders) {
     o.ads = c.ads.value_or(rt::AdsProvider::none);
     o.ad_fonts = game::stand_in_ad_fonts();
     o.trace_path = c.trace;
-    o.audio_buffer_frames = c.audio_buffer_frames;
+    o.audio_buffer_from_settings = true;
+    o.audio_buffer_request = c.audio_buffer;
     std::string error;
     std::unique_ptr<rt::DeviceKit> kit = rt::DeviceKit::open(o, error);
     if (!kit) {

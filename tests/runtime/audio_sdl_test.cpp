@@ -332,6 +332,85 @@ TEST(SdlAudioDevice, TheBufferAskedForIsTheOneMixedAndTraced) {
     }
 }
 
+// The short buffer given up on a device that falls behind: told once, and the device opened
+// anew with the longer one only when no copy plays or waits paused, so that no song is cut.
+// The mixing callbacks are timed by a made-up clock on which each comes 100 ms after the last.
+TEST(SdlAudioDevice, ADeviceThatFallsBehindIsOpenedAnewWithTheLongerBufferOnceNothingPlays) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio_test::DataDir data("reopen");
+    audio_test::write_wav(data.sound("tone.wav"), 0.5);
+    rt::Assets assets;
+    assets.data_dir = data.path();
+    rt::Trace trace;
+    std::vector<std::string> audio_lines;
+    trace.set_sink([&](const std::string& line) {
+        if (line.find(R"("ev":"audio")") != std::string::npos) audio_lines.push_back(line);
+    });
+    std::atomic<long> callbacks{0};
+    std::vector<int> told;
+    rt::AudioBufferPlan plan{.frames = 256,
+                             .watch = true,
+                             .fallback_frames = 512,
+                             .on_too_slow = [&](int frames) { told.push_back(frames); },
+                             .clock_seconds = [&callbacks] { return 0.1 * static_cast<double>(callbacks.fetch_add(1)); }};
+    std::string error;
+    std::unique_ptr<rt::Audio> audio = rt::make_sdl_audio(trace, assets, error, plan);
+    if (!audio) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+    const std::string at_256 = R"({"f":0,"ev":"audio","buffer":256,"rate":44100})";
+    EXPECT_EQ(audio_lines, std::vector<std::string>{at_256});
+
+    audio->play("tone", 1, true);
+    auto run_for = [&](int ms) {
+        for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < static_cast<Uint32>(ms);) {
+            audio->advance(1.0 / 30);
+            SDL_Delay(5);
+        }
+    };
+    for (int i = 0; i < 600 && told.empty(); ++i) {
+        audio->advance(1.0 / 30);
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(told, std::vector<int>{512}) << "told at once, while the loop plays";
+    run_for(100);
+    EXPECT_TRUE(audio->is_playing("tone"));
+    audio->pause("tone");
+    run_for(100);
+    EXPECT_EQ(audio_lines.size(), 1u) << "not opened anew under a playing or a paused copy";
+    audio->stop("tone");
+    trace.set_frame(7);
+    audio->advance(1.0 / 30);
+    EXPECT_EQ(audio_lines, (std::vector<std::string>{at_256, R"({"f":7,"ev":"audio","buffer":512,"rate":44100})"}));
+
+    // The device mixes 512 frames at a time now, and the sound, loaded before, plays on it.
+    std::atomic<int> len{0};
+    std::atomic<long long> loud{0};
+    struct Heard {
+        std::atomic<int>* len;
+        std::atomic<long long>* loud;
+    } heard{&len, &loud};
+    Mix_SetPostMix(
+        [](void* u, Uint8* stream, int n) {
+            auto* h = static_cast<Heard*>(u);
+            h->len->store(n);
+            const Sint16* s = reinterpret_cast<const Sint16*>(stream);
+            long long sum = 0;
+            for (int i = 0; i < n / 2; ++i) sum += s[i] < 0 ? -s[i] : s[i];
+            h->loud->fetch_add(sum);
+        },
+        &heard);
+    audio->play("tone", 1, false);
+    EXPECT_TRUE(audio->is_playing("tone"));
+    run_for(150);
+    Mix_SetPostMix(nullptr, nullptr);
+    Uint16 format = 0;
+    int rate = 0, channels = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_EQ(len.load(), 512 * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+    EXPECT_GT(loud.load(), 0) << "the tone is mixed";
+    EXPECT_EQ(told.size(), 1u) << "the longer buffer is not watched";
+    EXPECT_EQ(audio_lines.size(), 2u);
+}
+
 TEST(SdlAudioDevice, NoDeviceGivesNullAndAReason) {
     ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     rt::Trace trace;

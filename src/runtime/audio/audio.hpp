@@ -1,8 +1,11 @@
 // Sounds by name: play once or looping, stop, pause and resume every copy, is-playing, gain at once,
 // the start offset of the next play. Backends: SDL2_mixer and a recording one for headless runs.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "runtime/audio/underrun_watch.hpp"
 
 namespace rt {
 
@@ -42,10 +45,29 @@ std::unique_ptr<Audio> make_recording_audio(Trace& trace, const Assets& assets);
 // busy a new copy replaces the lowest-priority, oldest one, unless that one has a higher priority.
 // One such backend exists at a time. The mixer hands the device `buffer_frames` frames at a time:
 // the shorter, the sooner a command is heard, the more often the mixer must wake. The buffer and
-// rate in use go to the trace as it opens ({"ev":"audio","buffer":N,"rate":R}).
+// rate in use go to the trace as it opens ({"ev":"audio","buffer":N,"rate":R}), and again when
+// the device is opened anew with another buffer.
 constexpr int default_audio_buffer_frames = 512;
 constexpr int min_audio_buffer_frames = 64;
 constexpr int max_audio_buffer_frames = 8192;
+// Where a device is not known to need more, the short buffer it is tried at (and watched).
+constexpr int auto_audio_buffer_frames = 256;
+
+struct AudioBufferPlan {
+    int frames = default_audio_buffer_frames;
+    // Watch whether the device keeps up at `frames`. When it falls behind, `on_too_slow` is told
+    // (once, from advance(), on the game thread) and the device is opened anew at
+    // `fallback_frames` at the first frame when no copy of any sound is playing or paused, so
+    // that no song is cut and nothing loses its place; sounds already loaded stay loaded.
+    bool watch = false;
+    int fallback_frames = default_audio_buffer_frames;
+    std::function<void(int fallback_frames)> on_too_slow;
+    UnderrunWatchRules rules;
+    // For tests: the clock, in seconds, the mixing callbacks are timed by; a steady clock when empty.
+    std::function<double()> clock_seconds;
+};
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error,
+                                      const AudioBufferPlan& plan);
 std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error,
                                       int buffer_frames = default_audio_buffer_frames);
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -256,44 +258,15 @@ class SdlAudio final : public Audio {
 public:
     SdlAudio(Trace& trace, const Assets& assets) : trace_(trace), assets_(assets) {}
 
-    bool open(int buffer_frames, std::string& error) {
+    bool open(const AudioBufferPlan& plan, std::string& error) {
+        plan_ = plan;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = sdl_error("cannot start SDL audio");
             return false;
         }
         subsystem_ = true;
         Mix_Init(MIX_INIT_OGG);  // short Ogg effects are decoded by the mixer; failure leaves WAV
-        buffer_frames = std::clamp(buffer_frames, min_audio_buffer_frames, max_audio_buffer_frames);
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, buffer_frames) != 0) {
-            error = sdl_error("cannot open the audio device");
-            return false;
-        }
-        mixer_open_ = true;
-        int channels = 0;
-        if (Mix_QuerySpec(&rate_, &format_, &channels) == 0 || channels <= 0 || rate_ <= 0) {
-            error = sdl_error("the audio device gave no format");
-            return false;
-        }
-        channels_ = channels;
-        // The mixer does not let the device change the buffer's size, so the one asked for is the
-        // one its callback mixes.
-        trace_.event("audio", [&](JsonWriter& w) { w.field("buffer", buffer_frames).field("rate", rate_); });
-        frame_bytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
-        silence_ = format_ == AUDIO_U8 ? 0x80 : 0;
-        if (Mix_AllocateChannels(channel_count) != channel_count) {
-            error = sdl_error("cannot get mixer channels");
-            return false;
-        }
-        for (auto& flag : channel_finished_flags) flag.store(false);
-        Mix_ChannelFinished(on_channel_finished);
-        // Streamed copies play this silent loop; their effect writes the music over it.
-        carrier_bytes_.assign(static_cast<size_t>(frame_bytes_) * stream_block_frames, silence_);
-        carrier_ = Mix_QuickLoad_RAW(carrier_bytes_.data(), static_cast<Uint32>(carrier_bytes_.size()));
-        if (!carrier_) {
-            error = sdl_error("cannot make the stream carrier");
-            return false;
-        }
-        return true;
+        return open_device(plan.frames, plan.watch, error);
     }
 
     ~SdlAudio() override {
@@ -301,11 +274,11 @@ public:
             Mix_HaltChannel(-1);
             for (int c = 0; c < channel_count; ++c) release_slot(c);
             Mix_ChannelFinished(nullptr);
-            for (auto& [name, s] : sounds_)
-                if (s.chunk) Mix_FreeChunk(s.chunk);
-            if (carrier_) Mix_FreeChunk(carrier_);
-            Mix_CloseAudio();
         }
+        for (auto& [name, s] : sounds_)
+            if (s.chunk) Mix_FreeChunk(s.chunk);
+        if (carrier_) Mix_FreeChunk(carrier_);
+        if (mixer_open_) Mix_CloseAudio();
         Mix_Quit();
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device_in_use.store(false);
@@ -399,9 +372,100 @@ public:
     void advance(double seconds) override {
         (void)seconds;  // the device keeps its own time
         reconcile();
+        if (device_fell_behind_.load() && !told_too_slow_) {
+            told_too_slow_ = true;
+            reopen_pending_ = true;
+            if (plan_.on_too_slow) plan_.on_too_slow(plan_.fallback_frames);
+        }
+        if (reopen_pending_ && nothing_in_use()) reopen_with_fallback();
     }
 
 private:
+    // Opens the mixer on the device; on failure nothing of it is left open.
+    bool open_device(int buffer_frames, bool watch, std::string& error) {
+        buffer_frames = std::clamp(buffer_frames, min_audio_buffer_frames, max_audio_buffer_frames);
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, buffer_frames) != 0) {
+            error = sdl_error("cannot open the audio device");
+            return false;
+        }
+        mixer_open_ = true;
+        auto fail = [&](const char* what) {
+            error = sdl_error(what);
+            close_device();
+            return false;
+        };
+        int channels = 0;
+        if (Mix_QuerySpec(&rate_, &format_, &channels) == 0 || channels <= 0 || rate_ <= 0)
+            return fail("the audio device gave no format");
+        channels_ = channels;
+        frame_bytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+        silence_ = format_ == AUDIO_U8 ? 0x80 : 0;
+        if (Mix_AllocateChannels(channel_count) != channel_count) return fail("cannot get mixer channels");
+        for (auto& flag : channel_finished_flags) flag.store(false);
+        Mix_ChannelFinished(on_channel_finished);
+        // Streamed copies play this silent loop; their effect writes the music over it.
+        carrier_bytes_.assign(static_cast<size_t>(frame_bytes_) * stream_block_frames, silence_);
+        carrier_ = Mix_QuickLoad_RAW(carrier_bytes_.data(), static_cast<Uint32>(carrier_bytes_.size()));
+        if (!carrier_) return fail("cannot make the stream carrier");
+        // The watch is set up before its effect can run on the audio thread.
+        device_fell_behind_.store(false);
+        if (watch) {
+            watch_.emplace(buffer_frames, rate_, plan_.rules);
+            if (Mix_RegisterEffect(MIX_CHANNEL_POST, watch_effect, nullptr, this) == 0) watch_.reset();
+        }
+        // The mixer does not let the device change the buffer's size, so the one asked for is the
+        // one its callback mixes.
+        trace_.event("audio", [&](JsonWriter& w) { w.field("buffer", buffer_frames).field("rate", rate_); });
+        return true;
+    }
+
+    // Only while no copy is busy: nothing is left on a channel.
+    void close_device() {
+        Mix_HaltChannel(-1);
+        if (carrier_) Mix_FreeChunk(carrier_);
+        carrier_ = nullptr;
+        Mix_CloseAudio();  // the audio thread is stopped from here on
+        mixer_open_ = false;
+        watch_.reset();
+    }
+
+    // On the audio thread, after every buffer is mixed.
+    static void SDLCALL watch_effect(int, void*, int len, void* user) {
+        auto* self = static_cast<SdlAudio*>(user);
+        const double now = self->plan_.clock_seconds
+                               ? self->plan_.clock_seconds()
+                               : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        self->watch_->on_callback(now, len / self->frame_bytes_);
+        if (self->watch_->gave_up()) self->device_fell_behind_.store(true);
+    }
+
+    bool nothing_in_use() const {
+        for (const Slot& slot : slots_)
+            if (slot.busy) return false;
+        return true;
+    }
+
+    // The device opened anew with the longer buffer. Sounds decoded for the old format are decoded
+    // again on their next play should the device come back with another one.
+    void reopen_with_fallback() {
+        reopen_pending_ = false;
+        const int old_frames = plan_.frames, old_rate = rate_, old_channels = channels_;
+        const Uint16 old_format = format_;
+        close_device();
+        std::string error, error_at_old;
+        if (!open_device(plan_.fallback_frames, false, error) && !open_device(old_frames, false, error_at_old)) {
+            std::fprintf(stderr, "tavlorin: cannot open the sound device again (%s); playing on in silence\n",
+                         error.c_str());
+            return;
+        }
+        if (rate_ != old_rate || format_ != old_format || channels_ != old_channels) {
+            for (auto& [name, s] : sounds_) {
+                if (s.chunk) Mix_FreeChunk(s.chunk);
+                s.chunk = nullptr;
+            }
+        }
+    }
+
     struct Sound {
         sound_file::Info info;
         bool streamed = false;
@@ -445,6 +509,7 @@ private:
     }
 
     void start_copy(const std::string& sound, int priority, bool loop, double offset_seconds) {
+        if (!mixer_open_) return;  // the device was lost when it was opened anew
         Sound& s = state(sound);
         if (s.info.kind == sound_file::Kind::missing || s.unplayable) return;
         int channel = take_channel(priority);
@@ -632,18 +697,29 @@ private:
     std::unordered_map<std::string, Sound> sounds_;
     std::array<Slot, channel_count> slots_;
     unsigned long long next_serial_ = 0;
+
+    AudioBufferPlan plan_;
+    std::optional<UnderrunWatch> watch_;  // touched by the audio thread only while the device is open
+    std::atomic<bool> device_fell_behind_{false};
+    bool told_too_slow_ = false;
+    bool reopen_pending_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error, int buffer_frames) {
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error,
+                                      const AudioBufferPlan& plan) {
     if (device_in_use.exchange(true)) {
         error = "the audio device is already in use by this game";
         return nullptr;
     }
     auto audio = std::make_unique<SdlAudio>(trace, assets);
-    if (!audio->open(buffer_frames, error)) return nullptr;  // its destructor closes what was opened
+    if (!audio->open(plan, error)) return nullptr;  // its destructor closes what was opened
     return audio;
+}
+
+std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error, int buffer_frames) {
+    return make_sdl_audio(trace, assets, error, AudioBufferPlan{.frames = buffer_frames});
 }
 
 }  // namespace rt

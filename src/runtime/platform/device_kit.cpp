@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "runtime/gfx/basic_renderer.hpp"
 #ifdef __EMSCRIPTEN__
 #include "runtime/platform/web_platform.hpp"
@@ -76,6 +78,29 @@ void store_fullscreen_setting(Storage& storage, bool on) {
     storage.store(window_file, ini);
 }
 
+namespace {
+
+// A device that fell behind at the short buffer is remembered, so that the next start opens at
+// the longer one straight away.
+AudioBufferPlan audio_buffer_plan(const DeviceOptions& o, Storage& storage) {
+    AudioBufferPlan plan{.frames = o.audio_buffer_frames};
+    if (!o.audio_buffer_from_settings) return plan;
+    const AudioBufferChoice choice = choose_audio_buffer(o.audio_buffer_request, storage.open(window_file), window_file);
+    for (const std::string& w : choice.warnings) std::fprintf(stderr, "tavlorin: %s\n", w.c_str());
+    plan.frames = choice.frames;
+    plan.watch = choice.watch;
+    plan.on_too_slow = [&storage, from = choice.frames](int frames) {
+        IniFile ini = storage.open(window_file);
+        ini.write_string(audio_section, audio_needs_key, std::to_string(frames));
+        const bool kept = storage.store(window_file, ini);
+        std::fprintf(stderr, "tavlorin: the sound device fell behind at %d frames a buffer; it gets %d%s\n", from,
+                     frames, kept ? " from now on (window.ini)" : " until the game ends");
+    };
+    return plan;
+}
+
+}  // namespace
+
 std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& error) {
     std::unique_ptr<DeviceKit> kit(new DeviceKit());
     if (!kit->sdl.ok) {
@@ -97,13 +122,13 @@ std::unique_ptr<DeviceKit> DeviceKit::open(const DeviceOptions& o, std::string& 
         error = "cannot draw into the window: " + error;
         return nullptr;
     }
+    kit->storage = std::make_unique<Storage>(o.storage_dir, &kit->trace);
     std::string audio_error;
-    kit->audio = make_sdl_audio(kit->trace, kit->assets, audio_error, o.audio_buffer_frames);
+    kit->audio = make_sdl_audio(kit->trace, kit->assets, audio_error, audio_buffer_plan(o, *kit->storage));
     if (!kit->audio) {
         kit->warning = "no sound (" + audio_error + "); playing on in silence";
         kit->audio = make_recording_audio(kit->trace, kit->assets);
     }
-    kit->storage = std::make_unique<Storage>(o.storage_dir, &kit->trace);
     kit->data = std::make_unique<DataFiles>(o.data_dir);
     if (fullscreen_setting(*kit->storage)) kit->set_fullscreen(true);
 #ifdef __EMSCRIPTEN__

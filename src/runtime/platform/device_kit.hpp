@@ -11,6 +11,7 @@
 
 #include "runtime/assets.hpp"
 #include "runtime/audio/audio.hpp"
+#include "runtime/audio/buffer_choice.hpp"
 #include "runtime/gfx/gl_context.hpp"
 #include "runtime/gfx/gl_renderer.hpp"
 #include "runtime/platform/ads.hpp"
@@ -30,7 +31,11 @@ struct DeviceOptions {
     LocalAds::Fonts ad_fonts;
     // Opened before the sound device, so that the trace's first line says which buffer it took.
     std::string trace_path;
+    // The sound device's buffer, as it is (the page's) unless chosen from the settings: then the
+    // command line's request, when given, over window.ini's [audio] (runtime/audio/buffer_choice).
     int audio_buffer_frames = default_audio_buffer_frames;
+    bool audio_buffer_from_settings = false;
+    std::optional<AudioBufferRequest> audio_buffer_request;
 };
 
 // SDL's events and timer, started for the kit's life. Touches arrive as fingers and the mouse as
@@ -45,6 +50,7 @@ public:
 };
 
 // The window's full-screen setting: window.ini, [window] fullscreen=true (false when missing).
+// The same file keeps the sound device's buffer ([audio], runtime/audio/buffer_choice.hpp).
 constexpr const char* window_file = "window.ini";
 bool fullscreen_setting(const Storage& storage);
 void store_fullscreen_setting(Storage& storage, bool on);
