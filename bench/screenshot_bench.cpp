@@ -44,6 +44,8 @@ struct OffscreenSong {
         g.options.start_room = "room_halvik";
         world.emplace(kit->services(), 1);
         game::install(*world, g);
+        // The renderer draws sprites by the catalogue the game has just registered.
+        assets = kit->assets;
         world->set_drawing(false);
         while (world->room().name != "room_halvik") world->run_frame({});
         for (int i = 0; i < 420; ++i) world->run_frame({});
@@ -87,4 +89,4 @@ void BM_DrawPlayFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlayFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlayFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

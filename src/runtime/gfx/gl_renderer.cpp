@@ -53,6 +53,20 @@ void main() {
 }
 )";
 
+// The same without the discard, for draws whose every texel and vertex is opaque: nothing can be
+// transparent there, and a shader that never discards lets a software rasterizer test and write
+// depth before shading, and skip the shading of what is hidden.
+const char* const opaque_fragment_shader_source = R"(#version 300 es
+precision highp float;
+in vec2 v_texcoord;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+out vec4 o_colour;
+void main() {
+    o_colour = texture(u_texture, v_texcoord) * v_colour;
+}
+)";
+
 // Quads per draw call: their vertices must be reachable by 16-bit indices.
 constexpr std::size_t max_batch_quads = 65536 / 4;
 
@@ -67,10 +81,17 @@ struct Texture {
     int width = 1, height = 1;
     bool placeholder = false;
     bool mipmapped = false;
+    bool opaque = false;  // every texel fully opaque
     int filter = -1;  // -1 not set yet, 0 nearest, 1 linear
     // Images: the parts that show (all of it for an opaque one); backgrounds draw only these.
     std::vector<TexelRect> parts;
 };
+
+bool all_opaque(const Image& img) {
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] != 255) return false;
+    return true;
+}
 
 GLuint compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -123,7 +144,7 @@ public:
     void set_projection_ortho(double x, double y, double w, double h, double angle_deg = 0) override {
         flush();
         BasicRenderer::set_projection_ortho(x, y, w, h, angle_deg);
-        mvp_dirty_ = true;
+        general_.mvp_dirty = opaque_.mvp_dirty = true;
     }
     void set_projection_perspective(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,
                                     double xup, double yup, double zup, double fov_deg, double aspect, double znear,
@@ -131,7 +152,7 @@ public:
         flush();
         BasicRenderer::set_projection_perspective(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup, fov_deg, aspect,
                                                   znear, zfar);
-        mvp_dirty_ = true;
+        general_.mvp_dirty = opaque_.mvp_dirty = true;
     }
 
     void draw_box(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
@@ -220,6 +241,7 @@ private:
     void flush();
     void apply_depth();
     void apply_blend();
+    bool batch_opaque() const;
     void apply_all_state();
 
     void warn_once(const std::string& key, const std::string& message) {
@@ -267,10 +289,18 @@ private:
 
     GlContext& ctx_;
     const Assets& assets_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint u_mvp_ = -1, u_texture_ = -1;
+    // The program that discards transparent texels, and the one for wholly opaque draws; each
+    // keeps its own copy of the projection.
+    struct Program {
+        GLuint id = 0;
+        GLint u_mvp = -1;
+        bool mvp_dirty = true;
+    };
+    bool make_program(Program& p, const char* fragment_source, std::string& error);
+    Program general_, opaque_;
+    Program* current_ = nullptr;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint max_texture_size_ = 2048;
-    bool mvp_dirty_ = true;
 
     QuadBatch batch_;
     Texture* batch_texture_ = nullptr;
@@ -307,7 +337,36 @@ GlRendererImpl::~GlRendererImpl() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    glDeleteProgram(general_.id);
+    glDeleteProgram(opaque_.id);
+}
+
+bool GlRendererImpl::make_program(Program& p, const char* fragment_source, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader_source, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        return false;
+    }
+    p.u_mvp = glGetUniformLocation(p.id, "u_mvp");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_texture"), 0);
+    return true;
 }
 
 bool GlRendererImpl::init(std::string& error) {
@@ -315,31 +374,8 @@ bool GlRendererImpl::init(std::string& error) {
         error = "the GL context cannot be made current";
         return false;
     }
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader_source, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_shader_source, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        error = std::string("shader program does not link: ") + log;
-        return false;
-    }
-    u_mvp_ = glGetUniformLocation(program_, "u_mvp");
-    u_texture_ = glGetUniformLocation(program_, "u_texture");
-    glUseProgram(program_);
-    glUniform1i(u_texture_, 0);
+    if (!make_program(general_, fragment_shader_source, error)) return false;
+    if (!make_program(opaque_, opaque_fragment_shader_source, error)) return false;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -371,6 +407,7 @@ bool GlRendererImpl::init(std::string& error) {
     white.source_channels = 4;
     white.rgba = {255, 255, 255, 255};
     white_.id = upload(white, false, false);
+    white_.opaque = true;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
     batch_.reserve(4096);
 
@@ -406,7 +443,8 @@ void GlRendererImpl::apply_blend() {
 }
 
 void GlRendererImpl::apply_all_state() {
-    glUseProgram(program_);
+    current_ = &general_;
+    glUseProgram(general_.id);
     glBindVertexArray(vao_);
     apply_depth();
     apply_blend();
@@ -416,7 +454,13 @@ void GlRendererImpl::apply_all_state() {
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     batch_cull_ = false;
-    mvp_dirty_ = true;
+    general_.mvp_dirty = opaque_.mvp_dirty = true;
+}
+
+bool GlRendererImpl::batch_opaque() const {
+    for (const Vertex& v : batch_.vertices())
+        if (v.a != 255) return false;
+    return true;
 }
 
 void GlRendererImpl::flush() {
@@ -426,12 +470,21 @@ void GlRendererImpl::flush() {
         batch_.clear();
         return;
     }
-    if (mvp_dirty_) {
-        const auto m = projection_.to_float();
-        glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, m.data());
-        mvp_dirty_ = false;
-    }
     Texture* t = batch_texture_ ? batch_texture_ : &white_;
+    // Wholly opaque with the usual blend: blending would give back the drawn colour, so it is
+    // left off, and the program that never discards draws it.
+    const bool opaque = t->opaque && batch_opaque() && (!switches_.alpha_blend || switches_.blend == Blend::normal);
+    Program& program = opaque ? opaque_ : general_;
+    if (current_ != &program) {
+        glUseProgram(program.id);
+        current_ = &program;
+    }
+    if (program.mvp_dirty) {
+        const auto m = projection_.to_float();
+        glUniformMatrix4fv(program.u_mvp, 1, GL_FALSE, m.data());
+        program.mvp_dirty = false;
+    }
+    if (opaque && switches_.alpha_blend) glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
     // Placeholders stay sharp so that they read as missing art, not as a blurry picture.
@@ -451,6 +504,7 @@ void GlRendererImpl::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.quads() * 6), GL_UNSIGNED_SHORT, nullptr);
+    if (opaque && switches_.alpha_blend) glEnable(GL_BLEND);
     ++stats_.draw_calls;
     stats_.quads += static_cast<int>(batch_.quads());
     batch_.clear();
@@ -558,6 +612,7 @@ Texture& GlRendererImpl::texture_file(const std::string& relative_path, TextureU
     t.height = img.height;
     t.placeholder = placeholder;
     if (use == TextureUse::image && !placeholder) t.parts = visible_parts(img);
+    t.opaque = use != TextureUse::glyphs && all_opaque(img);
     t.mipmapped = use == TextureUse::surface;
     // Placeholders repeat so that their checker shows at any size.
     t.id = upload(img, use == TextureUse::surface || placeholder, t.mipmapped);
