@@ -108,4 +108,17 @@ inline std::string sine_wav(double seconds, int rate = 8000) {
     return out;
 }
 
+// `count` song folders with a few notes each and no audio, enough for a song list that scrolls
+// past its rows.
+inline void write_song_folders(const std::filesystem::path& root, int count) {
+    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    for (int i = 0; i < 8; ++i) chart += "  " + std::to_string(768 + i * 192) + " = N " + std::to_string(i % 5) + " 0\n";
+    chart += "}\n";
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path dir = root / ("song" + std::to_string(i));
+        write_file(dir / "song.ini", "[song]\nname = Song " + std::to_string(i) + "\n");
+        write_file(dir / "notes.chart", chart);
+    }
+}
+
 }  // namespace library_test

@@ -48,18 +48,6 @@ TEST(SongList, ShowsEveryRowWithItsBestScore) {
     EXPECT_GT(fx.world->room().height, fx.world->view().height);  // taller than its view: it scrolls
 }
 
-// Song folders with a few notes each and no audio, enough for a list that scrolls past its rows.
-void write_song_folders(const std::string& root, int count) {
-    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
-    for (int i = 0; i < 8; ++i) chart += "  " + std::to_string(768 + i * 192) + " = N " + std::to_string(i % 5) + " 0\n";
-    chart += "}\n";
-    for (int i = 0; i < count; ++i) {
-        const std::string dir = root + "/song" + std::to_string(i);
-        library_test::write_file(dir + "/song.ini", "[song]\nname = Song " + std::to_string(i) + "\n");
-        library_test::write_file(dir + "/notes.chart", chart);
-    }
-}
-
 // The backdrop is drawn in parts around the cards that are wholly visible (opaque), and beneath a
 // card fading out under the heading: every display pixel gets exactly one of the two. So too with
 // the rows of imported songs after the five songs' rows.
@@ -81,7 +69,7 @@ TEST(SongList, BackdropIsDrawnAroundTheOpaqueCardsOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing_support::TempDir songs;
-        write_song_folders(songs.path, c.song_folders);
+        library_test::write_song_folders(songs.path, c.song_folders);
         game::Options o;
         if (c.song_folders > 0) o.song_dirs = {songs.path};
         GameFixture fx(o);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../scenarios/harness.hpp"
+#include "game/menus/menu_layout.hpp"
+#include "library_support.hpp"
 #include "game/scoring/hud.hpp"
 #include "runtime/gfx/font_atlas.hpp"
 
@@ -184,6 +186,54 @@ TEST(Render, TheScorePlateShowsItsDigits) {
         digits_seen.insert(want.begin(), want.end());
     }
     EXPECT_GE(digits_seen.size(), 5u) << "the frames' scores show too few different digits to tell them apart";
+}
+
+// The rows of imported songs end above the song list's back button: the band that holds it looks
+// as on the list without them, wherever the list has scrolled.
+TEST(Render, ImportedSongsRowsEndAboveTheBackButton) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    library_test::write_song_folders(dir.path() + "/folders", 7);
+    // Dragged up by 200 pixels and held still: a row stands across the band's top line.
+    std::string drag = "40 touch-down 0 320 900\n";
+    for (int i = 1; i <= 10; ++i) drag += std::to_string(40 + i) + " touch-move 0 320 " + std::to_string(900 - 20 * i) + "\n";
+    drag += "51 touch-move 0 320 700\n52 touch-move 0 320 700\n53 touch-move 0 320 700\n54 touch-up 0 320 700\n";
+    const auto run = [&](const std::string& name, bool with_songs) {
+        std::vector<std::string> args = {"--headless", "--storage", dir.path() + "/" + name, "--room", "list_lagu",
+                                         "--frames", "71", "--screenshot", "30:" + dir.path() + "/" + name + "_still.png",
+                                         "--screenshot", "70:" + dir.path() + "/" + name + "_dragged.png"};
+        if (with_songs) args.insert(args.end(), {"--songs", dir.path() + "/folders", "--input", "-"});
+        const scenario::Outcome out = scenario::run_binary_args(args, with_songs ? drag : "");
+        EXPECT_EQ(out.exit_code, 0) << out.errors;
+    };
+    run("plain", false);
+    run("songs", true);
+    const auto load = [&](const std::string& file) {
+        Picture p;
+        int n = 0;
+        p.px.reset(stbi_load((dir.path() + "/" + file).c_str(), &p.w, &p.h, &n, 4));
+        return p;
+    };
+    const Picture plain = load("plain_still.png");
+    ASSERT_TRUE(plain.px);
+    const int line = static_cast<int>(menu_layout::list_rows_end);
+    for (const char* shot : {"songs_still.png", "songs_dragged.png"}) {
+        SCOPED_TRACE(shot);
+        const Picture songs = load(shot);
+        ASSERT_TRUE(songs.px);
+        // How many pixels of the display rows from..to differ from the plain list's.
+        const auto differing = [&](int from, int to) {
+            int n = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < plain.w; ++x) {
+                    const size_t at = 4 * (static_cast<size_t>(y) * plain.w + x);
+                    n += !std::equal(plain.px.get() + at, plain.px.get() + at + 3, songs.px.get() + at);
+                }
+            return n;
+        };
+        EXPECT_GT(differing(line - 40, line), 1000) << "a row stands just above the line";
+        EXPECT_EQ(differing(line, plain.h), 0) << "and nothing of the rows below it";
+    }
 }
 
 }  // namespace

@@ -49,14 +49,14 @@ double row_top(const SongRows& rows, size_t i) { return rows_top(rows) + static_
 // As the five songs' rows: a row fades out as it scrolls up under the list's heading.
 using menus::card_visibility;
 
-// The rows that stand on the display, first and one past the last.
+// The rows that stand on the display above the back button, first and one past the last.
 std::pair<size_t, size_t> shown_rows(const rt::World& w, const SongRows& rows) {
     const size_t n = rows.lib.songs.size();
     if (n == 0) return {0, 0};
     const rt::View& v = w.view();
     const double first = rows_top(rows);
     const double lo = std::floor((v.y - first) / row_pitch);
-    const double hi = std::floor((v.y + v.height - first) / row_pitch);
+    const double hi = std::floor((v.y + menu_layout::list_rows_end - first) / row_pitch);
     const size_t from = lo < 0 ? 0 : static_cast<size_t>(lo);
     const size_t to = hi < 0 ? 0 : std::min(n - 1, static_cast<size_t>(hi));
     return {std::min(from, n), to + 1};
@@ -94,7 +94,7 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     const double a = card_visibility(f, top);
     if (a <= 0) return;
     rt::Renderer& d = f.gfx();
-    menus::draw_row_card(d, top, top + plate_height, a);
+    menus::draw_row_card(d, top, top + plate_height, a, f.view().y + menu_layout::list_rows_end);
 
     d.set_halign(rt::HAlign::left);
     d.set_font("font2");
@@ -150,6 +150,7 @@ void start_imported(rt::Frame& f, Game& g, SongRows& rows, size_t i) {
 }
 
 void tap(rt::Frame& f, Game& g, SongRows& rows, double display_x, double display_y) {
+    if (display_y >= menu_layout::list_rows_end) return;  // under the band that holds the back button
     const double y = f.view().y + display_y;
     const double first = rows_top(rows);
     if (y < first) return;
@@ -244,11 +245,18 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                       const auto [from, to] = shown_rows(f, *rows);
                       for (size_t i = from; i < to; ++i) draw_row(f, *rows, i);
                       d.set_halign(rt::HAlign::left);
+                      // The rows end above the back button: the list's backdrop below that line,
+                      // over the rows' ends (the list's own backdrop leaves it out).
+                      const rt::View& v = f.view();
+                      menus::draw_list_backdrop(d, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
                   }});
-    g.song_list_cards = [rows](const rt::World& w, std::vector<std::pair<double, double>>& cards) {
-        const auto [from, to] = shown_rows(w, *rows);
-        for (size_t i = from; i < to; ++i) menus::add_opaque_card(w, row_top(*rows, i), row_top(*rows, i) + plate_height, cards);
-    };
+    // Where the rows are in the list, their opaque cards for its backdrop to go around.
+    if (song_list_height(*rows) > 0)
+        g.song_list_cards = [rows](const rt::World& w, std::vector<std::pair<double, double>>& cards) {
+            const auto [from, to] = shown_rows(w, *rows);
+            for (size_t i = from; i < to; ++i)
+                menus::add_opaque_card(w, row_top(*rows, i), row_top(*rows, i) + plate_height, cards);
+        };
 }
 
 }  // namespace game::library

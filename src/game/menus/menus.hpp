@@ -1,5 +1,9 @@
 // The menus subsystem's families of kinds, and the screen places of its rooms.
 #pragma once
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "game/core/game.hpp"
 #include "game/core/song_table.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -29,8 +33,12 @@ double card_visibility(const rt::World& w, double card_top);
 // A row's light card, from room y `top` to `bottom` across the list, at `alpha` (its visibility).
 // Once the whole row shows it is opaque: add it with `add_opaque_card`, and the list's backdrop
 // is drawn around it instead of beneath.
-void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha);
+// Its fill stops at room y `cut` where the rows end above the list's foot (see `list_rows_end`).
+void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha,
+                   double cut = std::numeric_limits<double>::infinity());
 void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<std::pair<double, double>>& cards);
+// The part of the list's backdrop (still on the display) over room x0..x1, y0..y1.
+void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1);
 // Draws an instance's sprite as much as its row shows.
 void draw_in_row(rt::Frame& f, rt::Instance& self);
 

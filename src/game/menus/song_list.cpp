@@ -115,13 +115,17 @@ double row_visibility(const rt::World& w, double room_y) {
     return card_visibility(w, top);
 }
 
-void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha) {
+void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha, double cut) {
     d.set_colour(rt::colour_white);
     d.set_alpha(alpha);
-    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, false);
+    d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, std::min(bottom, cut), false);
     d.set_colour(plate_edge_colour);
     d.set_alpha(alpha);
     d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, true);
+}
+
+void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1) {
+    if (x1 > x0 && y1 > y0) d.draw_background_part("bisa", x0 - v.x, y0 - v.y, x1 - x0, y1 - y0, x0, y0);
 }
 
 // The part of the card on the display, if the card is opaque (its whole row shows).
@@ -201,7 +205,8 @@ void register_song_list(rt::World& w, Game& g) {
 
     // Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
     // that are wholly visible (they are opaque, the five songs' and those of the rows added after
-    // them), only around them.
+    // them), only around them. Rows added after the five songs' end above the back button: they
+    // draw the backdrop below that line themselves, over their ends.
     w.define({.name = "draw_back_list",
               .depth = backdrop_depth,
               .draw =
@@ -215,19 +220,21 @@ void register_song_list(rt::World& w, Game& g) {
                           add_opaque_card(f, plate_top(song_table[i]), plate_bottom(song_table[i]), cards);
                       if (g.song_list_cards) g.song_list_cards(f, cards);
                       std::sort(cards.begin(), cards.end());
+                      const double end = v.y + (g.song_list_cards ? menu_layout::list_rows_end : v.height);
                       // Bands in room coordinates, so that their edges are the cards' own.
                       const auto band = [&](double x0, double x1, double y0, double y1) {
-                          if (x1 > x0 && y1 > y0) d.draw_background_part("bisa", x0 - v.x, y0 - v.y, x1 - x0, y1 - y0, x0, y0);
+                          draw_list_backdrop(d, v, x0, x1, y0, y1);
                       };
                       double y = v.y;
-                      for (const auto& [top, bottom] : cards) {
-                          if (top < y) continue;  // cards do not overlap; never draw a band twice
+                      for (auto [top, bottom] : cards) {
+                          bottom = std::min(bottom, end);
+                          if (top < y || top >= bottom) continue;  // cards do not overlap; never draw a band twice
                           band(v.x, v.x + v.width, y, top);
                           band(v.x, menu_layout::row_plate_left, top, bottom);
                           band(menu_layout::row_plate_right, v.x + v.width, top, bottom);
                           y = bottom;
                       }
-                      band(v.x, v.x + v.width, y, v.y + v.height);
+                      band(v.x, v.x + v.width, y, end);
                   }});
 
     // A light card behind each song's row, so that title, score, stars and button read as one; it
