@@ -67,6 +67,19 @@ TEST(AudioBufferChoice, TheCommandLinesWords) {
         EXPECT_FALSE(rt::parse_audio_buffer(bad)) << "'" << bad << "'";
 }
 
+// What the game learned is kept beside the window's own setting, and the next start takes it.
+TEST(AudioBufferChoice, AStoredNeedKeepsTheWindowsSettingAndOpensTheNextStartLonger) {
+    testing_support::TempDir dir;
+    rt::Storage storage(dir.path, nullptr);
+    rt::store_fullscreen_setting(storage, true);
+    ASSERT_TRUE(rt::store_audio_buffer_need(storage, 512));
+    EXPECT_TRUE(rt::fullscreen_setting(storage));
+    const rt::AudioBufferChoice next = rt::choose_audio_buffer(no_flag, rt::Storage(dir.path, nullptr).open(rt::window_file), rt::window_file);
+    EXPECT_EQ(next.frames, 512);
+    EXPECT_FALSE(next.watch);
+    EXPECT_TRUE(next.warnings.empty());
+}
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;

@@ -78,6 +78,12 @@ void store_fullscreen_setting(Storage& storage, bool on) {
     storage.store(window_file, ini);
 }
 
+bool store_audio_buffer_need(Storage& storage, int frames) {
+    IniFile ini = storage.open(window_file);
+    ini.write_string(audio_section, audio_needs_key, std::to_string(frames));
+    return storage.store(window_file, ini);
+}
+
 namespace {
 
 // A device that fell behind at the short buffer is remembered, so that the next start opens at
@@ -90,9 +96,7 @@ AudioBufferPlan audio_buffer_plan(const DeviceOptions& o, Storage& storage) {
     plan.frames = choice.frames;
     plan.watch = choice.watch;
     plan.on_too_slow = [&storage, from = choice.frames](int frames) {
-        IniFile ini = storage.open(window_file);
-        ini.write_string(audio_section, audio_needs_key, std::to_string(frames));
-        const bool kept = storage.store(window_file, ini);
+        const bool kept = store_audio_buffer_need(storage, frames);
         std::fprintf(stderr, "tavlorin: the sound device fell behind at %d frames a buffer; it gets %d%s\n", from,
                      frames, kept ? " from now on (window.ini)" : " until the game ends");
     };

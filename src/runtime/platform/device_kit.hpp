@@ -54,6 +54,8 @@ public:
 constexpr const char* window_file = "window.ini";
 bool fullscreen_setting(const Storage& storage);
 void store_fullscreen_setting(Storage& storage, bool on);
+// Remembers that the sound device needs buffers of `frames` ([audio] needs=N), for the next start.
+bool store_audio_buffer_need(Storage& storage, int frames);
 
 class DeviceKit {
 public:
