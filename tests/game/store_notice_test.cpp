@@ -10,6 +10,7 @@
 
 #include "../support/fault_folders.hpp"
 #include "game/menus/menu_layout.hpp"
+#include "library_support.hpp"
 #include "menus_support.hpp"
 #include "runtime/gfx/image.hpp"
 #include "../scenarios/harness.hpp"
@@ -36,11 +37,15 @@ TEST(StoreNotice, ANewBestThatCannotBeStoredIsToldOnTheResultsAndTheSongList) {
     struct Case {
         const char* what;
         bool fill;  // full, else read-only
+        int song_folders;  // imported songs' rows on the song list
         const char* said;
+        const char* why;  // the song list tells it on two lines beside its back button
     };
     const Case cases[] = {
-        {"read-only", false, "Could not save your best score: the storage is read-only"},
-        {"full", true, "Could not save your best score: the storage is full"},
+        {"read-only", false, 0, "Could not save your best score: the storage is read-only", "the storage is read-only"},
+        {"full", true, 0, "Could not save your best score: the storage is full", "the storage is full"},
+        {"read-only, a list with imported songs", false, 3, "Could not save your best score: the storage is read-only",
+         "the storage is read-only"},
     };
     for (const Case& c : cases) {
         testing_support::SmallMount disk(std::string("notice_") + c.what, "64k");
@@ -51,7 +56,11 @@ TEST(StoreNotice, ANewBestThatCannotBeStoredIsToldOnTheResultsAndTheSongList) {
         } else {
             ASSERT_TRUE(disk.make_read_only());
         }
-        GameFixture fx({}, TAVLORIN_DATA_DIR, disk.path);
+        testing_support::TempDir songs;
+        library_test::write_song_folders(songs.path, c.song_folders);
+        game::Options o;
+        if (c.song_folders > 0) o.song_dirs = {songs.path};
+        GameFixture fx(o, TAVLORIN_DATA_DIR, disk.path);
         boot_to_menu(fx);
         fx.clear_trace();
         finish_with_a_new_best(fx, 6300);
@@ -66,7 +75,8 @@ TEST(StoreNotice, ANewBestThatCannotBeStoredIsToldOnTheResultsAndTheSongList) {
         EXPECT_TRUE(drawn(fx, c.said)) << c.what << ": the line that tells why stays";
         fx.enter_room("list_lagu");
         fx.frame();
-        EXPECT_TRUE(drawn(fx, c.said)) << c.what << ": and on the song list";
+        EXPECT_TRUE(drawn(fx, "Could not save your best score:")) << c.what << ": and on the song list";
+        EXPECT_TRUE(drawn(fx, c.why)) << c.what;
     }
 }
 

@@ -224,7 +224,7 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                       }
                   },
               .draw =
-                  [rows](rt::Frame& f, rt::Instance&) {
+                  [&g, rows](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       const double a = card_visibility(f, heading_y);
                       if (a > 0) {
@@ -249,6 +249,7 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                       // over the rows' ends (the list's own backdrop leaves it out).
                       const rt::View& v = f.view();
                       menus::draw_list_backdrop(d, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
+                      menus::draw_list_store_notice(d, v, g.notices.best);
                   }});
     // Where the rows are in the list, their opaque cards for its backdrop to go around.
     if (song_list_height(*rows) > 0)

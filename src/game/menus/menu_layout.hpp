@@ -36,9 +36,10 @@ constexpr double list_hint_y = 668;  // display y of the hint under the rows
 // scrolls: its position relative to the view's top-left corner.
 constexpr double back_dx = 64;
 constexpr double back_dy = 892;
+constexpr double back_half_size = 36;  // half its picture's 72 pixels
 // The song list's rows after the five songs' (which never scroll down this far) end above the back
-// button, the top of its 72-pixel picture: below that line the backdrop is drawn over them.
-constexpr double list_rows_end = back_dy - 36;
+// button: below that line the backdrop is drawn over them.
+constexpr double list_rows_end = back_dy - back_half_size;
 
 // Settings screen: each control beside or under the text that names it.
 constexpr double suara_box_x = 82, suara_box_y = 158;

@@ -37,6 +37,9 @@ double card_visibility(const rt::World& w, double card_top);
 void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha,
                    double cut = std::numeric_limits<double>::infinity());
 void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<std::pair<double, double>>& cards);
+// A best that could not be stored on the way to the list is told until the next one is, fixed on
+// the display beside the back button (`notice` empty: nothing).
+void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice);
 // The part of the list's backdrop (still on the display) over room x0..x1, y0..y1.
 void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1);
 // Draws an instance's sprite as much as its row shows.

@@ -32,7 +32,10 @@ const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int hint_colour = rt::make_colour(120, 110, 160);
 constexpr double songs_hint_dy = 44;  // the line on song folders, under the hint
 constexpr double songs_hint_px = 580;
-constexpr double store_notice_y = 830;  // display y of a failed store's line, above the back button
+// A failed store's line: on the display, in the band beside the back button.
+constexpr double store_notice_x = (menu_layout::back_dx + menu_layout::back_half_size + menu_layout::row_plate_right) / 2;
+constexpr double store_notice_line = 26;
+constexpr double store_notice_y = menu_layout::back_dy - store_notice_line;  // the first line's top
 
 void start_song(rt::Frame& f, const SongEntry& song) {
     f.audio().stop("bg_sound");
@@ -122,6 +125,22 @@ void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha, dou
     d.set_colour(plate_edge_colour);
     d.set_alpha(alpha);
     d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, true);
+}
+
+void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice) {
+    if (notice.empty()) return;
+    d.set_font("font4");
+    d.set_colour(rt::colour_red);
+    d.set_halign(rt::HAlign::center);
+    // On two lines, what failed and why, to fit beside the button.
+    const size_t why = notice.find(": ");
+    if (why == std::string::npos) {
+        d.draw_text(v.x + store_notice_x, v.y + store_notice_y + store_notice_line / 2, notice);
+    } else {
+        d.draw_text(v.x + store_notice_x, v.y + store_notice_y, notice.substr(0, why + 1));
+        d.draw_text(v.x + store_notice_x, v.y + store_notice_y + store_notice_line, notice.substr(why + 2));
+    }
+    d.set_halign(rt::HAlign::left);
 }
 
 void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1) {
@@ -272,13 +291,9 @@ void register_song_list(rt::World& w, Game& g) {
                                           line);
                           }
                       }
-                      // A best that could not be stored on the way here is told until the next one is,
-                      // fixed on the display above the back button.
-                      if (!store_notice.empty()) {
-                          d.set_colour(rt::colour_red);
-                          d.draw_text(menu_layout::centre_x, f.view().y + store_notice_y, store_notice);
-                      }
                       d.set_halign(rt::HAlign::left);
+                      // Rows after the five songs' draw it themselves, over the band that ends them.
+                      if (!g.song_list_cards) draw_list_store_notice(d, f.view(), store_notice);
                   }});
 
     w.define({.name = "scrool_obj",
