@@ -61,7 +61,10 @@ TEST(SmoothMotion, AWindowDrawsAboutTwiceAsManyFramesAsItRunsAndTheTraceStays) {
         scenario::TempFolder storage;
         std::vector<std::string> args = {"--frames", "150", "--room", "room_halvik", "--autoplay", "--seed", "3",
                                          "--dump", "120,149", "--storage", storage.path(), "--data",
-                                         TAVLORIN_DATA_DIR, "--trace", "-"};
+                                         TAVLORIN_DATA_DIR, "--trace", "-",
+                                         // a fixed buffer: the short one is watched, and the moment
+                                         // it might be given up is the real clock's
+                                         "--audio-buffer", "512"};
         if (!smooth) args.push_back("--no-smooth");
         return scenario::run_binary_args(args);
     };
