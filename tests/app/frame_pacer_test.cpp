@@ -1,6 +1,10 @@
 // Frame pacing on a made-up clock: deadlines that do not drift, new bases, the measured rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "runtime/platform/frame_pacer.hpp"
 
 namespace {
@@ -55,6 +59,69 @@ TEST(FramePacer, MeasuresWhatTheFramesTakeWithoutItsOwnWait) {
     pacer.frame_started(now);
     pacer.frame_finished(now, 30);
     EXPECT_NEAR(pacer.measured_fps(), 50, 1e-6) << "a median: one odd frame moves nothing";
+}
+
+TEST(FramePacer, TheWaitForAFramesMomentIsNotItsOwnTime) {
+    rt::FramePacer pacer(0);
+    double now = 0;
+    for (int k = 0; k < 100; ++k) {
+        pacer.frame_started(now);
+        // 20 ms of work, then 10 ms of waiting to be shown on the deadline.
+        now = pacer.frame_finished(now + 0.030, 30, 0.010);
+    }
+    EXPECT_NEAR(pacer.measured_fps(), 50, 1e-6);
+}
+
+// The windowed loop's schedule on a made-up clock: a frame's work starts its lead before the
+// deadline, and the finished frame is shown at the deadline, or at once when it is late.
+TEST(WorkLead, FramesWhoseDrawingVariesAreShownAtThePacersIntervals) {
+    const double period = 1.0 / 30;
+    rt::FramePacer pacer(0);
+    rt::WorkLead lead;
+    double due = 0, start = 0;
+    std::vector<double> shown;
+    for (int k = 0; k < 300; ++k) {
+        // 4 to 9 ms of drawing in a repeating pattern, and one 14 ms frame at k = 150.
+        const double work = k == 150 ? 0.014 : 0.004 + 0.001 * ((k * 7) % 6);
+        pacer.frame_started(start);
+        const double drawn = start + work;
+        lead.add(drawn, work);
+        const double show = std::max(drawn, due);
+        shown.push_back(show);
+        due = pacer.frame_finished(show, 30, show - drawn);
+        start = std::max(show, due - lead.lead_s(period));
+    }
+    // Once the lead has seen the pattern's longest frame, every frame is shown on its tick: the
+    // 14 ms frame alone is late, and the one after it catches up.
+    for (int k = 10; k < 300; ++k) {
+        const double interval = shown[k] - shown[k - 1];
+        if (k == 150 || k == 151)
+            EXPECT_NEAR(interval, period, 0.006) << k;
+        else
+            EXPECT_NEAR(interval, period, 1e-9) << k;
+    }
+    EXPECT_NEAR(pacer.measured_fps(), 1 / 0.007, 1e-6) << "the median work, not the period";
+}
+
+TEST(WorkLead, IsTheLastSecondsLongestWorkAndAMarginAtMostAFrame) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> frames;  // (end, work)
+        double period, lead;
+    };
+    const double m = rt::WorkLead::margin_s;
+    const Case cases[] = {
+        {"nothing measured: a whole frame", {}, 0.033, 0.033},
+        {"the longest of the second", {{1.0, 0.006}, {1.03, 0.009}, {1.06, 0.005}}, 0.033, 0.009 + m},
+        {"a long frame over a second ago is forgotten", {{1.0, 0.020}, {1.5, 0.005}, {2.01, 0.006}}, 0.033,
+         0.006 + m},
+        {"a stall leads by no more than a frame", {{1.0, 0.4}}, 0.033, 0.033},
+    };
+    for (const Case& c : cases) {
+        rt::WorkLead lead;
+        for (auto [end, work] : c.frames) lead.add(end, work);
+        EXPECT_NEAR(lead.lead_s(c.period), c.lead, 1e-12) << c.what;
+    }
 }
 
 // The meter on its own: frames of a given cost, back to back.

@@ -17,6 +17,8 @@
 
 namespace rt::gfx {
 
+void GlContext::finish() const { glFinish(); }
+
 namespace detail {
 
 std::string gl_description() {

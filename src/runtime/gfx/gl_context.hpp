@@ -19,6 +19,9 @@ public:
     virtual unsigned framebuffer() const = 0;
     // Shows the finished frame (windows); nothing offscreen, where the frame stays readable.
     virtual void present() = 0;
+    // Waits until everything drawn so far is in the frame, to its last pixel, so that a frame
+    // shown at a set moment costs only its swap then.
+    virtual void finish() const;
     // The window, for the platform code to read its events; null offscreen.
     virtual SDL_Window* window() const { return nullptr; }
     // Which path made the context and what GL it got, for logs and reports.

@@ -1,6 +1,8 @@
 // The window's and the page's loops around the frame step.
 #include "runtime/platform/device_loop.hpp"
 
+#include <algorithm>
+
 #include "runtime/json.hpp"
 #include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/display_pacer.hpp"
@@ -53,23 +55,37 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
         ++f;
         return true;
     };
+    // Without smooth motion each logic frame is shown on its own deadline: its work starts a
+    // little before (WorkLead) and the finished frame waits for the moment, as frames wait for
+    // the display's ticks with smooth motion.
+    WorkLead lead;
+    double work_from_s = started_s;
     while (o.plan.runs(f, world)) {
         if (!o.smooth()) {
             display.set_vsync(false);
+            wait_until(work_from_s);
+            const double work_started_s = monotonic_seconds();
             if (!logic_frame(true)) break;
-            kit.context->present();
-            shown(monotonic_seconds());
-            logic_due_s = frames.finished(monotonic_seconds(), world.target_fps());
-            frames.schedule.logic_ran(logic_due_s, 1.0 / frame_seconds(world));
+            kit.context->finish();
+            const double drawn_s = monotonic_seconds();
+            lead.add(drawn_s, drawn_s - work_started_s);
             wait_until(logic_due_s);
+            const double waited_s = std::max(0.0, monotonic_seconds() - drawn_s);
+                    kit.context->present();
+            const double now_s = monotonic_seconds();
+            shown(now_s);
+            logic_due_s = frames.finished(now_s, world.target_fps(), waited_s);
+            frames.schedule.logic_ran(logic_due_s, 1.0 / frame_seconds(world));
+            work_from_s = logic_due_s - lead.lead_s(frame_seconds(world));
             continue;
         }
         display.set_vsync(true);
-        // Every logic frame due by now (a few at most: the pacer starts afresh when far behind).
+        // Every logic frame due by the time this drawing is shown (a few at most: the pacer starts
+        // afresh when far behind).
         // The governor measures a logic frame with the drawing that follows it, as without
         // smooth motion, so that it reads the same device either way.
         bool stop = false, ran = false;
-        for (int n = 0; n < 4 && o.plan.runs(f, world) && monotonic_seconds() >= logic_due_s; ++n) {
+        for (int n = 0; n < 4 && o.plan.runs(f, world) && display.shows_at(monotonic_seconds()) >= logic_due_s; ++n) {
             if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps());
             const double slot_s = logic_due_s;
             if (!logic_frame(false)) {
@@ -80,10 +96,11 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
             frames.schedule.logic_ran(slot_s, 1.0 / frame_seconds(world));
         }
         if (stop || world.ended()) break;
-        world.draw_between(frames.schedule.blend_at(monotonic_seconds()));
-        display.present(*kit.context);
+        // What the frame shows is the room at the moment it is shown.
+        world.draw_between(frames.schedule.blend_at(display.shows_at(monotonic_seconds())));
+        const double waited_s = display.present(*kit.context);
         shown(monotonic_seconds());
-        if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps());
+        if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps(), waited_s);
         display.wait();
     }
     return error;

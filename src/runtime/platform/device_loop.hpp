@@ -25,8 +25,11 @@ public:
     DeviceFrames(DeviceKit& kit, World& world, double now_s, std::vector<double> reading_bounds_fps);
     // The kit's input first, then `in.events`; the device's measured rate. Returns step_frame's.
     bool step(FrameInput in, std::string& error);
-    // The frame after the drawing: the time the next logic frame is due.
-    double finished(double now_s, double target_fps) { return pacer.frame_finished(now_s, target_fps); }
+    // The frame after the drawing, shown after `waited_s` of waiting for its moment: the time
+    // the next logic frame is due.
+    double finished(double now_s, double target_fps, double waited_s = 0) {
+        return pacer.frame_finished(now_s, target_fps, waited_s);
+    }
 
     DeviceKit& kit;
     World& world;

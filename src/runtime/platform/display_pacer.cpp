@@ -3,16 +3,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "runtime/gfx/gl_context.hpp"
-#include "runtime/platform/frame_pacer.hpp"
 
 namespace rt {
 
-DisplayPacer::DisplayPacer(SDL_Window* window) {
+DisplayPacer::DisplayPacer(SDL_Window* window) : work_started_s_(monotonic_seconds()) {
     SDL_DisplayMode mode;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
-        refresh_hz_ = mode.refresh_rate;
+        refresh_hz_ = mode.refresh_rate, refresh_known_ = true;
 }
 
 void DisplayPacer::set_vsync(bool on) {
@@ -22,9 +23,26 @@ void DisplayPacer::set_vsync(bool on) {
     // refresh later.
     if (on && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!on) SDL_GL_SetSwapInterval(0);
+    // A system without vsync refuses the interval and reads 0; a virtual display (one that states
+    // no refresh rate) may take it and still swap at once.
+    vsync_works_ = on && refresh_known_ && SDL_GL_GetSwapInterval() != 0;
 }
 
-void DisplayPacer::present(gfx::GlContext& context) {
+double DisplayPacer::next_tick_s() const { return base_s_ == 0 ? 0 : base_s_ + ticks_ / refresh_hz_; }
+
+double DisplayPacer::shows_at(double now_s) const {
+    return shows_on_ticks() ? std::max(now_s, next_tick_s()) : now_s;
+}
+
+double DisplayPacer::present(gfx::GlContext& context) {
+    double waited_s = 0;
+    if (shows_on_ticks()) {
+        context.finish();
+        const double drawn_s = monotonic_seconds();
+        lead_.add(drawn_s, drawn_s - work_started_s_);
+        wait_until(next_tick_s());
+        waited_s = std::max(0.0, monotonic_seconds() - drawn_s);
+    }
     context.present();
     const double now = monotonic_seconds();
     const double period = 1.0 / refresh_hz_;
@@ -34,8 +52,13 @@ void DisplayPacer::present(gfx::GlContext& context) {
         base_s_ = now;
         ticks_ = 1;
     }
+    return waited_s;
 }
 
-void DisplayPacer::wait() const { wait_until(base_s_ + ticks_ / refresh_hz_); }
+void DisplayPacer::wait() {
+    const double lead_s = shows_on_ticks() ? lead_.lead_s(1.0 / refresh_hz_) : 0;
+    wait_until(next_tick_s() - lead_s);
+    work_started_s_ = monotonic_seconds();
+}
 
 }  // namespace rt

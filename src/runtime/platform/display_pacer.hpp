@@ -1,8 +1,11 @@
 // Showing drawn frames at the display's refresh: ticks at the display's rate, counted from a base
-// time so that they never drift, and vsync on as well where the system has it. A display without
-// vsync (a virtual one) takes a frame at every tick; behind a swap that waits for the display the
-// tick only keeps the loop from drawing faster than the display shows.
+// time so that they never drift, and vsync on as well where the system has it. Behind a swap that
+// waits for the display the tick only keeps the loop from drawing faster than the display shows.
+// A display without vsync (vsync refused, or a virtual display that states no refresh rate) shows a frame at every tick instead:
+// the frame's work starts a little before its tick (WorkLead), and the finished frame waits for
+// the tick, so frames are shown at the display's intervals however long each one took to draw.
 #pragma once
+#include "runtime/platform/frame_pacer.hpp"
 
 struct SDL_Window;
 
@@ -16,17 +19,27 @@ class DisplayPacer {
 public:
     explicit DisplayPacer(SDL_Window* window);
     void set_vsync(bool on);
-    void present(gfx::GlContext& context);
-    // Until the next tick. Logic frames that fall due meanwhile run at the tick, as they would
-    // behind a swap that waits for the display.
-    void wait() const;
+    // Shows the drawn frame; the seconds it waited for its tick.
+    double present(gfx::GlContext& context);
+    // Until the next frame's work should start. Logic frames that fall due meanwhile run then,
+    // as they would behind a swap that waits for the display.
+    void wait();
+    // When a frame drawn now will be shown.
+    double shows_at(double now_s) const;
     double refresh_hz() const { return refresh_hz_; }
 
 private:
+    bool shows_on_ticks() const { return !vsync_works_; }
+    double next_tick_s() const;
+
     double refresh_hz_ = 60;
+    bool refresh_known_ = false;
     bool vsync_ = false;
+    bool vsync_works_ = false;
     double base_s_ = 0;
     long ticks_ = 0;
+    double work_started_s_;
+    WorkLead lead_;
 };
 
 }  // namespace rt

@@ -46,8 +46,20 @@ void FrameRateMeter::add_frame(double end_s, double frame_s) {
     }
 }
 
-double FramePacer::frame_finished(double now_s, double target_fps) {
-    meter_.add_frame(now_s, now_s - started_s_);
+void WorkLead::add(double end_s, double work_s) {
+    while (!longest_.empty() && longest_.back().work_s <= work_s) longest_.pop_back();
+    longest_.push_back({end_s, work_s});
+    while (longest_.front().end_s <= end_s - window_s) longest_.pop_front();
+}
+
+double WorkLead::lead_s(double period_s) const {
+    if (!(period_s > 0)) return 0;
+    if (longest_.empty()) return period_s;
+    return std::clamp(longest_.front().work_s + margin_s, 0.0, period_s);
+}
+
+double FramePacer::frame_finished(double now_s, double target_fps, double waited_s) {
+    meter_.add_frame(now_s, now_s - started_s_ - waited_s);
     if (!(target_fps > 0)) target_fps = 30;
     if (target_fps != base_fps_) {
         // A new rate counts from the start of this frame.

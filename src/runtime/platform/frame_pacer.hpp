@@ -40,6 +40,26 @@ private:
     double across_since_s_ = 0;
 };
 
+// How long before a frame is due to be shown its work should start: the longest work of the last
+// second's frames and a margin, at most one frame. A frame whose drawing is finished early waits
+// for its moment, so frames are shown at the pacer's intervals rather than the drawing's, for
+// only as much added latency as the work varies.
+class WorkLead {
+public:
+    // A frame that ended at `end_s` took `work_s` from its start to its last pixel.
+    void add(double end_s, double work_s);
+    double lead_s(double period_s) const;
+
+    static constexpr double window_s = 1.0;
+    static constexpr double margin_s = 0.0015;
+
+private:
+    struct Sample {
+        double end_s, work_s;
+    };
+    std::deque<Sample> longest_;  // falling work times: the front is the window's longest
+};
+
 class FramePacer {
 public:
     // Times are seconds of a monotonic clock. `reading_bounds_fps`: see FrameRateMeter.
@@ -47,8 +67,9 @@ public:
         : base_s_(now_s), meter_(std::move(reading_bounds_fps)) {}
     // The frame's work starts.
     void frame_started(double now_s) { started_s_ = now_s; }
-    // The frame's work is done; returns the time at which the next frame should start.
-    double frame_finished(double now_s, double target_fps);
+    // The frame's work is done and it is shown, after `waited_s` of waiting for its moment
+    // (not counted as its own time); returns the time at which the next frame is due.
+    double frame_finished(double now_s, double target_fps, double waited_s = 0);
     // The meter's reading: 60 before the first frame.
     double measured_fps() const { return meter_.reading(); }
 
