@@ -86,7 +86,27 @@ void BM_DrawPlayFrame(benchmark::State& state) {
     }
 }
 
+// Frames of play drawn the same way, one every fifth frame of the song from where the one above is
+// drawn to about a minute in: the song's busier and quieter moments, not one frame's.
+void BM_DrawPlaySong(benchmark::State& state) {
+    std::string error;
+    OffscreenSong song("tavlorin-bench-song", error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 5; ++i) song.world->run_frame({});
+        state.ResumeTiming();
+        song.world->draw_between(1);
+        glFinish();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlayFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// 300 frames, 5 apart: 1500 frames, 50 s at 30 frames a second.
+BENCHMARK(BM_DrawPlaySong)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(300);

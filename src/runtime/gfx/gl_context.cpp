@@ -88,9 +88,9 @@ private:
 }  // namespace
 
 #ifndef __EMSCRIPTEN__
-std::unique_ptr<GlContext> make_window_context(const std::string& title, std::string& error) {
-    // GLES calls go through EGL's dispatch, so the X11 window must get an EGL context too.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+namespace {
+
+std::unique_ptr<GlContext> open_window_context(const std::string& title, std::string& error) {
     const char* asked_for = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment's SDL_VIDEODRIVER too
     const std::string asked = asked_for ? asked_for : "";
     bool hinted = false;
@@ -142,6 +142,24 @@ std::unique_ptr<GlContext> make_window_context(const std::string& title, std::st
     SDL_GL_SetSwapInterval(0);
     ctx->desc_ = "SDL window (" + std::string(SDL_GetCurrentVideoDriver()) + "); " + gl_description();
     return ctx;
+}
+
+}  // namespace
+
+std::unique_ptr<GlContext> make_window_context(const std::string& title, std::string& error) {
+    // On X11 the OpenGL ES context comes from GLX where it offers one (SDL itself takes EGL where
+    // it does not): a software GLX hands each frame to the X server through shared memory, where
+    // EGL's writes every frame's pixels down the X socket; under llvmpipe a song costs about a
+    // fifth less CPU. Where GLX claims ES contexts but cannot make one, EGL is tried after all.
+    // Other video drivers make EGL contexts either way.
+    std::string glx_error;
+    for (const char* force_egl : {"0", "1"}) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, force_egl);
+        if (auto ctx = open_window_context(title, error)) return ctx;
+        if (glx_error.empty()) glx_error = error;
+    }
+    error = glx_error;
+    return nullptr;
 }
 
 #else

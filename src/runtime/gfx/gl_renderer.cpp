@@ -490,7 +490,7 @@ void GlRendererImpl::flush() {
     // Placeholders stay sharp so that they read as missing art, not as a blurry picture.
     const int filter = switches_.texture_interpolation && !t->placeholder ? 1 : 0;
     if (t->filter != filter) {
-        GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+        GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
                            : (t->mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
