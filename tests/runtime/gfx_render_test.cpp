@@ -340,6 +340,34 @@ TEST_F(GfxRender, BackgroundPartsAreCutFromThePictureAndDrawnUnscaled) {
     EXPECT_EQ(p.at(304, 309), black) << "8 rows high";
 }
 
+TEST_F(GfxRender, PicturesAtWholeMultiplesOfTheirTexelsShowThemAsBlocks) {
+    struct Case {
+        const char* what;
+        double view_w, view_h;
+        bool blocks;  // every pixel one texel's colour; otherwise the filter blends at the edges
+    };
+    const Case cases[] = {
+        {"twice across and down", 320, 480, true},
+        {"the display's width, twice down", 640, 480, true},
+        {"one and a half times", 640 / 1.5, 960 / 1.5, false},
+        {"a view off the whole pixels", 640.5, 480, false},
+    };
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    for (const Case& c : cases) {
+        renderer_->begin_frame(rt::colour_black, 0, 0, c.view_w, c.view_h);
+        renderer_->set_texture_interpolation(true);
+        renderer_->draw_background("thirds", 0, 0);
+        renderer_->end_frame();
+        const Picture p = shot();
+        int blends = 0;
+        for (int x = 0; x < static_cast<int>(48 * 640 / c.view_w) - 1; ++x) {
+            const Rgb px = p.at(x, 1);
+            if (!(px == red || px == blue || px == white)) ++blends;
+        }
+        EXPECT_EQ(blends == 0, c.blocks) << c.what << ": " << blends << " blended pixels";
+    }
+}
+
 TEST_F(GfxRender, TextFromTheGlyphAtlasByAlignment) {
     struct Case {
         rt::HAlign align;

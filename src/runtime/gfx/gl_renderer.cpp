@@ -269,9 +269,14 @@ private:
             if (l >= r || u >= b) continue;
             const TexCoords tex{static_cast<float>(l / t.width), static_cast<float>(u / t.height),
                                 static_cast<float>(r / t.width), static_cast<float>(b / t.height)};
-            append_rect(batch_, x + (l - left) * sx, y + (u - top) * sy, x + (r - left) * sx, y + (b - top) * sy, tex, c);
+            const double x0 = x + (l - left) * sx, y0 = y + (u - top) * sy, x1 = x + (r - left) * sx,
+                         y1 = y + (b - top) * sy;
+            append_rect(batch_, x0, y0, x1, y1, tex, c);
+            if (whole_texels_on_whole_pixels(l, u, r, b, x0, y0, x1, y1)) ++batch_replicated_quads_;
         }
     }
+    bool whole_texels_on_whole_pixels(double l, double u, double r, double b, double x0, double y0, double x1,
+                                      double y1) const;
     Texture& background_texture(const std::string& name) {
         return texture_file("backgrounds/" + name + ".png", TextureUse::image);
     }
@@ -305,6 +310,8 @@ private:
     QuadBatch batch_;
     Texture* batch_texture_ = nullptr;
     bool batch_cull_ = false;
+    // Quads of the batch whose texels each cover a whole block of pixels (see flush).
+    std::size_t batch_replicated_quads_ = 0;
 
     std::unordered_map<std::string, Texture> textures_;
     Texture white_;
@@ -457,6 +464,27 @@ void GlRendererImpl::apply_all_state() {
     general_.mvp_dirty = opaque_.mvp_dirty = true;
 }
 
+// Whether the texels [l, r) x [u, b), placed at (x0, y0)-(x1, y1) in the room, land on whole pixels
+// of the viewport, each texel on a whole number of pixels across and down, through a plain
+// orthographic projection (no turn). Sampled at the pixels' centres, such a picture shows each
+// texel as a block of pixels.
+bool GlRendererImpl::whole_texels_on_whole_pixels(double l, double u, double r, double b, double x0, double y0,
+                                                  double x1, double y1) const {
+    const Mat4& p = projection_;
+    if (p.at(3, 0) != 0 || p.at(3, 1) != 0 || p.at(3, 2) != 0 || p.at(3, 3) != 1 || p.at(0, 1) != 0 ||
+        p.at(1, 0) != 0)
+        return false;
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    if (!whole(l) || !whole(u) || !whole(r) || !whole(b) || r <= l || b <= u) return false;
+    const double px0 = (p.at(0, 0) * x0 + p.at(0, 3) + 1) * 0.5 * vp_w_;
+    const double px1 = (p.at(0, 0) * x1 + p.at(0, 3) + 1) * 0.5 * vp_w_;
+    const double py0 = (p.at(1, 1) * y0 + p.at(1, 3) + 1) * 0.5 * vp_h_;
+    const double py1 = (p.at(1, 1) * y1 + p.at(1, 3) + 1) * 0.5 * vp_h_;
+    if (!whole(px0) || !whole(px1) || !whole(py0) || !whole(py1)) return false;
+    const double across = std::fabs(px1 - px0) / (r - l), down = std::fabs(py1 - py0) / (b - u);
+    return across >= 1 - 1e-6 && down >= 1 - 1e-6 && whole(across) && whole(down);
+}
+
 bool GlRendererImpl::batch_opaque() const {
     for (const Vertex& v : batch_.vertices())
         if (v.a != 255) return false;
@@ -468,6 +496,7 @@ void GlRendererImpl::flush() {
     if (!frame_open_) {
         // Drawn outside a frame: it must not land on the finished one that screenshots read.
         batch_.clear();
+        batch_replicated_quads_ = 0;
         return;
     }
     Texture* t = batch_texture_ ? batch_texture_ : &white_;
@@ -488,7 +517,12 @@ void GlRendererImpl::flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
     // Placeholders stay sharp so that they read as missing art, not as a blurry picture.
-    const int filter = switches_.texture_interpolation && !t->placeholder ? 1 : 0;
+    // A picture laid texel for texel on whole blocks of pixels (a background at the display's own
+    // scale or a whole multiple of it) is sampled nearest: at each pixel's centre the filter would
+    // only blend in a quarter of the neighbouring texel where a texel spans two pixels, and
+    // filtering is what costs a software rasterizer most of a full-screen picture's pixels.
+    const bool replicated = batch_replicated_quads_ == batch_.quads();
+    const int filter = switches_.texture_interpolation && !t->placeholder && !replicated ? 1 : 0;
     if (t->filter != filter) {
         GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
                            : (t->mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
@@ -508,6 +542,7 @@ void GlRendererImpl::flush() {
     ++stats_.draw_calls;
     stats_.quads += static_cast<int>(batch_.quads());
     batch_.clear();
+    batch_replicated_quads_ = 0;
 }
 
 // The bars around the letterboxed game (above and below on a screen taller than 2:3) show the
@@ -543,6 +578,7 @@ void GlRendererImpl::fill_bars(int dw, int dh) {
 void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) {
     ctx_.make_current();
     batch_.clear();
+    batch_replicated_quads_ = 0;
     stats_ = {};
     frame_open_ = true;
     frame_done_ = false;
