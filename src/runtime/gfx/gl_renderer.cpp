@@ -524,7 +524,7 @@ void GlRendererImpl::flush() {
     const bool replicated = batch_replicated_quads_ == batch_.quads();
     const int filter = switches_.texture_interpolation && !t->placeholder && !replicated ? 1 : 0;
     if (t->filter != filter) {
-        GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
+        GLint min = filter ? (t->mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
                            : (t->mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
