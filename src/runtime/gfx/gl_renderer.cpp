@@ -37,35 +37,28 @@ void main() {
 }
 )";
 
-// highp: the floor repeats its texture hundreds of times along the highway, beyond what
-// mediump texture coordinates can tell apart.
-const char* const fragment_shader_source = R"(#version 300 es
+// The fragment shaders, by what a draw needs. highp: the floor repeats its texture hundreds of
+// times along the highway, beyond what mediump texture coordinates can tell apart.
+//  - A fully transparent texel must not hide what lies behind it in the depth buffer, so it is
+//    discarded; a draw whose every texel and vertex is opaque has none, and a shader that never
+//    discards lets a software rasterizer test and write depth before shading, and skip the
+//    shading of what is hidden.
+//  - A draw whose vertices are all white takes its texels as they are: a software rasterizer
+//    then neither interpolates nor multiplies the colour at each pixel.
+std::string fragment_shader_source(bool opaque, bool white) {
+    std::string s = R"(#version 300 es
 precision highp float;
 in vec2 v_texcoord;
 in vec4 v_colour;
 uniform sampler2D u_texture;
 out vec4 o_colour;
 void main() {
-    vec4 c = texture(u_texture, v_texcoord) * v_colour;
-    // A fully transparent texel must not hide what lies behind it in the depth buffer.
-    if (c.a < 0.004) discard;
-    o_colour = c;
-}
 )";
-
-// The same without the discard, for draws whose every texel and vertex is opaque: nothing can be
-// transparent there, and a shader that never discards lets a software rasterizer test and write
-// depth before shading, and skip the shading of what is hidden.
-const char* const opaque_fragment_shader_source = R"(#version 300 es
-precision highp float;
-in vec2 v_texcoord;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-void main() {
-    o_colour = texture(u_texture, v_texcoord) * v_colour;
+    s += white ? "    vec4 c = texture(u_texture, v_texcoord);\n" : "    vec4 c = texture(u_texture, v_texcoord) * v_colour;\n";
+    if (!opaque) s += "    if (c.a < 0.004) discard;\n";
+    s += "    o_colour = c;\n}\n";
+    return s;
 }
-)";
 
 // Quads per draw call: their vertices must be reachable by 16-bit indices.
 constexpr std::size_t max_batch_quads = 65536 / 4;
@@ -144,7 +137,7 @@ public:
     void set_projection_ortho(double x, double y, double w, double h, double angle_deg = 0) override {
         flush();
         BasicRenderer::set_projection_ortho(x, y, w, h, angle_deg);
-        general_.mvp_dirty = opaque_.mvp_dirty = true;
+        programs_need_mvp();
     }
     void set_projection_perspective(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,
                                     double xup, double yup, double zup, double fov_deg, double aspect, double znear,
@@ -152,7 +145,7 @@ public:
         flush();
         BasicRenderer::set_projection_perspective(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup, fov_deg, aspect,
                                                   znear, zfar);
-        general_.mvp_dirty = opaque_.mvp_dirty = true;
+        programs_need_mvp();
     }
 
     void draw_box(double x1, double y1, double z1, double x2, double y2, double z2, int texture, double hrepeat,
@@ -242,6 +235,11 @@ private:
     void apply_depth();
     void apply_blend();
     bool batch_opaque() const;
+    bool batch_white() const;
+    void programs_need_mvp() {
+        for (auto& row : programs_)
+            for (Program& p : row) p.mvp_dirty = true;
+    }
     void apply_all_state();
 
     void warn_once(const std::string& key, const std::string& message) {
@@ -301,8 +299,9 @@ private:
         GLint u_mvp = -1;
         bool mvp_dirty = true;
     };
-    bool make_program(Program& p, const char* fragment_source, std::string& error);
-    Program general_, opaque_;
+    bool make_program(Program& p, const std::string& fragment_source, std::string& error);
+    // [opaque][white], as fragment_shader_source makes them.
+    Program programs_[2][2];
     Program* current_ = nullptr;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint max_texture_size_ = 2048;
@@ -344,14 +343,14 @@ GlRendererImpl::~GlRendererImpl() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(general_.id);
-    glDeleteProgram(opaque_.id);
+    for (auto& row : programs_)
+        for (Program& p : row) glDeleteProgram(p.id);
 }
 
-bool GlRendererImpl::make_program(Program& p, const char* fragment_source, std::string& error) {
+bool GlRendererImpl::make_program(Program& p, const std::string& fragment_source, std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader_source, error);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source.c_str(), error);
     if (!fs) {
         glDeleteShader(vs);
         return false;
@@ -381,8 +380,9 @@ bool GlRendererImpl::init(std::string& error) {
         error = "the GL context cannot be made current";
         return false;
     }
-    if (!make_program(general_, fragment_shader_source, error)) return false;
-    if (!make_program(opaque_, opaque_fragment_shader_source, error)) return false;
+    for (int opaque = 0; opaque < 2; ++opaque)
+        for (int white = 0; white < 2; ++white)
+            if (!make_program(programs_[opaque][white], fragment_shader_source(opaque, white), error)) return false;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -450,8 +450,8 @@ void GlRendererImpl::apply_blend() {
 }
 
 void GlRendererImpl::apply_all_state() {
-    current_ = &general_;
-    glUseProgram(general_.id);
+    current_ = &programs_[0][0];
+    glUseProgram(current_->id);
     glBindVertexArray(vao_);
     apply_depth();
     apply_blend();
@@ -461,7 +461,7 @@ void GlRendererImpl::apply_all_state() {
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     batch_cull_ = false;
-    general_.mvp_dirty = opaque_.mvp_dirty = true;
+    programs_need_mvp();
 }
 
 // Whether the texels [l, r) x [u, b), placed at (x0, y0)-(x1, y1) in the room, land on whole pixels
@@ -485,6 +485,12 @@ bool GlRendererImpl::whole_texels_on_whole_pixels(double l, double u, double r, 
     return across >= 1 - 1e-6 && down >= 1 - 1e-6 && whole(across) && whole(down);
 }
 
+bool GlRendererImpl::batch_white() const {
+    for (const Vertex& v : batch_.vertices())
+        if ((v.r & v.g & v.b & v.a) != 255) return false;
+    return true;
+}
+
 bool GlRendererImpl::batch_opaque() const {
     for (const Vertex& v : batch_.vertices())
         if (v.a != 255) return false;
@@ -503,7 +509,7 @@ void GlRendererImpl::flush() {
     // Wholly opaque with the usual blend: blending would give back the drawn colour, so it is
     // left off, and the program that never discards draws it.
     const bool opaque = t->opaque && batch_opaque() && (!switches_.alpha_blend || switches_.blend == Blend::normal);
-    Program& program = opaque ? opaque_ : general_;
+    Program& program = programs_[opaque][batch_white()];
     if (current_ != &program) {
         glUseProgram(program.id);
         current_ = &program;
