@@ -558,7 +558,7 @@ void GlRendererImpl::fill_bars(int dw, int dh) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, dw, dh);
     glClearColor(bar_sky_red / 255.f, bar_sky_green / 255.f, bar_sky_blue / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     const double scale = vp_w_ / double(display_width_px);
     const int cell = std::max(8, static_cast<int>(std::lround(56 * scale)));
@@ -612,7 +612,9 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
     glEnable(GL_SCISSOR_TEST);
     glClearColor(colour_red_of(clear_colour) / 255.f, colour_green_of(clear_colour) / 255.f,
                  colour_blue_of(clear_colour) / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil is never used, but depth and stencil share their words: clearing both is a plain
+    // fill, where clearing the depth alone must keep each word's stencil bits.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     apply_all_state();
     BasicRenderer::set_projection_ortho(view_x, view_y, view_w, view_h, 0);
