@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/library/charts.hpp"
+#include "game/library/placement.hpp"
 #include "game/library/song_ini.hpp"
 #include "library_support.hpp"
 
@@ -193,6 +194,24 @@ TEST(LibraryReaders, ChartTextsWithQuirks) {
     const ReadChart zero = read_text_chart("[SyncTrack]\n{\n0 = B 0\n}\n[EasySingle]\n{\n192 = N 1 0\n}\n");
     ASSERT_EQ(zero.parts[0].size(), 1u);
     EXPECT_EQ(zero.parts[0][0].ms, 500);
+}
+
+TEST(LibraryReaders, AnOffsetOrDelayBeyondTenMinutesIsIgnored) {
+    // A hand-edited offset far enough out would leave every note past the music, at places along
+    // the highway too far out to hold a long note's length.
+    const struct {
+        const char* offset;
+        double ms;
+    } cases[] = {{"0.5", 500}, {"-599.5", -599500}, {"600", 0}, {"-600", 0}, {"011111111111111105555555555555", 0}};
+    for (const auto& c : cases) {
+        const ReadChart r = read_text_chart(std::string("[Song]\n{\n  Offset = ") + c.offset +
+                                            "\n}\n[ExpertSingle]\n{\n  768 = N 1 192\n}\n");
+        EXPECT_EQ(r.offset_ms, c.ms) << c.offset;
+        const PlacedChart p = place_notes(r.parts[3], r.offset_ms, 0);
+        EXPECT_EQ(p.counts.long_notes, c.ms < -1000 ? 0 : 1) << c.offset << ": the long note keeps its length";
+    }
+    for (const char* delay : {"600000", "-600000", "1e300"})
+        EXPECT_EQ(read_song_ini(std::string("[song]\ndelay = ") + delay + "\n").delay_ms, 0) << delay;
 }
 
 TEST(LibraryReaders, SongIniInAnyCaseWithBomAndCrlf) {

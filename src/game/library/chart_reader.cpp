@@ -70,7 +70,8 @@ ReadChart read_text_chart(std::string_view text) {
         if (iequals(section, "Song")) {
             double v;
             if (iequals(key, "Resolution") && parse_double(value, v) && v > 0) resolution = v;
-            if (iequals(key, "Offset") && parse_double(value, v)) out.offset_ms = v * 1000;
+            if (iequals(key, "Offset") && parse_double(value, v) && std::fabs(v * 1000) < longest_shift_ms)
+                out.offset_ms = v * 1000;
             continue;
         }
         std::uint64_t tick;

@@ -57,6 +57,10 @@ struct ReadChart {
 
 // Notes beyond this time are dropped: no song the game plays is longer.
 constexpr double longest_song_ms = 30.0 * 60 * 1000;
+// A song's delay or a chart's offset beyond ten minutes either way is taken for a mistake and
+// ignored: it would put every note past the music, and far enough along the highway that the
+// notes' places lose their precision.
+constexpr double longest_shift_ms = 10.0 * 60 * 1000;
 // A sustain shorter than a third of a beat is a normal note.
 constexpr double shortest_sustain_beats = 1.0 / 3.0;
 // A reader takes at most this many notes per difficulty; the rest are dropped with a warning.

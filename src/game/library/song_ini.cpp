@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "game/library/charts.hpp"
 #include "game/library/text.hpp"
 #include "runtime/storage/ini.hpp"
 
@@ -52,7 +53,7 @@ SongInfo read_song_ini(std::string_view text) {
             else if (key == "charter" || key == "frets") {
                 if (key == "charter" || info.charter.empty()) info.charter = shown_text(value);
             } else if (key == "song_length" && number(value, v) && v >= 0) info.song_length_ms = v;
-            else if (key == "delay" && number(value, v) && std::fabs(v) < 600000) info.delay_ms = v;
+            else if (key == "delay" && number(value, v) && std::fabs(v) < longest_shift_ms) info.delay_ms = v;
             else if (key == "preview_start_time" && number(value, v) && v >= 0) info.preview_start_ms = v;
             else if (key == "diff_guitar" && number(value, v) && v >= -1 && v <= 6) info.diff_guitar = static_cast<int>(v);
         });
