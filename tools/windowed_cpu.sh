@@ -26,18 +26,20 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "the game did not start"; cat "$out/log"; exit 1; }
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# The X server's share too: showing a frame costs it the copy of the frame into its screen.
+xpid=$(pgrep -P "$runner" -x Xvfb || true)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 sleep "$lead"
-t0=$(ticks); w0=$(date +%s.%N)
+t0=$(ticks "$pid"); x0=$( [ -n "$xpid" ] && ticks "$xpid" || echo 0); w0=$(date +%s.%N)
 sleep "$seconds"
-t1=$(ticks); w1=$(date +%s.%N)
+t1=$(ticks "$pid"); x1=$( [ -n "$xpid" ] && ticks "$xpid" || echo 0); w1=$(date +%s.%N)
 # The run ends by itself a few seconds later (--frames), writing its frame times.
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill "$pid" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
-awk -v a="$t0" -v b="$t1" -v hz="$hz" -v w0="$w0" -v w1="$w1" \
-  'BEGIN { printf "CPU %.1f %% of one core over %.1f s of the song\n", 100 * (b - a) / hz / (w1 - w0), w1 - w0 }'
+awk -v a="$t0" -v b="$t1" -v x0="$x0" -v x1="$x1" -v hz="$hz" -v w0="$w0" -v w1="$w1" \
+  'BEGIN { w = w1 - w0; printf "CPU %.1f %% of one core over %.1f s of the song; with the X server %.1f %%\n", 100 * (b - a) / hz / w, w, 100 * (b - a + x1 - x0) / hz / w }'
 if [ -s "$out/frames.txt" ]; then
   here=$(cd "$(dirname "$0")" && pwd)
   python3 "$here/frame_spread.py" "$out/frames.txt" --skip "$lead"
