@@ -1,8 +1,6 @@
 // The window's and the page's loops around the frame step.
 #include "runtime/platform/device_loop.hpp"
 
-#include <algorithm>
-
 #include "runtime/json.hpp"
 #include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/display_pacer.hpp"
@@ -55,28 +53,19 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
         ++f;
         return true;
     };
-    // Without smooth motion each logic frame is shown on its own deadline: its work starts a
-    // little before (WorkLead) and the finished frame waits for the moment, as frames wait for
+    // Without smooth motion each logic frame is shown on its own deadline, as frames are shown on
     // the display's ticks with smooth motion.
-    WorkLead lead;
-    double work_from_s = started_s;
+    OnTimePresenter on_time(started_s);
     while (o.plan.runs(f, world)) {
         if (!o.smooth()) {
             display.set_vsync(false);
-            wait_until(work_from_s);
-            const double work_started_s = monotonic_seconds();
+            on_time.wait_to_start(logic_due_s, frame_seconds(world));
             if (!logic_frame(true)) break;
-            kit.context->finish();
-            const double drawn_s = monotonic_seconds();
-            lead.add(drawn_s, drawn_s - work_started_s);
-            wait_until(logic_due_s);
-            const double waited_s = std::max(0.0, monotonic_seconds() - drawn_s);
-                    kit.context->present();
+            const double waited_s = on_time.present_at(*kit.context, logic_due_s);
             const double now_s = monotonic_seconds();
             shown(now_s);
             logic_due_s = frames.finished(now_s, world.target_fps(), waited_s);
             frames.schedule.logic_ran(logic_due_s, 1.0 / frame_seconds(world));
-            work_from_s = logic_due_s - lead.lead_s(frame_seconds(world));
             continue;
         }
         display.set_vsync(true);

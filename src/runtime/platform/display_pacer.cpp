@@ -9,7 +9,22 @@
 
 namespace rt {
 
-DisplayPacer::DisplayPacer(SDL_Window* window) : work_started_s_(monotonic_seconds()) {
+void OnTimePresenter::wait_to_start(double show_s, double period_s) {
+    wait_until(show_s - lead_.lead_s(period_s));
+    work_started_s_ = monotonic_seconds();
+}
+
+double OnTimePresenter::present_at(gfx::GlContext& context, double show_s) {
+    context.finish();
+    const double drawn_s = monotonic_seconds();
+    lead_.add(drawn_s, drawn_s - work_started_s_);
+    wait_until(show_s);
+    const double waited_s = std::max(0.0, monotonic_seconds() - drawn_s);
+    context.present();
+    return waited_s;
+}
+
+DisplayPacer::DisplayPacer(SDL_Window* window) : on_time_(monotonic_seconds()) {
     SDL_DisplayMode mode;
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
@@ -36,14 +51,10 @@ double DisplayPacer::shows_at(double now_s) const {
 
 double DisplayPacer::present(gfx::GlContext& context) {
     double waited_s = 0;
-    if (shows_on_ticks()) {
-        context.finish();
-        const double drawn_s = monotonic_seconds();
-        lead_.add(drawn_s, drawn_s - work_started_s_);
-        wait_until(next_tick_s());
-        waited_s = std::max(0.0, monotonic_seconds() - drawn_s);
-    }
-    context.present();
+    if (shows_on_ticks())
+        waited_s = on_time_.present_at(context, next_tick_s());
+    else
+        context.present();
     const double now = monotonic_seconds();
     const double period = 1.0 / refresh_hz_;
     ++ticks_;
@@ -56,9 +67,10 @@ double DisplayPacer::present(gfx::GlContext& context) {
 }
 
 void DisplayPacer::wait() {
-    const double lead_s = shows_on_ticks() ? lead_.lead_s(1.0 / refresh_hz_) : 0;
-    wait_until(next_tick_s() - lead_s);
-    work_started_s_ = monotonic_seconds();
+    if (shows_on_ticks())
+        on_time_.wait_to_start(next_tick_s(), 1.0 / refresh_hz_);
+    else
+        wait_until(next_tick_s());
 }
 
 }  // namespace rt

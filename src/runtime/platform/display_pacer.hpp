@@ -2,8 +2,8 @@
 // time so that they never drift, and vsync on as well where the system has it. Behind a swap that
 // waits for the display the tick only keeps the loop from drawing faster than the display shows.
 // A display without vsync (vsync refused, or a virtual display that states no refresh rate) shows a frame at every tick instead:
-// the frame's work starts a little before its tick (WorkLead), and the finished frame waits for
-// the tick, so frames are shown at the display's intervals however long each one took to draw.
+// each frame is shown on its tick (OnTimePresenter), so frames are shown at the display's
+// intervals however long each one took to draw.
 #pragma once
 #include "runtime/platform/frame_pacer.hpp"
 
@@ -14,6 +14,22 @@ namespace rt {
 namespace gfx {
 class GlContext;
 }
+
+// A frame shown at a set moment rather than whenever its drawing ends: its work starts a lead
+// before the moment (WorkLead), and the finished frame, drawn to its last pixel, waits for it, so
+// that only the swap is left then.
+class OnTimePresenter {
+public:
+    explicit OnTimePresenter(double now_s) : work_started_s_(now_s) {}
+    // Until the work of a frame to be shown at `show_s` should start (frames `period_s` apart).
+    void wait_to_start(double show_s, double period_s);
+    // Finishes the drawn frame, waits for `show_s` and shows it; the seconds it waited.
+    double present_at(gfx::GlContext& context, double show_s);
+
+private:
+    WorkLead lead_;
+    double work_started_s_;
+};
 
 class DisplayPacer {
 public:
@@ -38,8 +54,7 @@ private:
     bool vsync_works_ = false;
     double base_s_ = 0;
     long ticks_ = 0;
-    double work_started_s_;
-    WorkLead lead_;
+    OnTimePresenter on_time_;
 };
 
 }  // namespace rt
