@@ -234,8 +234,10 @@ private:
     void flush();
     void apply_depth();
     void apply_blend();
-    bool batch_opaque() const;
-    bool batch_white() const;
+    struct BatchColours {
+        bool opaque = true, white = true;  // every vertex's alpha 255; every vertex all 255
+    };
+    BatchColours batch_colours() const;
     void programs_need_mvp() {
         for (auto& row : programs_)
             for (Program& p : row) p.mvp_dirty = true;
@@ -485,16 +487,14 @@ bool GlRendererImpl::whole_texels_on_whole_pixels(double l, double u, double r, 
     return across >= 1 - 1e-6 && down >= 1 - 1e-6 && whole(across) && whole(down);
 }
 
-bool GlRendererImpl::batch_white() const {
-    for (const Vertex& v : batch_.vertices())
-        if ((v.r & v.g & v.b & v.a) != 255) return false;
-    return true;
-}
-
-bool GlRendererImpl::batch_opaque() const {
-    for (const Vertex& v : batch_.vertices())
-        if (v.a != 255) return false;
-    return true;
+GlRendererImpl::BatchColours GlRendererImpl::batch_colours() const {
+    BatchColours c;
+    for (const Vertex& v : batch_.vertices()) {
+        c.opaque = c.opaque && v.a == 255;
+        c.white = c.white && (v.r & v.g & v.b & v.a) == 255;
+        if (!c.opaque) break;  // not white either
+    }
+    return c;
 }
 
 void GlRendererImpl::flush() {
@@ -508,8 +508,10 @@ void GlRendererImpl::flush() {
     Texture* t = batch_texture_ ? batch_texture_ : &white_;
     // Wholly opaque with the usual blend: blending would give back the drawn colour, so it is
     // left off, and the program that never discards draws it.
-    const bool opaque = t->opaque && batch_opaque() && (!switches_.alpha_blend || switches_.blend == Blend::normal);
-    Program& program = programs_[opaque][batch_white()];
+    const BatchColours colours = batch_colours();
+    const bool opaque =
+        t->opaque && colours.opaque && (!switches_.alpha_blend || switches_.blend == Blend::normal);
+    Program& program = programs_[opaque][colours.white];
     if (current_ != &program) {
         glUseProgram(program.id);
         current_ = &program;
