@@ -17,6 +17,11 @@ std::optional<int> parse_frames(std::string_view text) {
     return n;
 }
 
+std::string power_of_two_words() {
+    return "a power of two from " + std::to_string(min_audio_buffer_frames) + " to " +
+           std::to_string(max_audio_buffer_frames);
+}
+
 }  // namespace
 
 std::optional<AudioBufferRequest> parse_audio_buffer(std::string_view text) {
@@ -25,10 +30,7 @@ std::optional<AudioBufferRequest> parse_audio_buffer(std::string_view text) {
     return std::nullopt;
 }
 
-std::string audio_buffer_words() {
-    return "auto or a power of two from " + std::to_string(min_audio_buffer_frames) + " to " +
-           std::to_string(max_audio_buffer_frames);
-}
+std::string audio_buffer_words() { return "auto or " + power_of_two_words(); }
 
 AudioBufferChoice choose_audio_buffer(const std::optional<AudioBufferRequest>& command_line, const IniFile& settings,
                                       const std::string& file_name) {
@@ -49,9 +51,7 @@ AudioBufferChoice choose_audio_buffer(const std::optional<AudioBufferRequest>& c
     if (const std::optional<std::string> need = settings.get(audio_section, audio_needs_key)) {
         const std::optional<int> frames = parse_frames(*need);
         if (!frames) {
-            out.warnings.push_back(where(audio_needs_key, *need) + " is not a power of two from " +
-                                   std::to_string(min_audio_buffer_frames) + " to " +
-                                   std::to_string(max_audio_buffer_frames) + "; " +
+            out.warnings.push_back(where(audio_needs_key, *need) + " is not " + power_of_two_words() + "; " +
                                    std::to_string(default_audio_buffer_frames) + " is used");
             out.frames = default_audio_buffer_frames;
             return out;
