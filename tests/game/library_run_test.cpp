@@ -2,6 +2,7 @@
 // their difficulties, one played by the built-in player to the results, and its best score and
 // stars on the list after a restart; the search's cache; a miss with a guitar stem.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -183,6 +184,30 @@ TEST(SongFolders, TheSearchReadsOnlyWhatChangedAndCountsWhatCannotBeRead) {
         EXPECT_EQ(with_own.songs[0].notice, "no audio");
         EXPECT_EQ(with_own.songs[1].notice, "");
     }
+}
+
+// What a player's folders may hold besides songs: a second way to a song folder (listed once), a
+// link back up the tree (the search ends), a link to nothing, and a FIFO named as a chart (never
+// opened, so the search cannot wait on it; its folder is told as unreadable).
+TEST(SongFolders, TheSearchFollowsLinksOnceAndNeverOpensWhatIsNotAFile) {
+    testing_support::TempDir songs, storage;
+    const fs::path root(songs.path);
+    library_test::write_file(root / "real" / "notes.chart", chart_of(4, {"ExpertSingle"}));
+    fs::create_symlink(root / "real", root / "alias");
+    fs::create_directories(root / "deep");
+    fs::create_symlink(root, root / "deep" / "up");
+    fs::create_symlink(root / "nowhere", root / "broken");
+    fs::create_directories(root / "pipe");
+    ASSERT_EQ(::mkfifo((root / "pipe" / "notes.chart").c_str(), 0644), 0);
+
+    rt::Storage st(storage.path, nullptr);
+    const auto lib = game::library::scan_library({songs.path}, &st);
+    ASSERT_EQ(lib.songs.size(), 1u);
+    EXPECT_EQ(lib.songs[0].dir, songs.path + "/alias") << "the first way to it, in name order";
+    ASSERT_EQ(lib.unreadable.size(), 1u);
+    EXPECT_EQ(lib.unreadable[0].dir, songs.path + "/pipe");
+    EXPECT_EQ(lib.unreadable[0].reason, "no notes.mid or notes.chart");
+    EXPECT_EQ(lib.folders_read, 2);
 }
 
 TEST(SongFolders, AMissDropsOnlyTheGuitarStem) {

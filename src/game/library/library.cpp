@@ -1,18 +1,15 @@
 // Searching the song folders and the cache that spares a second start from reading them again.
 #include "game/library/library.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 
 #include "game/library/song_folder.hpp"
 #include "game/library/text.hpp"
+#include "runtime/storage/folders.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace game::library {
@@ -36,10 +33,11 @@ struct CacheEntry {
 };
 
 void stamp_file(const std::string& path, long long& size, long long& mtime) {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return;
-    size = static_cast<long long>(st.st_size);
-    mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (path.empty()) return;
+    const rt::PathInfo info = rt::path_info(path);
+    if (info.kind == rt::PathKind::missing) return;
+    size = info.size;
+    mtime = info.modified_ns;
 }
 
 // Fields of a cache line are separated by tabs; a text holding a tab or a line break is not cached.
@@ -142,40 +140,32 @@ LibrarySong summary(const SongFolder& s) {
 struct Walker {
     std::unordered_map<std::string, CacheEntry>& cache;
     std::unordered_map<std::string, CacheEntry> seen;  // this search's entries, by folder
-    std::set<std::pair<dev_t, ino_t>> visited;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
     Library& lib;
 
     void walk(const std::string& dir, int depth) {
-        struct stat st;
-        if (::stat(dir.c_str(), &st) != 0) {
-            lib.unreadable.push_back({dir, std::strerror(errno)});
+        const rt::PathInfo info = rt::path_info(dir);
+        if (info.kind == rt::PathKind::missing) {
+            lib.unreadable.push_back({dir, info.error});
             return;
         }
-        if (!visited.insert({st.st_dev, st.st_ino}).second) return;  // reached again through a link
-        DIR* d = ::opendir(dir.c_str());
-        if (!d) {
-            lib.unreadable.push_back({dir, std::strerror(errno)});
+        if (!visited.insert(info.identity).second) return;  // reached again through a link
+        const rt::FolderListing listing = rt::list_folder(dir);
+        if (!listing.ok) {
+            lib.unreadable.push_back({dir, listing.error});
             return;
         }
         std::vector<std::string> subfolders;
         std::string chart, ini;
-        while (dirent* e = ::readdir(d)) {
-            const char* name = e->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            bool is_dir = e->d_type == DT_DIR;
-            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-                struct stat s2;
-                is_dir = ::stat((dir + "/" + name).c_str(), &s2) == 0 && S_ISDIR(s2.st_mode);
-            }
-            if (is_dir) {
-                subfolders.push_back(dir + "/" + name);
+        for (const rt::FolderEntry& e : listing.entries) {
+            if (e.kind == rt::PathKind::folder) {
+                subfolders.push_back(dir + "/" + e.name);
                 continue;
             }
-            const std::string l = lower(name);
-            if (l == "notes.mid" || (l == "notes.chart" && chart.empty())) chart = name;
-            else if (l == "song.ini") ini = name;
+            const std::string l = lower(e.name);
+            if (l == "notes.mid" || (l == "notes.chart" && chart.empty())) chart = e.name;
+            else if (l == "song.ini") ini = e.name;
         }
-        ::closedir(d);
         if (!chart.empty()) song_folder(dir, ini, chart);
         if (depth >= deepest) return;
         std::sort(subfolders.begin(), subfolders.end());
@@ -221,8 +211,7 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
     std::vector<std::string> all = roots;
     if (storage) {
         const std::string own = storage->dir() + "/" + storage_songs_folder;
-        struct stat st;
-        if (::stat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) all.push_back(own);
+        if (rt::path_info(own).kind == rt::PathKind::folder) all.push_back(own);
     }
     std::string old_cache, old_log;
     if (storage) {

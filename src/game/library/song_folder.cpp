@@ -1,14 +1,12 @@
 // Reading a song folder: which files it has, its names and its chart.
 #include "game/library/song_folder.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "game/library/text.hpp"
 #include "runtime/audio/sound_file.hpp"
+#include "runtime/storage/folders.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace game::library {
@@ -18,29 +16,19 @@ namespace {
 constexpr size_t max_chart_bytes = 64u << 20;
 constexpr size_t max_ini_bytes = 1u << 20;
 
-bool is_regular(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The folder's file names, lower-cased, with their real names.
+// The folder's regular files (links followed), lower-cased, with their real names: anything else
+// under a chart's or a sound's name (a folder, a FIFO) is not read.
 std::vector<std::pair<std::string, std::string>> file_names(const std::string& dir) {
     std::vector<std::pair<std::string, std::string>> out;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return out;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        out.emplace_back(lower(name), name);
-    }
-    ::closedir(d);
+    for (const rt::FolderEntry& e : rt::list_folder(dir).entries)
+        if (e.kind == rt::PathKind::file) out.emplace_back(lower(e.name), e.name);
     return out;
 }
 
 std::string file_named(const std::vector<std::pair<std::string, std::string>>& names, const std::string& dir,
                        const std::string& lower_name) {
     for (const auto& [l, real] : names)
-        if (l == lower_name && is_regular(dir + "/" + real)) return dir + "/" + real;
+        if (l == lower_name) return dir + "/" + real;
     return "";
 }
 
