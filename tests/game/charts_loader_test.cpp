@@ -193,8 +193,8 @@ TEST(ChartsLoader, EachLoaderReadsItsOwnFileFromTheGamesData) {
 
 TEST(ChartsLoader, EachSongRoomLoadsItsSongsChart) {
     DataWithCharts data;
-    for (const game::SongEntry& song : game::song_table) {
-        if (!song.playable()) continue;
+    for (size_t i = 0; i < game::playable_songs; ++i) {
+        const game::SongEntry& song = game::song_table[i];
         testing_support::GameFixture fx({}, data.dir.path);
         fx.enter_room(song.song_room);
         auto it = std::find_if(game::chart_loaders.begin(), game::chart_loaders.end(),

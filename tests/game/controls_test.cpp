@@ -64,7 +64,7 @@ TEST(ControllersThroughSdl, AGuitarPluggedInMidSongHoldsLanesWithItsFretsAndStar
     guitar.hat(SDL_HAT_CENTERED);
     ASSERT_TRUE(p.run_until_true([&] { return p.state().dapat == 1; }, 40)) << "the held fret never scored";
     EXPECT_EQ(p.state().combo, 1);
-    EXPECT_EQ(p.state().scorejalan, 70);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70);
     guitar.button(1, false);
     p.sdl_frame();
     EXPECT_FALSE(p.held(1));

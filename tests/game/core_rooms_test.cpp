@@ -42,16 +42,16 @@ TEST(CoreSongRoom, SetupMarksTheSongClearsTheRunAndSetsEverySongGain) {
         GameFixture fx;
         fx.frame();
         // Leftovers of an earlier run that the room must clear.
-        for (const game::SongEntry& e : game::song_table) fx.state().*(e.active_flag) = 1;
-        fx.state().*(song.score_counter) = 500;
+        for (const game::SongEntry& e : game::song_table) fx.state().row(e).active = 1;
+        fx.state().row(song).score = 500;
         fx.state().combo = fx.state().dapat = fx.state().tinggal = 9;
         fx.state().jalan = 1;
         fx.clear_trace();
         fx.enter_room(song.song_room);
 
         for (const game::SongEntry& e : game::song_table) {
-            EXPECT_EQ(fx.state().*(e.active_flag), &e == &song ? 1 : 0) << song.key << " / " << e.key;
-            EXPECT_EQ(fx.state().*(e.score_counter), 0) << e.key;
+            EXPECT_EQ(fx.state().row(e).active, &e == &song ? 1 : 0) << song.key << " / " << e.key;
+            EXPECT_EQ(fx.state().row(e).score, 0) << e.key;
         }
         EXPECT_EQ(fx.state().combo, 0);
         EXPECT_EQ(fx.state().dapat, 0);
@@ -119,19 +119,19 @@ TEST(CoreSongList, EnteringTheListResetsTheRunButKeepsTheActiveSong) {
     fx.frame();
     fx.enter_room("room_mervon");
     fx.run(5);
-    fx.state().scoremimpi = 4200;
+    fx.state().song(game::SongId::mimpi).score = 4200;
     fx.state().combo = 7;
     fx.state().dapat = 12;
     fx.state().tinggal = 3;
     fx.state().jalan = 1;
     fx.clear_trace();
     fx.enter_room("list_lagu");
-    EXPECT_EQ(fx.state().scoremimpi, 0);
+    EXPECT_EQ(fx.state().song(game::SongId::mimpi).score, 0);
     EXPECT_EQ(fx.state().combo, 0);
     EXPECT_EQ(fx.state().dapat, 0);
     EXPECT_EQ(fx.state().tinggal, 0);
     EXPECT_EQ(fx.state().jalan, 1) << "the list leaves the pause flag alone";
-    EXPECT_EQ(fx.state().bisamimpi, 1) << "the song played last stays the active one";
+    EXPECT_EQ(fx.state().song(game::SongId::mimpi).active, 1) << "the song played last stays the active one";
     EXPECT_EQ(fx.count_lines("\"op\":\"gain\""), 11);
 }
 

@@ -70,7 +70,7 @@ TEST(HighwayAutoplay, HitsEveryNoteAndHoldsLongNotesToTheirEnd) {
     EXPECT_EQ(room.state().dapat, chart.notes);
     EXPECT_EQ(room.state().tinggal, 0);
     EXPECT_EQ(room.state().combo, chart.notes);
-    EXPECT_EQ(room.state().scorejalan, 70.0 * (chart.notes + chart.segments));
+    EXPECT_EQ(room.state().song(game::SongId::jalan).score, 70.0 * (chart.notes + chart.segments));
     for (const Placed& p : chart.objects) EXPECT_EQ(room.world().count(p.kind), 0) << p.kind << " left at " << p.x;
     // Every lane let go in the end.
     for (const game::Lane& l : lane_table) EXPECT_FALSE(room.world().key_down(l.key)) << l.colour;
@@ -127,8 +127,8 @@ int notes_in_chart(const std::string& path) {
 }
 
 TEST(HighwayAutoplay, PlaysEverySongOfTheGameWithoutAMiss) {
-    for (const game::SongEntry& song : game::song_table) {
-        if (!song.playable()) continue;
+    for (size_t i = 0; i < game::playable_songs; ++i) {
+        const game::SongEntry& song = game::song_table[i];
         game::Options o;
         o.autoplay = true;
         testing_support::GameFixture fx(o);

@@ -40,7 +40,7 @@ TEST(HighwayQuickTaps, EveryTapLengthOverANoteScoresOnce) {
         scoring_test::Play p;
         const int lane = 0;
         p.lay_note(lane, 2);
-        const double score = p.state().scorejalan, hits = p.state().dapat;
+        const double score = p.state().song(game::SongId::jalan).score, hits = p.state().dapat;
 
         auto down = [&]() -> InputEvent {
             return c.by == By::touch ? InputEvent{T::touch_down, 0, 1, touch_x, touch_y} : InputEvent{T::key_down, p.key(lane)};
@@ -65,7 +65,7 @@ TEST(HighwayQuickTaps, EveryTapLengthOverANoteScoresOnce) {
         }
         p.run(20);
         EXPECT_EQ(p.state().dapat, hits + 1);
-        EXPECT_EQ(p.state().scorejalan, score + 70);
+        EXPECT_EQ(p.state().song(game::SongId::jalan).score, score + 70);
         EXPECT_EQ(p.count(game::lane_table[lane].normal_note), 0) << "the note was hit, not left to pass";
         EXPECT_EQ(p.tab_kind(lane), game::lane_table[lane].released) << "nothing stays held afterwards";
         EXPECT_FALSE(p.world->key_down(p.key(lane)));

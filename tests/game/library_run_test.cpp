@@ -115,7 +115,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
         ASSERT_EQ(fx.room(), "berakhir_impor");
         EXPECT_EQ(fx.state().dapat, 12);
         EXPECT_EQ(fx.state().tinggal, 0);
-        score = fx.state().scoreimpor;
+        score = fx.state().song(game::SongId::impor).score;
         EXPECT_EQ(score, fx.game.imported.flawless_score);
         fx.run(100);
         fx.key_down(rt::key::backspace);

@@ -37,7 +37,7 @@ TEST(FirstVisit, PlayASongThenChangeTheSettingsAndComeBack) {
         const long give_up = fx.world->frame_number() + 60 * 60 * 5;  // far past any song's end
         while (fx.room() != song.end_room && fx.world->frame_number() < give_up) fx.frame();
         ASSERT_EQ(fx.room(), song.end_room);
-        const double score = fx.state().scorepusaka;
+        const double score = fx.state().song(game::SongId::pusaka).score;
         const testing_support::ChartContents chart =
             testing_support::chart_contents(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file);
         const int milestones = fx.count_lines("\"op\":\"play\",\"sound\":\"combo_combo\"");
@@ -48,7 +48,7 @@ TEST(FirstVisit, PlayASongThenChangeTheSettingsAndComeBack) {
         press_back(fx);
         ASSERT_EQ(fx.room(), "list_lagu");
 
-        best = fx.state().tinggipusaka;
+        best = fx.state().song(game::SongId::pusaka).best;
         EXPECT_EQ(best, score);
         EXPECT_EQ(read_file(fx, "pusaka.ini").read_real("tes", "score7", -1), best);
         fx.frame();
@@ -76,7 +76,7 @@ TEST(FirstVisit, PlayASongThenChangeTheSettingsAndComeBack) {
 
     GameFixture again({}, TAVLORIN_DATA_DIR, storage.path);
     boot_to_menu(again);
-    EXPECT_EQ(again.state().tinggipusaka, best);
+    EXPECT_EQ(again.state().song(game::SongId::pusaka).best, best);
     EXPECT_EQ(again.state().suara, 1);
     EXPECT_EQ(again.state().ccm3, 1);
     EXPECT_EQ(again.state().getar, 0);

@@ -19,71 +19,71 @@ struct Case {
     const char* what;
     std::vector<File> files;
     const char* reader;
-    double GameState::*global;
+    const char* global;  // the value's global name, as dumps show it
     double before;
     double after;
 };
 
 const Case cases[] = {
     {"MUSIC 1 keeps its best under score7", {{"pusaka.ini", "[tes]\nscore7=31500\n"}}, "read_pusaka",
-     &GameState::tinggipusaka, 0, 31500},
+     "tinggipusaka", 0, 31500},
     {"score1 in pusaka.ini is not MUSIC 1's best", {{"pusaka.ini", "[tes]\nscore1=31500\n"}}, "read_pusaka",
-     &GameState::tinggipusaka, 0, 0},
-    {"no pusaka.ini at all", {}, "read_pusaka", &GameState::tinggipusaka, 700, 0},
-    {"MUSIC 2 under score1", {{"bintang.ini", "[tes]\nscore1=42070\n"}}, "read_bintang", &GameState::tinggibintang, 0,
+     "tinggipusaka", 0, 0},
+    {"no pusaka.ini at all", {}, "read_pusaka", "tinggipusaka", 700, 0},
+    {"MUSIC 2 under score1", {{"bintang.ini", "[tes]\nscore1=42070\n"}}, "read_bintang", "tinggibintang", 0,
      42070},
-    {"a file without the key gives 0", {{"jalan.ini", "[tes]\nscore7=900\n"}}, "read_jalan", &GameState::tinggijalan,
+    {"a file without the key gives 0", {{"jalan.ini", "[tes]\nscore7=900\n"}}, "read_jalan", "tinggijalan",
      900, 0},
-    {"a missing file gives 0", {}, "read_mimpi", &GameState::tinggimimpi, 900, 0},
+    {"a missing file gives 0", {}, "read_mimpi", "tinggimimpi", 900, 0},
     // A file that holds a best the game cannot read is never taken for 0 (it would be overwritten by
     // the next run): the best in memory stays as it is. A best that is not a finite number would
     // never be beaten (every comparison with it fails), so it is not taken up either.
     {"a value that is no number leaves the best in memory", {{"cinta.ini", "[tes]\nscore1=lots\n"}}, "read_cinta",
-     &GameState::tinggicinta, 900, 900},
+     "tinggicinta", 900, 900},
     {"a damaged file leaves it", {{"cinta.ini", "\x01\xff[tes\nscore1==\n]]]\n"}}, "read_cinta",
-     &GameState::tinggicinta, 900, 900},
-    {"nan leaves it", {{"bintang.ini", "[tes]\nscore1=nan\n"}}, "read_bintang", &GameState::tinggibintang, 900, 900},
-    {"inf leaves it", {{"bintang.ini", "[tes]\nscore1=inf\n"}}, "read_bintang", &GameState::tinggibintang, 900, 900},
+     "tinggicinta", 900, 900},
+    {"nan leaves it", {{"bintang.ini", "[tes]\nscore1=nan\n"}}, "read_bintang", "tinggibintang", 900, 900},
+    {"inf leaves it", {{"bintang.ini", "[tes]\nscore1=inf\n"}}, "read_bintang", "tinggibintang", 900, 900},
     {"a number too large to hold leaves it", {{"jalan.ini", "[tes]\nscore1=1e999\n"}}, "read_jalan",
-     &GameState::tinggijalan, 900, 900},
+     "tinggijalan", 900, 900},
     {"a number with text after it leaves it", {{"mimpi.ini", "[tes]\nscore1=4200pts\n"}}, "read_mimpi",
-     &GameState::tinggimimpi, 900, 900},
+     "tinggimimpi", 900, 900},
     {"a byte-order mark before the section is read past", {{"pusaka.ini", "\xEF\xBB\xBF[tes]\r\nscore7=99999999\r\n"}},
-     "read_pusaka", &GameState::tinggipusaka, 0, 99999999},
+     "read_pusaka", "tinggipusaka", 0, 99999999},
     {"spaces and quotes around the number are read past", {{"mimpi.ini", "[tes]\nscore1 =  \"4200\"  \r\n"}},
-     "read_mimpi", &GameState::tinggimimpi, 0, 4200},
+     "read_mimpi", "tinggimimpi", 0, 4200},
     {"the room-less readers read score1 too", {{"savesatunusa.ini", "[tes]\nscore1=12\n"}}, "read_satuaja",
-     &GameState::tinggisatukeluarga, 0, 12},
+     "tinggisatukeluarga", 0, 12},
 
     {"an unlock file holding false locks", {{"halvik.ini", "[save1]\nbuka_tantangan2=false\n"}}, "lvl_halvik",
-     &GameState::laguhalvik, 1, 0},
+     "laguhalvik", 1, 0},
     {"one holding true opens", {{"mervon.ini", "[save1]\nbuka_tantangan2=true\n"}}, "lvl_mervon",
-     &GameState::lagumervon, 0, 1},
+     "lagumervon", 0, 1},
     {"the word in capitals changes nothing", {{"tirel.ini", "[save1]\nbuka_tantangan2=FALSE\n"}}, "lvl_tirel",
-     &GameState::lagutirel, 1, 1},
-    {"a digit changes nothing", {{"tirel.ini", "[save1]\nbuka_tantangan2=0\n"}}, "lvl_tirel", &GameState::lagutirel, 1,
+     "lagutirel", 1, 1},
+    {"a digit changes nothing", {{"tirel.ini", "[save1]\nbuka_tantangan2=0\n"}}, "lvl_tirel", "lagutirel", 1,
      1},
     {"an empty value changes nothing", {{"tirel.ini", "[save1]\nbuka_tantangan2=\n"}}, "lvl_tirel",
-     &GameState::lagutirel, 0, 0},
-    {"a missing unlock file changes nothing", {}, "lvl_halvik", &GameState::laguhalvik, 0, 0},
+     "lagutirel", 0, 0},
+    {"a missing unlock file changes nothing", {}, "lvl_halvik", "laguhalvik", 0, 0},
     {"a damaged unlock file changes nothing", {{"halvik.ini", "buka_tantangan2=false\n[save1\n"}}, "lvl_halvik",
-     &GameState::laguhalvik, 1, 1},
+     "laguhalvik", 1, 1},
 
     // pancasila.ini is both kinds of file: each reader touches only its own section.
     {"pancasila.ini: the best score", {{"pancasila.ini", "[tes]\nscore1=640\n[save1]\nbuka_tantangan2=false\n"}},
-     "read_pancasila", &GameState::tinggipancasila, 0, 640},
+     "read_pancasila", "tinggipancasila", 0, 640},
     {"pancasila.ini: the best-score reader leaves the flag",
      {{"pancasila.ini", "[tes]\nscore1=640\n[save1]\nbuka_tantangan2=false\n"}}, "read_pancasila",
-     &GameState::lagupancasila, 1, 1},
+     "lagupancasila", 1, 1},
     {"pancasila.ini: the flag", {{"pancasila.ini", "[tes]\nscore1=640\n[save1]\nbuka_tantangan2=false\n"}},
-     "lvl_pancasila", &GameState::lagupancasila, 1, 0},
+     "lvl_pancasila", "lagupancasila", 1, 0},
     {"pancasila.ini: the unlock reader leaves the best",
      {{"pancasila.ini", "[tes]\nscore1=640\n[save1]\nbuka_tantangan2=false\n"}}, "lvl_pancasila",
-     &GameState::tinggipancasila, 5, 5},
+     "tinggipancasila", 5, 5},
     {"bukadikit.ini: the best score", {{"bukadikit.ini", "[save1]\nbuka_tantangan2=true\n[tes]\nscore1=77\n"}},
-     "read_buka_dikit", &GameState::tinggijoss, 0, 77},
+     "read_buka_dikit", "tinggijoss", 0, 77},
     {"bukadikit.ini: the flag", {{"bukadikit.ini", "[save1]\nbuka_tantangan2=false\n[tes]\nscore1=77\n"}},
-     "lvl_bukadikit", &GameState::lagubukadikit, 1, 0},
+     "lvl_bukadikit", "lagubukadikit", 1, 0},
 };
 
 TEST(SavedScores, EachReaderLoadsItsOwnValue) {
@@ -92,9 +92,11 @@ TEST(SavedScores, EachReaderLoadsItsOwnValue) {
         GameFixture fx;
         boot_to_menu(fx);
         for (const File& f : c.files) write_file(fx, f.name, f.text);
-        fx.state().*(c.global) = c.before;
+        double* value = fx.state().by_name(c.global);
+        ASSERT_NE(value, nullptr);
+        *value = c.before;
         fx.world->create(c.reader, 0, 0);
-        EXPECT_EQ(fx.state().*(c.global), c.after);
+        EXPECT_EQ(*value, c.after);
     }
 }
 
@@ -120,9 +122,9 @@ TEST(SavedScores, LoadedBeforeTheSongListOnEitherWayIn) {
             fx.frame();
         }
         ASSERT_EQ(fx.room(), "list_lagu");
-        EXPECT_EQ(fx.state().tinggipusaka, 19000);
-        EXPECT_EQ(fx.state().tinggibagimu, 3);
-        EXPECT_EQ(fx.state().lagumervon, 0);
+        EXPECT_EQ(fx.state().song(game::SongId::pusaka).best, 19000);
+        EXPECT_EQ(fx.state().song(game::SongId::bagimu).best, 3);
+        EXPECT_EQ(fx.state().song(game::SongId::mimpi).unlocked, 0);
         EXPECT_EQ(fx.state().getar, 1);  // and the settings with them
         EXPECT_EQ(fx.count("terkunci_mervon"), 1);
         EXPECT_EQ(fx.count("object270"), 3);  // MUSIC 1 at 19000: three stars

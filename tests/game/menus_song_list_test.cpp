@@ -27,7 +27,7 @@ double on_display_y(GameFixture& fx, double room_y) { return room_y - fx.world->
 TEST(SongList, ShowsEveryRowWithItsBestScore) {
     GameFixture fx;
     boot_to_menu(fx);
-    fx.state().tinggibintang = 41230;
+    fx.state().song(game::SongId::bintang).best = 41230;
     fx.enter_room("list_lagu");
     fx.frame();
     for (size_t i = 0; i < game::playable_songs; ++i) {
@@ -324,7 +324,7 @@ TEST(SongLocks, ALockedSongCannotStartAndOpensWhenItsFlagIs1) {
     GameFixture fx;
     write_file(fx, "halvik.ini", "[save1]\nbuka_tantangan2=false\n");
     boot_to_menu(fx);  // the menu's readers load the flag
-    ASSERT_EQ(fx.state().laguhalvik, 0);
+    ASSERT_EQ(fx.state().song(game::SongId::jalan).unlocked, 0);
     tap(fx, ml::centre_x, ml::start_y);
     ASSERT_EQ(fx.room(), "list_lagu");
     const game::SongEntry& song = game::song_table[2];  // "MUSIC 3"
@@ -339,7 +339,7 @@ TEST(SongLocks, ALockedSongCannotStartAndOpensWhenItsFlagIs1) {
     EXPECT_EQ(fx.count_lines("\"ev\":\"sound\""), 0);
     EXPECT_EQ(fx.count_lines("\"ads\""), 0);
 
-    fx.state().laguhalvik = 1;
+    fx.state().song(game::SongId::jalan).unlocked = 1;
     fx.frame();
     ASSERT_EQ(fx.count("terkunci_halvik"), 0);
     rt::Instance& button = only(fx, "tombol_halvik");
@@ -366,17 +366,17 @@ TEST(SongLocks, AnOpenSongShowsItsButtonFromTheFirstFrame) {
 TEST(SongList, EnteringItResetsTheRun) {
     GameFixture fx;
     boot_to_menu(fx);
-    fx.state().scorebintang = 500;
+    fx.state().song(game::SongId::bintang).score = 500;
     fx.state().combo = fx.state().dapat = fx.state().tinggal = 7;
-    fx.state().bisabintang = 1;
+    fx.state().song(game::SongId::bintang).active = 1;
     fx.clear_trace();
     fx.enter_room("list_lagu");
     // Every song sound back to full volume, a missed note's drop included.
     for (const char* sound : game::song_sounds)
         EXPECT_EQ(fx.count_lines(sound_line("gain", sound) + ",\"value\":1}"), 1) << sound;
-    EXPECT_EQ(fx.state().scorebintang, 0);
+    EXPECT_EQ(fx.state().song(game::SongId::bintang).score, 0);
     EXPECT_EQ(fx.state().combo + fx.state().dapat + fx.state().tinggal, 0);
-    EXPECT_EQ(fx.state().bisabintang, 1);  // the last song stays the active one
+    EXPECT_EQ(fx.state().song(game::SongId::bintang).active, 1);  // the last song stays the active one
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST(StarRows, EachBestScoreFillsTheStarsOfItsBand) {
         EXPECT_EQ(game::menus::stars_for(c.song, c.best), c.stars);
 
         // On the list: only this row has a best score; the others show no filled star.
-        for (size_t i = 0; i < game::playable_songs; ++i) fx.state().*(game::song_table[i].best_score) = 0;
-        fx.state().*(song.best_score) = c.best;
+        for (size_t i = 0; i < game::playable_songs; ++i) fx.state().row(game::song_table[i]).best = 0;
+        fx.state().row(song).best = c.best;
         fx.enter_room("list_lagu");
         std::vector<double> xs;
         for (rt::Instance* star : all_of(fx, "object270")) {
@@ -61,7 +61,7 @@ TEST(StarRows, EachBestScoreFillsTheStarsOfItsBand) {
 TEST(StarRows, TheGridOfEmptyStarsIsAlwaysWhole) {
     GameFixture fx;
     boot_to_menu(fx);
-    for (size_t i = 0; i < game::playable_songs; ++i) fx.state().*(game::song_table[i].best_score) = 1e6;
+    for (size_t i = 0; i < game::playable_songs; ++i) fx.state().row(game::song_table[i]).best = 1e6;
     fx.enter_room("list_lagu");
     std::vector<rt::Instance*> empty = all_of(fx, "object272");
     ASSERT_EQ(empty.size(), 25u);

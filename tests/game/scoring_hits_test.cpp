@@ -24,8 +24,8 @@ TEST(ScoringHits, AKeyHeldBeforeTheNoteArrivesScoresItInEveryLane) {
         p.lay_note(lane, 40);
         ASSERT_TRUE(p.run_until_true([&] { return p.state().dapat == 1; }, 40));
         EXPECT_EQ(p.state().combo, 1);
-        EXPECT_EQ(p.state().scorejalan, 70);
-        EXPECT_EQ(p.state().scorepusaka, 0) << "only the active song gains";
+        EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70);
+        EXPECT_EQ(p.state().song(game::SongId::pusaka).score, 0) << "only the active song gains";
         EXPECT_EQ(p.count(lane_table[static_cast<size_t>(lane)].normal_note), 0);
         EXPECT_EQ(p.tab_kind(lane), lane_table[static_cast<size_t>(lane)].flash);
         EXPECT_EQ(p.count(bursts[lane]), 1);
@@ -46,7 +46,7 @@ TEST(ScoringHits, TwoNotesOfOneLaneWithTheKeyHeldScoreOnlyTheFirst) {
     p.lay_note(1, 60);
     ASSERT_TRUE(p.run_until_true([&] { return p.state().tinggal == 1; }, 80));
     EXPECT_EQ(p.state().dapat, 1);
-    EXPECT_EQ(p.state().scorejalan, 70);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70);
     EXPECT_EQ(p.state().combo, 0) << "the second note passed the released tab and was missed";
     EXPECT_EQ(p.tab_kind(1), lane_table[1].released) << "the flash came back up although the key is held";
 }
@@ -83,7 +83,7 @@ TEST(ScoringHits, ANoteUnderTheTabOnlyWhileItFlashesCannotBeHit) {
     ASSERT_TRUE(p.run_until_true([&] { return p.state().tinggal == 1; }, 40)) << "the end line never met it";
     EXPECT_EQ(p.state().dapat, 1);
     EXPECT_EQ(p.state().combo, 0);
-    EXPECT_EQ(p.state().scorejalan, 70);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70);
 }
 
 TEST(ScoringHits, ALongNoteHeldToItsEndIsOneHitWithPointsAndAFireForEachPiece) {
@@ -112,7 +112,7 @@ TEST(ScoringHits, ALongNoteHeldToItsEndIsOneHitWithPointsAndAFireForEachPiece) {
         EXPECT_EQ(p.state().dapat, 1);
         EXPECT_EQ(p.state().combo, 1);
         EXPECT_EQ(p.state().tinggal, 0);
-        EXPECT_EQ(p.state().scorejalan, 70 * (segments + 1));
+        EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70 * (segments + 1));
         EXPECT_EQ(fires.size(), static_cast<size_t>(segments + 1));
         EXPECT_TRUE(placed_right);
         EXPECT_EQ(p.tab_kind(lane), l.pressed) << "a long note does not end the press";
@@ -127,11 +127,11 @@ TEST(ScoringHits, LettingGoHalfwayLosesTheRestWithoutAMiss) {
     p.frame();
     p.lay(l.long_head, 3, 30);
     for (int k = 1; k <= 6; ++k) p.lay(l.sustain, 3, 30 + k * layout::sustain_step);
-    ASSERT_TRUE(p.run_until_true([&] { return p.state().scorejalan == 3 * 70; }, 60)) << "head and two segments";
+    ASSERT_TRUE(p.run_until_true([&] { return p.state().song(game::SongId::jalan).score == 3 * 70; }, 60)) << "head and two segments";
     p.key_up(p.key(3));
     p.frame();
     ASSERT_TRUE(p.run_until_true([&] { return p.count(l.sustain) == 0; }, 80)) << "the end line clears the rest";
-    EXPECT_EQ(p.state().scorejalan, 3 * 70);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 3 * 70);
     EXPECT_EQ(p.state().dapat, 1);
     EXPECT_EQ(p.state().combo, 1);
     EXPECT_EQ(p.state().tinggal, 0);
@@ -180,14 +180,14 @@ TEST(ScoringHits, AMissWithTheMissEffectOffLeavesTheMusicAlone) {
 
 TEST(ScoringHits, TheEndLineMeetsLongNoteHeadsInEveryLaneAndNeverLowersTheScore) {
     Play p;
-    p.state().scorejalan = 500;
+    p.state().song(game::SongId::jalan).score = 500;
     for (int lane = 0; lane < 5; ++lane) {
         p.lay(lane_table[static_cast<size_t>(lane)].long_head, lane, -10);
         p.lay_note(lane, -12);
     }
     ASSERT_TRUE(p.run_until_true([&] { return p.state().tinggal == 10; }, 40));
     EXPECT_EQ(p.world->count("normal_notes") + p.world->count("long_note_heads"), 0);
-    EXPECT_EQ(p.state().scorejalan, 500);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 500);
     EXPECT_EQ(p.state().dapat, 0);
 }
 
@@ -199,7 +199,7 @@ TEST(ScoringHits, SeveralHitsInOneFrameAllCountAndLeaveOneWord) {
     p.frame();
     EXPECT_EQ(p.state().dapat, 3);
     EXPECT_EQ(p.state().combo, 7);
-    EXPECT_EQ(p.state().scorejalan, 210);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 210);
     EXPECT_EQ(p.judgement_words(), 1);
     EXPECT_EQ(p.count("hijau_warna") + p.count("kuning_warna") + p.count("orange_warna"), 3);
     EXPECT_EQ(p.count("serbuk_hijau") + p.count("serbuk_kuning") + p.count("serbuk_orange"), 3);

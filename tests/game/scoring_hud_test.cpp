@@ -34,7 +34,7 @@ TEST(ScoringHud, NumbersArePaddedButNeverCut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Play p;
-        p.state().scorejalan = c.score;
+        p.state().song(game::SongId::jalan).score = c.score;
         p.state().tinggal = c.misses;
         p.state().dapat = c.hits;
         p.frame();
@@ -59,8 +59,8 @@ TEST(ScoringHud, EachSongRoomShowsItsOwnScoreInItsColour) {
         SCOPED_TRACE(song.key);
         Play p(song.song_room);
         // Another song's counter must not show here.
-        for (const game::SongEntry& other : game::song_table) p.state().*(other.score_counter) = 5;
-        p.state().*(song.score_counter) = 4321;
+        for (const game::SongEntry& other : game::song_table) p.state().row(other).score = 5;
+        p.state().row(song).score = 4321;
         p.frame();
         int score_texts = 0;
         for (const auto& t : p.renderer->texts)
@@ -75,12 +75,12 @@ TEST(ScoringHud, EachSongRoomShowsItsOwnScoreInItsColour) {
 
 // The songs without a room of their own keep a display, drawn elsewhere on the screen.
 TEST(ScoringHud, TheRoomlessSongsDisplaysStandAtTheirOwnPlace) {
-    for (size_t i = game::playable_songs; i < game::song_table.size(); ++i) {
+    for (size_t i = game::playable_songs; i < game::own_songs; ++i) {
         const game::SongEntry& song = game::song_table[i];
         SCOPED_TRACE(song.key);
         Play p;
         p.world->create(song.hud_score, 0, 0);
-        p.state().*(song.score_counter) = 7;
+        p.state().row(song).score = 7;
         p.frame();
         const rt::gfx::TextDraw* score = text_at(p, 50, 95);
         ASSERT_NE(score, nullptr);

@@ -55,7 +55,7 @@ TEST(ScoringMilestones, BonusFollowsTheExactCombo) {
         }
         p.frame();  // the watcher sees the last hit
         EXPECT_EQ(p.state().dapat, hits);
-        EXPECT_EQ(p.state().scorejalan, 70 * hits + c.bonus);
+        EXPECT_EQ(p.state().song(game::SongId::jalan).score, 70 * hits + c.bonus);
         EXPECT_EQ(p.count_lines("\"sound\":\"combo_combo\""), c.combo_sounds);
     }
 }
@@ -68,11 +68,11 @@ TEST(ScoringMilestones, TheTwentiethHitShowsItsBannerAndLabelTheFrameAfter) {
     p.clear_trace();
     p.frame();
     ASSERT_EQ(p.state().combo, 20);
-    EXPECT_EQ(p.state().scorejalan, 20 * 70) << "not in the frame of the hit";
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 20 * 70) << "not in the frame of the hit";
     EXPECT_EQ(p.count("draw_combo20"), 0);
 
     p.frame();
-    EXPECT_EQ(p.state().scorejalan, 20 * 70 + 1000);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 20 * 70 + 1000);
     EXPECT_EQ(p.state().combo_ke20, 1);
     EXPECT_EQ(p.count_lines("\"op\":\"play\",\"sound\":\"combo_combo\""), 1);
     EXPECT_EQ(p.count("draw_combo20"), 1);
@@ -118,7 +118,7 @@ TEST(ScoringMilestones, ALongComboEarnsAllThirteenAndNothingPast260) {
     p.frame();
     EXPECT_EQ(p.state().combo, 300);
     EXPECT_EQ(p.state().combo_ke20, 13);
-    EXPECT_EQ(p.state().scorejalan, 300 * 70 + 91000);
+    EXPECT_EQ(p.state().song(game::SongId::jalan).score, 300 * 70 + 91000);
     EXPECT_EQ(p.count_lines("\"sound\":\"combo_combo\""), 13);
     ASSERT_EQ(banners.size(), 13u);
     EXPECT_EQ(banners.front(), "draw_combo20");
@@ -145,7 +145,7 @@ TEST(ScoringMilestones, EachMilestoneDrawsItsOwnTexts) {
         p.state().combo = r.combo;
         p.state().combo_ke20 = r.combo / 20 - 1;
         p.frame();
-        EXPECT_EQ(p.state().scorejalan, 1000.0 * (r.combo / 20));
+        EXPECT_EQ(p.state().song(game::SongId::jalan).score, 1000.0 * (r.combo / 20));
         bool second = false, label = false;
         for (const auto& t : p.renderer->texts) {
             second = second || (t.text == r.second_line && t.x == r.second_x && t.y == 145);

@@ -108,7 +108,7 @@ TEST(ScoringStrict, APressOntoALongNotesTrailIsNoEmptyPress) {
     p.key_down(p.key(1));
     p.frame();
     p.frame();
-    EXPECT_GT(p.state().scorejalan, 0);
+    EXPECT_GT(p.state().song(game::SongId::jalan).score, 0);
     EXPECT_EQ(p.game.figures.empty_presses, 0);
 }
 

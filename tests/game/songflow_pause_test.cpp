@@ -125,7 +125,7 @@ TEST(SongflowPause, RestartPlaysTheButtonSoundAndStartsTheSongAfresh) {
     SongRoom room;
     room.run_through(play_frame + 50);
     room.state().dapat = 7;
-    room.state().scorejalan = 490;
+    room.state().song(game::SongId::jalan).score = 490;
     room.press(rt::key::backspace);
     room.release(rt::key::backspace);
     room.press(rt::key::X);
@@ -137,8 +137,8 @@ TEST(SongflowPause, RestartPlaysTheButtonSoundAndStartsTheSongAfresh) {
     EXPECT_EQ(song_sound_lines(room, "stop"), 11);
     EXPECT_EQ(room.state().jalan, 0);
     EXPECT_EQ(room.state().dapat, 0);
-    EXPECT_EQ(room.state().scorejalan, 0);
-    EXPECT_EQ(room.state().bisajalan, 1);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).score, 0);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).active, 1);
     EXPECT_EQ(room.count("control_diujung_jalan"), 1);
     EXPECT_EQ(room.count("obj_hitam"), 1);
 }

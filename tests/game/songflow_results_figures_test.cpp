@@ -123,7 +123,7 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
     EXPECT_EQ(strict.fx->state().tinggal, 0) << "and so is its miss counter";
     EXPECT_GT(strict.fx->game.figures.empty_presses, 1000);
     EXPECT_LT(strict.fx->game.figures.longest_combo, 20);
-    EXPECT_LT(strict.fx->state().scorejalan, plain.fx->state().scorejalan) << "no combo bonus";
+    EXPECT_LT(strict.fx->state().song(game::SongId::jalan).score, plain.fx->state().song(game::SongId::jalan).score) << "no combo bonus";
     EXPECT_FALSE(strict.shows("FULL COMBO"));
     EXPECT_TRUE(strict.shows("STRICT MODE"));
     // The rate counts the empty presses as misses, and the screen says over how many misses.
@@ -136,18 +136,18 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
     EXPECT_TRUE(strict.shows("NEW BEST")) << "the first strict run beats no strict best";
 
     // Its best is kept apart: the song's own best file and global stay as they were.
-    const double strict_score = strict.fx->state().scorejalan;
+    const double strict_score = strict.fx->state().song(game::SongId::jalan).score;
     strict.leave();
     ASSERT_EQ(strict.fx->room(), "list_lagu");
     EXPECT_FALSE(std::filesystem::exists(strict.storage.path + "/jalan.ini"));
-    EXPECT_EQ(strict.fx->state().tinggijalan, 0);
+    EXPECT_EQ(strict.fx->state().song(game::SongId::jalan).best, 0);
     const rt::IniFile best = rt::IniFile::parse(
         [&] {
             std::ifstream in(strict.storage.path + "/strict_best.ini");
             return std::string(std::istreambuf_iterator<char>(in), {});
         }());
     EXPECT_EQ(best.read_real("tes", "jalan", 0), strict_score);
-    EXPECT_EQ(strict.fx->game.play.strict_best[2], strict_score);
+    EXPECT_EQ(strict.fx->state().song(game::SongId::jalan).strict_best, strict_score);
 
     // While strict mode is on, the song list shows the strict best and the stars it earns; the
     // plain run's list shows the song's own best as before.
@@ -164,7 +164,7 @@ TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {
     EXPECT_EQ(strict.fx->count("object270"), game::menus::stars_for(2, strict_score));
     EXPECT_GT(strict.fx->count("object270"), 0);
 
-    const double plain_score = plain.fx->state().scorejalan;
+    const double plain_score = plain.fx->state().song(game::SongId::jalan).score;
     plain.leave();
     ASSERT_EQ(plain.fx->room(), "list_lagu");
     const std::set<std::string> plain_list = list_texts(plain);

@@ -56,7 +56,7 @@ TEST(SongflowResults, NumbersStandByTheirSize) {
                            {10000, "10000", 60},  {99999, "99999", 60},  {100000, "100000", 55},
                            {123456789, "123456789", 55}};
     for (const Case& c : scores) {
-        room.state().scorejalan = c.value;
+        room.state().song(game::SongId::jalan).score = c.value;
         room.state().dapat = 5555;  // kept apart from the score's texts
         room.state().tinggal = 7777;
         room.frame();
@@ -66,7 +66,7 @@ TEST(SongflowResults, NumbersStandByTheirSize) {
                          {100, "100", 305},  {999, "999", 305},  {1000, "1000", 305}};
     for (const Case& c : hits) {
         room.state().dapat = c.value;
-        room.state().scorejalan = 5555555;
+        room.state().song(game::SongId::jalan).score = 5555555;
         room.state().tinggal = 7777;
         room.frame();
         EXPECT_EQ(x_of(room, c.text), c.x) << "hits " << c.text;
@@ -75,7 +75,7 @@ TEST(SongflowResults, NumbersStandByTheirSize) {
                            {99, "99", 515},    {100, "100", 510},  {2500, "2500", 510}};
     for (const Case& c : misses) {
         room.state().tinggal = c.value;
-        room.state().scorejalan = 5555555;
+        room.state().song(game::SongId::jalan).score = 5555555;
         room.state().dapat = 5555;
         room.frame();
         EXPECT_EQ(x_of(room, c.text), c.x) << "misses " << c.text;
@@ -244,14 +244,14 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
         ASSERT_NE(song, nullptr);
         const std::string path = room.fx->storage_dir + "/" + c.file;
         if (c.earlier) std::ofstream(path, std::ios::binary) << c.earlier;
-        room.state().*(song->best_score) = c.best_before;
-        room.state().*(song->score_counter) = c.score;
+        room.state().row(*song).best = c.best_before;
+        room.state().row(*song).score = c.score;
         room.world().goto_room(c.room);  // as the song's end marker does
         room.run_through(60);
         room.press_and_release(rt::key::backspace);
         ASSERT_EQ(room.fx->room(), "list_lagu") << c.what;
 
-        EXPECT_EQ(room.state().*(song->best_score), c.best_after) << c.what;
+        EXPECT_EQ(room.state().row(*song).best, c.best_after) << c.what;
         EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"write\"", c.file}), c.rewritten ? 1 : 0) << c.what;
         const bool exists = std::filesystem::exists(path);
         if (c.rewritten) {
@@ -270,7 +270,7 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
         // The best that the song list shows and that the song's reader reads back agree.
         rt::Storage storage(room.fx->storage_dir, nullptr);
         if (c.rewritten) {
-            EXPECT_EQ(storage.open(c.file).read_real("tes", c.key, 0), room.state().*(song->best_score)) << c.what;
+            EXPECT_EQ(storage.open(c.file).read_real("tes", c.key, 0), room.state().row(*song).best) << c.what;
         }
     }
 }
@@ -279,16 +279,16 @@ TEST(SongflowResults, BestScoreIsStoredOnlyWhenStrictlyBetter) {
 // closed or a page reloaded on the results screen keeps it.
 TEST(SongflowResults, BestScoreIsStoredAsTheResultsStart) {
     SongRoom room("running_variabel");
-    room.state().scorejalan = 420;
+    room.state().song(game::SongId::jalan).score = 420;
     room.world().goto_room("berakhir_halvik");
     EXPECT_EQ(room.lines({"\"ev\":\"file\"", "jalan.ini"}), 1);
-    EXPECT_EQ(room.state().tinggijalan, 420);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 420);
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
     room.run_through(15);
     room.world().goto_room("menu");
     EXPECT_EQ(room.lines({"\"ev\":\"file\"", "jalan.ini"}), 1) << "stored once";
     EXPECT_EQ(room.fx->room(), "list_lagu") << "an end room is always left for the song list";
-    EXPECT_EQ(room.state().tinggijalan, 420);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 420);
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
 }
 
@@ -298,13 +298,13 @@ TEST(SongflowResults, BestScoreFileThatCannotBeReplacedKeepsTheBestInMemory) {
     SongRoom room("running_variabel");
     std::filesystem::create_directory(room.fx->storage_dir + "/jalan.ini");
     room.fx->world->create("read_jalan", 0, 0);
-    EXPECT_EQ(room.state().tinggijalan, 0);
-    room.state().scorejalan = 630;
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 0);
+    room.state().song(game::SongId::jalan).score = 630;
     room.world().goto_room("berakhir_halvik");
     room.run_through(60);
     room.press_and_release(rt::key::backspace);
     ASSERT_EQ(room.fx->room(), "list_lagu");
-    EXPECT_EQ(room.state().tinggijalan, 630);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 630);
     EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"write\""}), 0) << "nothing was stored";
     EXPECT_EQ(room.lines({"\"ev\":\"file\",\"op\":\"error\",\"name\":\"jalan.ini\""}), 1) << "and that is told once";
     EXPECT_TRUE(std::filesystem::is_directory(room.fx->storage_dir + "/jalan.ini"));
@@ -323,8 +323,8 @@ TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
     const std::string path = room.fx->storage_dir + "/jalan.ini";
     const std::string old_text = "[tes]\nscore1=500\n";
     std::ofstream(path, std::ios::binary) << old_text;
-    room.state().tinggijalan = 500;
-    room.state().scorejalan = 900;
+    room.state().song(game::SongId::jalan).best = 500;
+    room.state().song(game::SongId::jalan).score = 900;
     std::string temp_seen;
     rt::set_before_rename_hook([&](const std::string& temp) {
         temp_seen = temp;
@@ -338,19 +338,19 @@ TEST(SongflowResults, NewBestStoreCutShortLeavesTheOldFileWhole) {
     EXPECT_NE(temp_seen.find(".jalan.ini.tmp-"), std::string::npos) << "written through a temporary file";
     EXPECT_EQ(read_text(path), old_text);
     EXPECT_FALSE(std::filesystem::exists(temp_seen));
-    EXPECT_EQ(room.state().tinggijalan, 900) << "the song list still shows the new best";
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 900) << "the song list still shows the new best";
 }
 
 // Closing the game on the results screen (the window closed, the app swiped away) ends the room
 // too: the new best must not be lost.
 TEST(SongflowResults, BestScoreIsStoredWhenTheGameEndsOnTheResults) {
     SongRoom room("running_variabel");
-    room.state().scorejalan = 420;
+    room.state().song(game::SongId::jalan).score = 420;
     room.world().goto_room("berakhir_halvik");
     room.run_through(15);  // the score line exists from frame 10
     room.world().end_game();
     EXPECT_TRUE(room.world().ended());
-    EXPECT_EQ(room.state().tinggijalan, 420);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 420);
     EXPECT_EQ(rt::Storage(room.fx->storage_dir, nullptr).open("jalan.ini").read_real("tes", "score1", 0), 420);
     EXPECT_EQ(room.lines({"\"ev\":\"room\"", "list_lagu"}), 0) << "an ended game starts no room";
 }
@@ -375,7 +375,7 @@ TEST(SongflowResults, MarkerMeetingTheYellowTabEndsTheSong) {
         rt::Instance* tab = room.world().first("obj_tab_yellow");
         ASSERT_NE(tab, nullptr);
         room.world().change_kind(*tab, c.form, rt::World::Change::quiet);
-        if (!c.active_song) room.state().bisajalan = 0;
+        if (!c.active_song) room.state().song(game::SongId::jalan).active = 0;
         // Just ahead of the tab, on its way.
         room.world().create("obj_pindah_room", tab->x + 6, tab->y);
         room.run_through(room.now() + 4);
@@ -434,7 +434,7 @@ TEST(SongflowResults, PlayingAShortSongEndToEnd) {
     EXPECT_GE(end_started, play_frame + 150);
     EXPECT_EQ(room.state().dapat, 3);
     EXPECT_EQ(room.state().tinggal, 1);
-    EXPECT_EQ(room.state().scorejalan, 210);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).score, 210);
 
     room.run_through(end_started + 40);
     EXPECT_EQ(x_of(room, "210"), 75);
@@ -447,8 +447,8 @@ TEST(SongflowResults, PlayingAShortSongEndToEnd) {
     room.fx->tap(exit->x + 10, 2 * (exit->y + 10));
     room.run_through(room.now() + 2);
     EXPECT_EQ(room.fx->room(), "list_lagu");
-    EXPECT_EQ(room.state().scorejalan, 0);
-    EXPECT_EQ(room.state().tinggijalan, 210);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).score, 0);
+    EXPECT_EQ(room.state().song(game::SongId::jalan).best, 210);
     const rt::IniFile stored = rt::IniFile::parse(read_text(room.fx->storage_dir + "/jalan.ini"));
     EXPECT_EQ(stored.read_real("tes", "score1", -1), 210);
 }

@@ -28,7 +28,7 @@ bool drawn(GameFixture& fx, const std::string& text) {
 
 // Ends MUSIC 3 with a new best: its results room starts, and stores at once.
 void finish_with_a_new_best(GameFixture& fx, double score) {
-    fx.state().scorejalan = score;
+    fx.state().song(game::SongId::jalan).score = score;
     fx.enter_room("berakhir_halvik");
     fx.frame();
 }
@@ -66,7 +66,7 @@ TEST(StoreNotice, ANewBestThatCannotBeStoredIsToldOnTheResultsAndTheSongList) {
         finish_with_a_new_best(fx, 6300);
         fx.run(2);
         EXPECT_TRUE(drawn(fx, c.said)) << c.what;
-        EXPECT_EQ(fx.state().tinggijalan, 6300) << c.what << ": the best lives on in memory";
+        EXPECT_EQ(fx.state().song(game::SongId::jalan).best, 6300) << c.what << ": the best lives on in memory";
         EXPECT_EQ(fx.count_lines(R"("ev":"file","op":"error","name":"jalan.ini")"), 1) << c.what;
         // Once the way out shows, so do the badges: the best is not claimed as kept.
         fx.run(70);

@@ -250,8 +250,8 @@ void register_record_music(rt::World& w) {
               .visible = false,
               .on_create = [](Frame& f, Instance&) {
                   const SongEntry* song = nullptr;
-                  for (const SongEntry& e : song_table)
-                      if (e.playable() && recording_room_name(e) == f.room().name) song = &e;
+                  for (size_t i = 0; i < playable_songs; ++i)
+                      if (recording_room_name(song_table[i]) == f.room().name) song = &song_table[i];
                   if (!song) return;
                   if (Instance* sync = f.first(song->music_sync)) sync->set_timer(music_sync_start_timer, 1);
               }});
@@ -291,8 +291,8 @@ std::string chart_text_of_notes(rt::World& w) {
 
 bool save_recording(rt::World& w, Game& g) {
     const SongEntry* song = nullptr;
-    for (const SongEntry& e : song_table)
-        if (e.playable() && recording_room_name(e) == w.room().name) song = &e;
+    for (size_t i = 0; i < playable_songs; ++i)
+        if (recording_room_name(song_table[i]) == w.room().name) song = &song_table[i];
     if (!song) return false;
     (void)g;
     return w.storage().store_text(recording_file_name(*song), chart_text_of_notes(w));

@@ -18,26 +18,20 @@ void give_boot_values(GameState& s) {
     s.suara = s.getar = 0;
     s.ccm1 = s.ccm2 = s.ccm3 = s.ccm4 = s.ccm5 = 0;
     s.jalan = 0;
-    for (const SongEntry& e : song_table) {
-        s.*(e.score_counter) = 0;
-        if (e.best_score) s.*(e.best_score) = 0;
-        s.*(e.active_flag) = 0;
-    }
-    s.scoreimpor = s.tinggiimpor = s.bisaimpor = 0;
+    // The best scores are read again on the way to the song list; strict bests are no globals
+    // and stay as the settings' reader left them.
+    for (SongRow& r : s.songs) r.score = r.best = r.active = 0;
     s.combo = s.combo_ke20 = s.dapat = s.tinggal = 0;
 }
 
 void give_unlock_boot_values(GameState& s) {
-    for (const SongEntry& e : song_table)
-        if (e.unlock) s.*(e.unlock) = 1;
-    s.lagupancasila = s.lagubukadikit = s.lagubagimunegri = s.lagusatunusa = 1;
+    for (SongRow& r : s.songs) r.unlocked = 1;
 }
 
 }  // namespace
 
 void reset_run_counters(GameState& s) {
-    for (const SongEntry& e : song_table) s.*(e.score_counter) = 0;
-    s.scoreimpor = 0;
+    for (SongRow& r : s.songs) r.score = 0;
     s.combo = s.tinggal = s.dapat = 0;
 }
 
@@ -46,12 +40,12 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     w.set_interface_size(640, 960);
     for (const NamedRegion& r : play_regions)
         if (r.lane_or_share) w.add_touch_region(r.region);
-    for (const SongEntry& e : song_table) s.*(e.active_flag) = (&e == &song) ? 1 : 0;
-    s.bisaimpor = (&song == &imported_song) ? 1 : 0;
+    for (SongRow& r : s.songs) r.active = 0;
+    SongRow& played = s.row(song);
+    played.active = 1;
     reset_run_counters(s);
     // Strict runs are measured against strict runs only.
-    const size_t index = static_cast<size_t>(&song - song_table.data());
-    g.figures.reset(g.play.strict, g.play.strict ? g.play.strict_best[index] : s.*(song.best_score));
+    g.figures.reset(g.play.strict, g.play.strict ? played.strict_best : played.best);
     s.jalan = 0;
     set_song_gain(w, s, 1);
     for (const NamedRegion& r : play_regions)
@@ -106,6 +100,7 @@ void register_core(rt::World& w, Game& g) {
 }
 
 void install(rt::World& w, Game& g) {
+    check_song_table();
     register_art(w.assets());
     register_core(w, g);
     register_highway(w, g);
@@ -125,7 +120,7 @@ void install(rt::World& w, Game& g) {
     if (!g.options.record_song.empty()) {
         const SongEntry* song = song_by_label(g.options.record_song);
         if (!song) song = song_by_key(g.options.record_song);
-        if (!song || !song->playable())
+        if (!song || !song->playable() || song == &imported_song)
             throw std::invalid_argument("no song called '" + g.options.record_song + "' to record (MUSIC 1 to MUSIC 5)");
         g.options.start_room = recording_room_name(*song);
     }

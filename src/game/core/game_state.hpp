@@ -1,6 +1,7 @@
 // The game state: every global the object kinds talk through, under its own name.
 #pragma once
-#include <functional>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,28 @@ class JsonWriter;
 }
 
 namespace game {
+
+struct SongEntry;
+
+// Every song's row, in the catalogue's order (song_table): the five playable songs in song-list
+// order, the seven keys without a room of their own, then the imported song.
+enum class SongId : size_t { pusaka, bintang, jalan, mimpi, cinta, pancasila, joss, backbone, bagimu, satunusa,
+                             flame, kotak, impor };
+constexpr size_t song_count = 13;
+constexpr size_t own_songs = 12;  // the game's own songs, before the imported one
+
+// What one song holds while the game runs. Every song has every value, so a value added here
+// cannot be missing for any song, the imported one included. To add a per-song value: a field
+// here (with its default); if dumps show it, its global name for each song that has one goes
+// into GameState::numbers() (game_state.cpp), as an S(name, song, field) line where it belongs
+// in the dump's order; a value that is no global (strict_best) is left out of that list.
+struct SongRow {
+    double score = 0;        // its score counter in this run (scorepusaka ..)
+    double best = 0;         // its best score, as stored in its file (tinggipusaka ..)
+    double active = 0;       // 1 while it is the song played, whose counter takes the points (bisapusaka ..)
+    double unlocked = 1;     // 1 when it can be played, as its unlock file says (laguhalvik ..)
+    double strict_best = 0;  // the best of strict runs (strict_best.ini); no global
+};
 
 struct GameState {
     // Run counters and the pause flag.
@@ -28,71 +51,33 @@ struct GameState {
     double ccm4 = 0;  // 1: four units back
     double ccm5 = 0;  // 1: five units back
 
-    // Score counters of this run, one per song key.
-    double scorepusaka = 0;         // MUSIC 1 (pusaka): its score in this run
-    double scorebintang = 0;        // MUSIC 2 (bintang): its score in this run
-    double scorejalan = 0;          // MUSIC 3 (jalan): its score in this run
-    double scoremimpi = 0;          // MUSIC 4 (mimpi): its score in this run
-    double scorecinta = 0;          // MUSIC 5 (cinta): its score in this run
-    double scorepancasila = 0;      // the pancasila key (no room of its own): its score in this run
-    double scorejoss = 0;           // the joss key (no room of its own): its score in this run
-    double scorebackbone = 0;       // the backbone key (no room of its own): its score in this run
-    double scorebagimu = 0;         // the bagimu key (no room of its own): its score in this run
-    double scoresatukeluarga = 0;   // the satunusa key (no room of its own): its score in this run
-    double scoreflame = 0;          // the flame key (no room of its own): its score in this run
-    double scorekotak = 0;          // the kotak key (no room of its own): its score in this run
-    // Best scores, as stored in the songs' files.
-    double tinggipusaka = 0;         // MUSIC 1 (pusaka): its best score
-    double tinggibintang = 0;        // MUSIC 2 (bintang): its best score
-    double tinggijalan = 0;          // MUSIC 3 (jalan): its best score
-    double tinggimimpi = 0;          // MUSIC 4 (mimpi): its best score
-    double tinggicinta = 0;          // MUSIC 5 (cinta): its best score
-    double tinggipancasila = 0;      // the pancasila key (no room of its own): its best score
-    double tinggijoss = 0;           // the joss key (no room of its own): its best score
-    double tinggibagimu = 0;         // the bagimu key (no room of its own): its best score
-    double tinggisatukeluarga = 0;   // the satunusa key (no room of its own): its best score
-    double tinggiflame = 0;          // the flame key (no room of its own): its best score
-    double tinggikotak = 0;          // the kotak key (no room of its own): its best score
-    // Active-song flags: 1 for the song being played, whose counter takes the points.
-    double bisapusaka = 0;      // MUSIC 1 (pusaka): 1 while it is the song played
-    double bisabintang = 0;     // MUSIC 2 (bintang): 1 while it is the song played
-    double bisajalan = 0;       // MUSIC 3 (jalan): 1 while it is the song played
-    double bisamimpi = 0;       // MUSIC 4 (mimpi): 1 while it is the song played
-    double bisacinta = 0;       // MUSIC 5 (cinta): 1 while it is the song played
-    double bisapancasila = 0;   // the pancasila key (no room of its own): 1 while it is the song played
-    double bisajoss = 0;        // the joss key (no room of its own): 1 while it is the song played
-    double bisabackbone = 0;    // the backbone key (no room of its own): 1 while it is the song played
-    double bisabagimu = 0;      // the bagimu key (no room of its own): 1 while it is the song played
-    double bisasatunusa = 0;    // the satunusa key (no room of its own): 1 while it is the song played
-    double bisaflame = 0;       // the flame key (no room of its own): 1 while it is the song played
-    double bisakotak = 0;       // the kotak key (no room of its own): 1 while it is the song played
-    // Unlock flags: 1 when the song can be played, as its unlock file says.
-    double laguhalvik = 1;        // MUSIC 3 (jalan): 1 when it is unlocked
-    double lagumervon = 1;        // MUSIC 4 (mimpi): 1 when it is unlocked
-    double lagutirel = 1;         // MUSIC 5 (cinta): 1 when it is unlocked
-    double lagupancasila = 1;     // the pancasila key (no room of its own): 1 when it is unlocked
-    double lagubukadikit = 1;     // the joss key (no room of its own): 1 when it is unlocked
-    double lagubagimunegri = 1;   // the bagimu key (no room of its own): 1 when it is unlocked
-    double lagusatunusa = 1;      // the satunusa key (no room of its own): 1 when it is unlocked
+    // One row of values per song (see SongRow); a song's row is songs[its SongId].
+    std::array<SongRow, song_count> songs{};
+    SongRow& song(SongId id) { return songs[static_cast<size_t>(id)]; }
+    const SongRow& song(SongId id) const { return songs[static_cast<size_t>(id)]; }
+    SongRow& row(const SongEntry& entry);
+    const SongRow& row(const SongEntry& entry) const;
 
     // Advertising.
     std::string banner_id2;  // the banner's ad unit, as given to the ads service
     double interLoading = 0;  // 1 from asking for an interstitial until its load is answered
 
-    // An imported song from a song folder (one at a time): its score counter, best score and
-    // active-song flag, and the sounds it plays together (the guitar stem among them, where it
-    // has one). Dumps show them once an imported song has been chosen.
-    double scoreimpor = 0;                     // its score in this run
-    double tinggiimpor = 0;                    // its best score at the chosen difficulty
-    double bisaimpor = 0;                      // 1 while it is the song played
+    // An imported song from a song folder (one at a time; its values are the impor row): the
+    // sounds it plays together (the guitar stem among them, where it has one). Dumps show its
+    // row's globals once an imported song has been chosen.
     bool imported_chosen = false;              // one has been chosen since the game started
     std::vector<std::string> imported_sounds;  // the sounds it plays together
     std::string imported_guitar;               // its guitar stem among them, or empty
 
-    // Every number by its name, in a fixed order (dumps, tests).
+    // Every number by its name, in a fixed order (dumps, tests): a global that exists once, or
+    // one song's value under that song's own global name.
     struct Named {
         const char* name;
-        double GameState::*member;
+        double GameState::*member = nullptr;
+        SongId song{};
+        double SongRow::*value = nullptr;
+        double& of(GameState& s) const { return member ? s.*member : s.song(song).*value; }
+        double of(const GameState& s) const { return member ? s.*member : s.song(song).*value; }
     };
     static const std::vector<Named>& numbers();
     double* by_name(const std::string& name);

@@ -14,8 +14,6 @@ struct PlayOptions {
     // Frames drawn between logic frames in a window and in the browser (the settings' choice;
     // --no-smooth turns it off for one run).
     bool smooth = true;
-    // Strict runs keep their own best scores, by song_table index.
-    std::array<double, 12> strict_best{};
 };
 
 struct RunFigures {

@@ -8,9 +8,8 @@
 namespace game {
 
 void add_active_score(GameState& s, double points) {
-    for (const SongEntry& e : song_table)
-        if (s.*(e.active_flag) == 1) s.*(e.score_counter) += points;
-    if (s.*(imported_song.active_flag) == 1) s.*(imported_song.score_counter) += points;
+    for (SongRow& r : s.songs)
+        if (r.active == 1) r.score += points;
 }
 
 void set_song_gain(rt::World& w, const GameState& s, double gain) {

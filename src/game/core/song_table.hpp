@@ -7,15 +7,15 @@
 
 namespace game {
 
+// A global of the game state that exists once (a setting, a counter).
 using Global = double GameState::*;
 
+// The names of one song: its files, sounds, rooms and kinds. Its values are its row of the game
+// state (GameState::row).
 struct SongEntry {
+    SongId id;                     // its row, and its place in song_table
     const char* key;
     const char* label;             // "MUSIC 1".. ; empty for the keys without a room
-    Global score_counter;
-    Global best_score;             // null where the key has none
-    Global active_flag;
-    Global unlock;                 // null where the key has none
     const char* best_file;         // "" where none
     const char* best_key;          // "score7" / "score1"
     const char* best_reader;
@@ -48,14 +48,14 @@ struct SongEntry {
 };
 
 // The five playable songs first, in song-list order (pusaka, bintang, jalan, mimpi, cinta), then
-// pancasila, joss, backbone, bagimu, satunusa, flame, kotak.
-extern const std::array<SongEntry, 12> song_table;
+// pancasila, joss, backbone, bagimu, satunusa, flame, kotak, and last the imported song.
+extern const std::array<SongEntry, song_count> song_table;
 constexpr size_t playable_songs = 5;
 
-// The song room that plays an imported song folder, one at a time: its objects' names. Its
-// sounds, best score and chart come from the folder (see library/); it has no sound or file of
-// its own here.
-extern const SongEntry imported_song;
+// The song room that plays an imported song folder, one at a time: its objects' names (the last
+// entry of song_table). Its sounds, best score and chart come from the folder (see library/); it
+// has no sound or file of its own here.
+extern const SongEntry& imported_song;
 
 // The eleven sounds on which gain, pause, resume and stop of "every song sound" act, in order.
 extern const std::array<const char*, 11> song_sounds;
@@ -67,5 +67,8 @@ const SongEntry* song_by_room(const std::string& room);
 // The five playable keys in the order in which the active song's room is looked for; when several
 // flags are 1, the last one wins.
 const SongEntry* active_song(const GameState& s);
+
+// A fault of the catalogue itself (an entry out of its place) fails loudly at start.
+void check_song_table();
 
 }  // namespace game

@@ -75,7 +75,10 @@ bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficu
     }
     // Where there is only the guitar, a miss drops the whole song anyway.
     if (s.imported_sounds.size() == 1) s.imported_guitar.clear();
-    s.tinggiimpor = read_imported_best(w.storage(), song.key, d);
+    SongRow& row = s.row(imported_song);
+    row.best = read_imported_best(w.storage(), song.key, d);
+    // Strict runs of a song folder are not stored: each chosen song starts strict mode afresh.
+    row.strict_best = 0;
     return true;
 }
 
@@ -83,7 +86,7 @@ void register_library(rt::World& w, Game& g) {
     // A start straight into the imported song's room: the boot has cleared the best score.
     g.load_saved_state.push_back([&g](rt::World& world) {
         if (g.state.imported_chosen)
-            g.state.tinggiimpor =
+            g.state.row(imported_song).best =
                 read_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty));
     });
     if (!g.options.song_dir.empty()) {

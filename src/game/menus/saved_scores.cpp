@@ -19,22 +19,22 @@ std::string plain_number(double v) { return rt::IniFile::format_real(v); }
 }  // namespace
 
 void read_best_score(rt::World& w, GameState& s, const SongEntry& song) {
-    if (!song.best_score) return;
+    if (song.best_file[0] == '\0') return;
     // An absent file or key gives 0. ("MUSIC 1" opens its file without asking whether it exists;
     // the result is the same.) A file that is there but cannot be read, or holds something other
     // than a number, leaves the best as it is in memory: it is told once, and never overwritten.
     if (std::optional<double> best = w.storage().read_best(song.best_file, best_section, song.best_key))
-        s.*(song.best_score) = *best;
+        s.row(song).best = *best;
 }
 
 void read_unlock(rt::World& w, GameState& s, const SongEntry& song) {
-    if (!song.unlock || song.unlock_file[0] == '\0') return;
+    if (song.unlock_file[0] == '\0') return;
     // "0" is neither word: an absent file or key leaves the flag as it is.
     const std::string text = w.storage().open(song.unlock_file).read_string(unlock_section, unlock_key, "0");
     if (text == "true")
-        s.*(song.unlock) = 1;
+        s.row(song).unlocked = 1;
     else if (text == "false")
-        s.*(song.unlock) = 0;
+        s.row(song).unlocked = 0;
 }
 
 void register_saved_scores(rt::World& w, Game& g) {
@@ -69,8 +69,8 @@ void register_saved_scores(rt::World& w, Game& g) {
                       d.set_font("debug");
                       d.set_colour(rt::colour_white);
                       d.set_halign(rt::HAlign::left);
-                      d.draw_text(128, 144, plain_number(s.tinggijoss));
-                      d.draw_text(544, 208, plain_number(s.tinggipancasila));
+                      d.draw_text(128, 144, plain_number(s.song(SongId::joss).best));
+                      d.draw_text(544, 208, plain_number(s.song(SongId::pancasila).best));
                   }});
 
     // A start straight into a room (--room) loads what these readers would have loaded on the way.

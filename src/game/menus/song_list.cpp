@@ -183,7 +183,7 @@ void register_song_list(rt::World& w, Game& g) {
                   .image_speed = 0,
                   .on_step =
                       [&s, &song](rt::Frame& f, rt::Instance& self) {
-                          if (s.*(song.unlock) == 1) f.change_kind(self, song.song_button, rt::World::Change::perform);
+                          if (s.row(song).unlocked == 1) f.change_kind(self, song.song_button, rt::World::Change::perform);
                       },
                   .draw = draw_in_row});
     }
@@ -216,8 +216,8 @@ void register_song_list(rt::World& w, Game& g) {
                           const SongEntry& song = song_table[i];
                           d.set_alpha(row_visibility(f, song.list_best_y));
                           d.draw_text(title_x, song.list_best_y,
-                                      g.play.strict ? "Strict Best : " + rt::IniFile::format_real(g.play.strict_best[i])
-                                                    : "Best Score : " + rt::IniFile::format_real(s.*(song.best_score)));
+                                      g.play.strict ? "Strict Best : " + rt::IniFile::format_real(s.row(song).strict_best)
+                                                    : "Best Score : " + rt::IniFile::format_real(s.row(song).best));
                       }
                       d.set_alpha(1);
                   }});

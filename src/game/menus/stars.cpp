@@ -55,7 +55,7 @@ void register_stars(rt::World& w, Game& g) {
                       for (size_t row = 0; row < playable_songs; ++row) {
                           const SongEntry& song = song_table[row];
                           // Strict mode's own best earns the stars while strict mode is on.
-                          int n = stars_for(row, g.play.strict ? g.play.strict_best[row] : s.*(song.best_score));
+                          int n = stars_for(row, g.play.strict ? s.row(song).strict_best : s.row(song).best);
                           for (int i = 0; i < n; ++i)
                               f.create(full_star, star_columns_x[static_cast<size_t>(i)], song.list_star_y);
                       }

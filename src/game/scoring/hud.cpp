@@ -28,17 +28,18 @@ constexpr ScreenPoint meters_at[] = {{5, 5}, {490, 5}};
 // The first song's score stands in olive, the others' in green.
 int score_colour(const SongEntry& song) { return std::strcmp(song.key, "pusaka") == 0 ? olive : green; }
 
-rt::KindDef number_display(const std::string& name, Global counter, int width, const char* font, int colour,
-                           ScreenPoint at, Game& g) {
+// `counter` is a value of the game state, which lives as long as the game.
+rt::KindDef number_display(const std::string& name, const double& counter, int width, const char* font, int colour,
+                           ScreenPoint at) {
     return {.name = name,
             .depth = depths::overlay,
-            .draw = [&g, counter, width, font, colour, at](rt::Frame& f, rt::Instance&) {
+            .draw = [&counter, width, font, colour, at](rt::Frame& f, rt::Instance&) {
                 rt::Renderer& d = f.gfx();
                 begin_overlay(d);
                 d.set_halign(rt::HAlign::left);
                 d.set_colour(colour);
                 d.set_font(font);
-                d.draw_text(at.x, at.y, zero_padded(g.state.*counter, width));
+                d.draw_text(at.x, at.y, zero_padded(counter, width));
                 end_overlay(d);
             }};
 }
@@ -58,12 +59,10 @@ std::string zero_padded(double value, int width) {
 void register_hud(rt::World& w, Game& g) {
     for (const SongEntry& song : song_table) {
         const ScreenPoint at = song.playable() ? song_room_score_at : roomless_score_at;
-        w.define(number_display(song.hud_score, song.score_counter, score_digits, "font9", score_colour(song), at, g));
+        w.define(number_display(song.hud_score, g.state.row(song).score, score_digits, "font9", score_colour(song), at));
     }
-    w.define(number_display(imported_song.hud_score, imported_song.score_counter, score_digits, "font9",
-                            score_colour(imported_song), song_room_score_at, g));
-    w.define(number_display("draw_tinggal", &GameState::tinggal, counter_digits, "debug", white, misses_at, g));
-    w.define(number_display("draw_dapat", &GameState::dapat, counter_digits, "debug", white, hits_at, g));
+    w.define(number_display("draw_tinggal", g.state.tinggal, counter_digits, "debug", white, misses_at));
+    w.define(number_display("draw_dapat", g.state.dapat, counter_digits, "debug", white, hits_at));
 
     w.define({.name = "obj_hud",
               .depth = depths::overlay_back,

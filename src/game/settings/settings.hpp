@@ -33,12 +33,14 @@ extern const std::array<Distance, 5> distances;
 
 // What setting_read does on creation: the seven settings from their files.
 void read_settings(rt::World& w, GameState& s);
-// The play options and the strict best scores from their files; missing ones keep the defaults.
+// The play options from their file; missing ones keep the defaults.
 void read_play_options(rt::World& w, PlayOptions& p);
-// A strict run better than its strict best raises it, in memory and in its file.
+// The five songs' strict best scores from their file, into their rows; missing ones read 0.
+void read_strict_bests(rt::World& w, GameState& s);
 // Raises the song's strict best to `score` when higher, in memory and in its file (nullopt when it
-// was not higher); a higher one found in the file is taken up.
-std::optional<rt::BestStore> store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score);
+// was not higher, or when it has no place in the file: a song folder's is kept in memory only);
+// a higher one found in the file is taken up.
+std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score);
 
 void register_settings_files(rt::World& w, Game& g);
 void register_settings_screen(rt::World& w, Game& g);

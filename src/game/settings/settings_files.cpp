@@ -43,19 +43,24 @@ void read_play_options(rt::World& w, PlayOptions& p) {
     take_flag(smooth, play.read_string(section, smooth_key, "true"));
     p.strict = strict == 1;
     p.smooth = smooth == 1;
+}
+
+void read_strict_bests(rt::World& w, GameState& s) {
     const rt::IniFile best = w.storage().open(strict_best_file);
     for (size_t i = 0; i < playable_songs; ++i) {
         const double v = best.read_real(strict_best_section, song_table[i].key, 0);
-        p.strict_best[i] = std::isfinite(v) && v > 0 ? v : 0;
+        s.row(song_table[i]).strict_best = std::isfinite(v) && v > 0 ? v : 0;
     }
 }
 
-std::optional<rt::BestStore> store_strict_best(rt::World& w, PlayOptions& p, const SongEntry& song, double score) {
-    const size_t i = static_cast<size_t>(&song - song_table.data());
-    if (i >= p.strict_best.size() || !(score > p.strict_best[i])) return std::nullopt;
-    p.strict_best[i] = score;
+std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
+    double& best = s.row(song).strict_best;
+    if (!(score > best)) return std::nullopt;
+    best = score;
+    // The file keeps the five songs' by their keys; one key for every song folder would mix them.
+    if (&song == &imported_song) return std::nullopt;
     rt::BestStore r = w.storage().store_best(strict_best_file, strict_best_section, song.key, score);
-    if (r.outcome == rt::BestStore::kept_higher && r.value > p.strict_best[i]) p.strict_best[i] = r.value;
+    if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
     return r;
 }
 
@@ -67,11 +72,13 @@ void register_settings_files(rt::World& w, Game& g) {
                   [&g](rt::Frame& f, rt::Instance&) {
                       read_settings(f, g.state);
                       read_play_options(f, g.play);
+                      read_strict_bests(f, g.state);
                   }});
     // A start straight into a room (--room) loads the settings as the menu would have.
     g.load_saved_state.push_back([&s, &g](rt::World& world) {
         read_settings(world, s);
         read_play_options(world, g.play);
+        read_strict_bests(world, s);
     });
 }
 

@@ -219,8 +219,6 @@ void register_loading(rt::World& w, Game& g) {
         define_loading_controller(w, song);
         define_starter(w, g, song);
     }
-    define_loading_controller(w, imported_song);
-    define_starter(w, g, imported_song);
 }
 
 }  // namespace game::songflow

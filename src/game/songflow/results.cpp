@@ -69,13 +69,14 @@ void take_store_result(Game& g, double& best, const rt::BestStore& r) {
 
 void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     GameState& s = g.state;
-    const double score = s.*(song.score_counter);
+    SongRow& row = s.row(song);
+    const double score = row.score;
     // Strict runs keep their own bests and leave the song's own best as it was.
     if (g.figures.strict) {
-        if (std::optional<rt::BestStore> r = settings::store_strict_best(f, g.play, song, score)) tell_store_result(g, *r);
+        if (std::optional<rt::BestStore> r = settings::store_strict_best(f, s, song, score)) tell_store_result(g, *r);
         return;
     }
-    double& best = s.*(song.best_score);
+    double& best = row.best;
     if (!(score > best)) return;
     // The best in memory is raised whatever becomes of the store: the song list shows it.
     best = score;
@@ -168,12 +169,12 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                       draw_store_notice(f, g.notices.best);
                   }});
 
-    Global counter = song.score_counter;
+    const double& score = s.row(song).score;
     w.define({.name = song.results_score,
               .depth = depths::overlay,
               .on_room_end = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
-              .draw = [&s, counter](rt::Frame& f, rt::Instance&) {
-                  const double v = s.*counter;
+              .draw = [&score](rt::Frame& f, rt::Instance&) {
+                  const double v = score;
                   draw_number(f, results_score_x(v), v);
               }});
     w.define({.name = song.results_hits,
@@ -181,11 +182,11 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
               .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_hits_x(s.dapat), s.dapat); }});
     w.define({.name = song.results_misses,
               .depth = depths::overlay,
-              .draw = [&g, counter, way_out](rt::Frame& f, rt::Instance&) {
+              .draw = [&g, &score, way_out](rt::Frame& f, rt::Instance&) {
                   const GameState& st = g.state;
                   draw_number(f, results_misses_x(st.tinggal), st.tinggal);
                   // The figures show with the last of the numbers, the badges with the way out.
-                  draw_run_figures(f, g, st.*counter, f.count(way_out) > 0);
+                  draw_run_figures(f, g, score, f.count(way_out) > 0);
               }});
 
     const std::string label = song.label;
