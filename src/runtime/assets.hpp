@@ -60,6 +60,11 @@ public:
         return it == fonts_.end() ? nullptr : &it->second;
     }
     const std::vector<SoundInfo>& sounds() const { return sounds_; }
+    bool has_sound(const std::string& name) const {
+        for (const SoundInfo& s : sounds_)
+            if (s.name == name) return true;
+        return false;
+    }
     // The name of sound number n of the game's list, or empty.
     std::string sound_name(int number) const {
         for (const SoundInfo& s : sounds_)

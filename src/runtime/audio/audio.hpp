@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/audio/underrun_watch.hpp"
+#include "runtime/handles.hpp"
 
 namespace rt {
 
@@ -30,6 +31,16 @@ public:
     // there through a crossfade of at most 10 ms (a point past the end fades it out). With no copy
     // at all, a new one starts there at `priority`, as a play would. The start offset is not changed.
     virtual void seek(const std::string& sound, double seconds, int priority) = 0;
+    // The same, by the handles the game took when it registered its kinds.
+    void play(const SoundRef& sound, int priority, bool loop) { play(sound.name(), priority, loop); }
+    void stop(const SoundRef& sound) { stop(sound.name()); }
+    void pause(const SoundRef& sound) { pause(sound.name()); }
+    void resume(const SoundRef& sound) { resume(sound.name()); }
+    bool is_playing(const SoundRef& sound) { return is_playing(sound.name()); }
+    void set_gain(const SoundRef& sound, double gain) { set_gain(sound.name(), gain); }
+    void set_offset(const SoundRef& sound, double seconds) { set_offset(sound.name(), seconds); }
+    void seek(const SoundRef& sound, double seconds, int priority) { seek(sound.name(), seconds, priority); }
+
     // Called once per frame by the loop with the time that frame stands for.
     virtual void advance(double seconds) { (void)seconds; }
 };

@@ -199,6 +199,10 @@ void World::finish_definitions() {
         for (const Placement& p : r.instances)
             if (find_kind(p.kind) == no_kind)
                 throw std::logic_error("room " + r.name + " places unknown kind " + p.kind);
+    names_.resolve(s_.assets, [this](const std::string& room) {
+        auto it = room_index_.find(room);
+        return it == room_index_.end() ? RoomId{-1} : it->second;
+    });
 }
 
 void World::start(const std::string& room) {
@@ -513,6 +517,11 @@ void World::goto_room(std::string_view room) {
     pending_room_ = room_id(room);
     // Asked for from outside every handler (a tool, a test, between frames): there is no handler
     // to wait for. The room starts as if at the end of the frame that has just run.
+    if (handler_depth_ == 0) apply_pending_room();
+}
+
+void World::goto_room(const RoomRef& room) {
+    pending_room_ = room.id();
     if (handler_depth_ == 0) apply_pending_room();
 }
 

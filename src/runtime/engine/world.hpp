@@ -20,6 +20,7 @@
 
 #include "runtime/engine/instance.hpp"
 #include "runtime/engine/kind.hpp"
+#include "runtime/handles.hpp"
 #include "runtime/services.hpp"
 
 namespace rt {
@@ -100,8 +101,14 @@ public:
     RoomId define_room(RoomDef def);
     // A kind a handler names, looked up by finish_definitions() (see KindRef).
     KindRef kind_ref(std::string name);
-    // Checks that every name a kind, a room or a KindRef refers to exists, and resolves the
-    // KindRefs; throws std::logic_error naming what is missing otherwise.
+    // Rooms, sprites, backgrounds, fonts and sounds a handler names, checked by finish_definitions().
+    RoomRef room_ref(std::string name) { return names_.room(std::move(name)); }
+    SpriteRef sprite_ref(std::string name) { return names_.sprite(std::move(name)); }
+    BackgroundRef background_ref(std::string name) { return names_.background(std::move(name)); }
+    FontRef font_ref(std::string name) { return names_.font(std::move(name)); }
+    SoundRef sound_ref(std::string name) { return names_.sound(std::move(name)); }
+    // Checks that every name a kind, a room, a KindRef or a handle refers to exists, and resolves
+    // the KindRefs and room handles; throws std::logic_error naming what is missing otherwise.
     void finish_definitions();
     void set_globals_dumper(std::function<void(JsonWriter&)> dumper) { globals_dumper_ = std::move(dumper); }
     // The first room; it starts at frame 0.
@@ -163,6 +170,7 @@ public:
     // ---- rooms ----
     // From a handler: takes effect when the outermost handler returns. From outside: at once.
     void goto_room(std::string_view room);
+    void goto_room(const RoomRef& room);
     RoomId room_id(std::string_view room) const;
     const RoomDef& room() const { return rooms_.at(static_cast<size_t>(room_)); }
     // A room whose length follows what it holds (a chart chosen at run time) is sized when it starts.
@@ -256,6 +264,7 @@ private:
     Random random_;
     std::vector<KindDef> kinds_;
     std::vector<std::shared_ptr<KindRef::Slot>> kind_refs_;  // resolved by finish_definitions()
+    NameBook names_;                                          // likewise
     std::vector<KindData> kind_data_;
     std::unordered_map<std::string, KindId> kind_index_;
     std::unordered_map<std::string, std::vector<KindId>> groups_;

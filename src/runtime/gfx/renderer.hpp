@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/assets.hpp"
+#include "runtime/handles.hpp"
 
 namespace rt {
 
@@ -94,6 +95,26 @@ public:
     // opacity 1 - factor drawn over it later would make of it, for the price of nothing. 1 by
     // default; the engine sets it at the start of each frame.
     virtual void set_shade(double factor) { (void)factor; }
+
+    // The same, by the handles the game took when it registered its kinds.
+    void set_font(const FontRef& font) { set_font(font.name()); }
+    void draw_sprite(const SpriteRef& sprite, double subimage, double x, double y) {
+        draw_sprite(sprite.name(), subimage, x, y);
+    }
+    void draw_sprite_ext(const SpriteRef& sprite, double subimage, double x, double y, double xscale, double yscale,
+                         double rotation_deg, int colour, double alpha) {
+        draw_sprite_ext(sprite.name(), subimage, x, y, xscale, yscale, rotation_deg, colour, alpha);
+    }
+    void draw_background(const BackgroundRef& background, double x, double y) {
+        draw_background(background.name(), x, y);
+    }
+    void draw_background_stretched(const BackgroundRef& background, double x, double y, double w, double h) {
+        draw_background_stretched(background.name(), x, y, w, h);
+    }
+    void draw_background_part(const BackgroundRef& background, double left, double top, double w, double h, double x,
+                              double y) {
+        draw_background_part(background.name(), left, top, w, h, x, y);
+    }
 
     // Writes the last finished frame as a PNG. False (with a message) when not possible.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
