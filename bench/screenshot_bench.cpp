@@ -81,7 +81,7 @@ void BM_DrawPlayFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        song.world->draw_between(1);
+        song.world->draw_ahead(0);
         glFinish();
     }
 }
@@ -99,7 +99,7 @@ void BM_DrawPlaySong(benchmark::State& state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i) song.world->run_frame({});
         state.ResumeTiming();
-        song.world->draw_between(1);
+        song.world->draw_ahead(0);
         glFinish();
     }
 }

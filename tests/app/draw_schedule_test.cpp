@@ -1,4 +1,4 @@
-// Drawing between logic frames: the blend of each drawing's moment and the once-a-second counts.
+// Drawing between logic frames: how far past the last one each drawing's moment stands and the once-a-second counts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,16 +7,16 @@
 
 namespace {
 
-TEST(DrawSchedule, ADrawingShowsHowFarItStandsIntoTheLastLogicFrame) {
+TEST(DrawSchedule, ADrawingShowsHowFarItStandsPastTheLastLogicFrame) {
     rt::DrawSchedule s;
-    EXPECT_EQ(s.blend_at(5), 1) << "before any logic frame: the frame as it stands";
+    EXPECT_EQ(s.ahead_at(5), 0) << "before any logic frame: the frame as it stands";
     s.logic_ran(10, 30);
     struct Case {
-        double at, blend;
+        double at, ahead;
     };
     for (const Case& c : {Case{10, 0}, Case{10 + 0.5 / 30, 0.5}, Case{10 + 0.25 / 30, 0.25}, Case{10 + 1.0 / 30, 1},
                           Case{11, 1}, Case{9, 0}}) {
-        EXPECT_NEAR(s.blend_at(c.at), c.blend, 1e-9) << c.at;
+        EXPECT_NEAR(s.ahead_at(c.at), c.ahead, 1e-9) << c.at;
     }
 }
 

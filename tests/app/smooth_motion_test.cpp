@@ -29,7 +29,7 @@ TEST(SmoothMotion, DrawingBetweenFramesLeavesTheTraceByteForByte) {
             if (f % 97 == 31) fx.key_up(rt::key::C);
             fx.frame();
             if (between)
-                for (double t : {0.0, 0.25, 0.5, 0.75}) fx.world->draw_between(t);
+                for (double t : {0.0, 0.25, 0.5, 0.75}) fx.world->draw_ahead(t);
         }
         std::string dump;
         rt::JsonWriter w(dump);

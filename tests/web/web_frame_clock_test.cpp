@@ -108,19 +108,19 @@ TEST(WebFrameClock, ANonPositiveTargetRunsAtThirty) {
     EXPECT_NEAR(r.frames, 1 + 300, 1.5);
 }
 
-// A 60 Hz display and a 30 fps game: a callback with a logic frame draws where that frame begins,
-// the one between draws half-way; a fixed count draws the frames as they stand.
-TEST(WebFrameClock, DrawingsStandHalfWayBetweenLogicFramesOnA60HzDisplay) {
+// A 60 Hz display and a 30 fps game: a callback with a logic frame draws that frame as it stands,
+// the one between draws half a frame on; a fixed count draws the frames as they stand.
+TEST(WebFrameClock, DrawingsStandHalfAFrameOnBetweenLogicFramesOnA60HzDisplay) {
     rt::WebFrameClock clock;
-    EXPECT_EQ(clock.blend(30), 1) << "before the first callback";
+    EXPECT_EQ(clock.ahead(30), 0) << "before the first callback";
     clock.frames_due(0, 30);
     for (int k = 1; k <= 20; ++k) {
         const int n = clock.frames_due(k / 60.0, 30);
-        EXPECT_NEAR(clock.blend(30), n == 1 ? 0 : 0.5, 0.07) << "callback " << k;
+        EXPECT_NEAR(clock.ahead(30), n == 1 ? 0 : 0.5, 0.07) << "callback " << k;
     }
     rt::WebFrameClock fixed(4);
     fixed.frames_due(0, 30);
-    EXPECT_EQ(fixed.blend(30), 1);
+    EXPECT_EQ(fixed.ahead(30), 0);
 }
 
 }  // namespace

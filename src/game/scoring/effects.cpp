@@ -74,7 +74,7 @@ void end_overlay(rt::Renderer& d) { d.set_depth_test(true); }
 void register_effects(rt::World& w, Game& g) {
     w.define({.name = "obj_fire2",
               .depth = depths::scene,
-              .smooth_values = {values::h},
+              // Its height is a step from none to full, not a growth to carry on.
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
                       self.value[values::h] = 0;

@@ -66,7 +66,7 @@ struct KindDef {
     std::string mask_sprite;   // the collision box comes from this sprite (else from `sprite`)
     double image_speed = 1;    // sub-images per frame, the instance's starting value
     // Values (Instance::value indexes) that change from frame to frame the way a position does (a
-    // height that grows, a row that falls): drawn between frames like the position.
+    // height that grows, a row that falls): carried on between frames like the position.
     std::vector<int> smooth_values;
     // A veil: the instance covers everything drawn before it in the frame with black at this
     // opacity (0..1), drawn as a shade of those draws' colours rather than a pass over the whole

@@ -980,22 +980,24 @@ void World::remember_positions() {
 }
 
 namespace {
-double between(double from, double to, double t) {
-    return std::fabs(to - from) > World::jump_limit ? to : from + (to - from) * t;
+// Carried on from where the last frame left it at the speed it moved in that frame; a jump is
+// drawn where it landed.
+double ahead(double from, double to, double t) {
+    return std::fabs(to - from) > World::jump_limit ? to : to + (to - from) * t;
 }
 }  // namespace
 
-void World::draw_between(double t) {
+void World::draw_ahead(double t) {
     if (room_ < 0) return;
     const bool was_drawing = drawing_;
     drawing_ = true;
-    if (!(t < 1) || room_generation_ != prev_generation_) {
+    if (!(t > 0) || room_generation_ != prev_generation_) {
         draw_stage();
         drawing_ = was_drawing;
         sweep();
         return;
     }
-    t = std::max(0.0, t);
+    t = std::min(1.0, t);
     struct Saved {
         Instance* inst;
         double x, y;
@@ -1006,16 +1008,16 @@ void World::draw_between(double t) {
     for (Instance* inst : active_) {
         if (!inst->alive) continue;
         saved.push_back({inst, inst->x, inst->y, inst->value});
-        inst->x = between(inst->prev_x, inst->x, t);
-        inst->y = between(inst->prev_y, inst->y, t);
+        inst->x = ahead(inst->prev_x, inst->x, t);
+        inst->y = ahead(inst->prev_y, inst->y, t);
         for (int v : kinds_[static_cast<size_t>(inst->kind)].smooth_values) {
             const size_t i = static_cast<size_t>(v);
-            inst->value[i] = inst->prev_value[i] + (inst->value[i] - inst->prev_value[i]) * t;
+            inst->value[i] += (inst->value[i] - inst->prev_value[i]) * t;
         }
     }
     const View view = view_;
-    view_.x = between(prev_view_.x, view_.x, t);
-    view_.y = between(prev_view_.y, view_.y, t);
+    view_.x = ahead(prev_view_.x, view_.x, t);
+    view_.y = ahead(prev_view_.y, view_.y, t);
     draw_stage();
     view_ = view;
     for (const Saved& s : saved) {

@@ -229,12 +229,13 @@ public:
     Random& random() { return random_; }
     // Draws in this frame's drawing stage; false in runs that skip drawing (headless, no screenshot).
     void set_drawing(bool on) { drawing_ = on; }
-    // Draws the running room as it stood a fraction `t` (0 to 1) of the way from the end of the
-    // frame before the last to the end of the last: every active instance's position (and its
-    // kind's smooth values) and the view, in between. Nothing of the game changes. A room that
+    // Draws the running room as it stands a fraction `t` (0 to 1) of a frame after the end of the
+    // last frame: every active instance's position (and its kind's smooth values) and the view
+    // carried on by what they moved in the last frame, so that a drawing shows the moment it is
+    // made, not a frame behind what the game has judged. Nothing of the game changes. A room that
     // started in the last frame, and anything that moved further than `jump_limit` in it, is
-    // drawn where it stands. t = 1 draws the last frame as its own drawing stage did.
-    void draw_between(double t);
+    // drawn where it stands. t = 0 draws the last frame as its own drawing stage did.
+    void draw_ahead(double t);
     static constexpr double jump_limit = 12;  // room units: six frames of the highway's travel
 
 private:

@@ -86,7 +86,7 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
         }
         if (stop || world.ended()) break;
         // What the frame shows is the room at the moment it is shown.
-        world.draw_between(frames.schedule.blend_at(display.shows_at(monotonic_seconds())));
+        world.draw_ahead(frames.schedule.ahead_at(display.shows_at(monotonic_seconds())));
         const double waited_s = display.present(*kit.context);
         shown(monotonic_seconds());
         if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps(), waited_s);
@@ -111,13 +111,14 @@ int PageLoop::animation_frame(bool smooth) {
     }
     if (events.left_foreground) pause_pending_ = true;
     const int n = clock_.frames_due(now_s_(), world.target_fps());
-    // Smooth motion: every animation frame draws the room between its last two logic frames;
+    // Smooth motion: every animation frame draws the room as it stands at that moment, carried on
+    // from its last logic frame;
     // without it, the last logic frame run draws itself. A fixed clock draws logic frames, as
     // tests expect.
     smooth = smooth && !fixed_;
     for (int i = 0; i < n && !world.ended(); ++i) logic_frame(!smooth && i == n - 1);
     if (smooth && !world.ended()) {
-        world.draw_between(clock_.blend(world.target_fps()));
+        world.draw_ahead(clock_.ahead(world.target_fps()));
         frames_.kit.context->present();
     } else if (n > 0 && !world.ended()) {
         frames_.kit.context->present();

@@ -41,8 +41,9 @@ public:
 };
 
 // The window's loop: logic frames at the target rate, paced by a monotonic clock. With smooth
-// motion, frames are drawn at the display's refresh in between, each showing the room part of
-// the way from the frame before the last to the last (World::draw_between); without it each
+// motion, frames are drawn at the display's refresh in between, each showing the room as it
+// stands at the moment the frame is shown, carried on from the last logic frame
+// (World::draw_ahead); without it each
 // logic frame draws itself once. The logic frames, and so the trace, are the same either way.
 struct WindowRun {
     FramePlan plan;
@@ -57,7 +58,7 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o);
 
 // The page's loop, called at each of the browser's animation frames (the display's refresh):
 // the logic frames the time has made due (WebFrameClock), then, with smooth motion, a drawing
-// between the last two.
+// of the room as it stands at that moment.
 class PageLoop {
 public:
     // `now_s`: the page's monotonic clock in seconds. `fixed_frames`: see WebFrameClock (0

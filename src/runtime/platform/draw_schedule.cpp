@@ -1,4 +1,4 @@
-// Drawing between logic frames: the blend of a drawing's moment, and the once-a-second counts.
+// Drawing between logic frames: how far past the last one a drawing's moment stands, and the once-a-second counts.
 #include "runtime/platform/draw_schedule.hpp"
 
 #include <algorithm>
@@ -15,8 +15,8 @@ void DrawSchedule::logic_ran(double slot_s, double fps) {
     }
 }
 
-double DrawSchedule::blend_at(double now_s) const {
-    if (fps_ <= 0) return 1;
+double DrawSchedule::ahead_at(double now_s) const {
+    if (fps_ <= 0) return 0;
     return std::clamp((now_s - slot_s_) * fps_, 0.0, 1.0);
 }
 

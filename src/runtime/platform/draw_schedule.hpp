@@ -1,6 +1,6 @@
 // Drawing at the display's refresh between logic frames that run at the target rate: how far the
-// moment of a drawing stands between the last two logic frames, and the once-a-second count of
-// frames drawn and logic frames run.
+// moment of a drawing stands past the last logic frame, and the once-a-second count of frames
+// drawn and logic frames run.
 #pragma once
 #include <optional>
 
@@ -15,9 +15,9 @@ public:
     // A logic frame has run in the slot that began at `slot_s` (seconds of a monotonic clock) and
     // lasts 1 / `fps`.
     void logic_ran(double slot_s, double fps);
-    // 0 at the start of the last logic frame's slot, 1 at its end and after: what a drawing at
-    // `now_s` shows of the way from the frame before to the last.
-    double blend_at(double now_s) const;
+    // 0 at the start of the last logic frame's slot (and before any), 1 at its end and after: how
+    // far past the last logic frame a drawing at `now_s` shows the room.
+    double ahead_at(double now_s) const;
     // A frame was drawn at `now_s`. Once a second has passed since the last report (or the first
     // frame), the counts of that second, which then start again.
     std::optional<Counts> drawn(double now_s);

@@ -31,8 +31,8 @@ int WebFrameClock::frames_due(double now_s, double target_fps) {
     return n;
 }
 
-double WebFrameClock::blend(double target_fps) const {
-    if (fixed_ > 0 || !started_) return 1;
+double WebFrameClock::ahead(double target_fps) const {
+    if (fixed_ > 0 || !started_) return 0;
     if (!(target_fps > 0)) target_fps = 30;
     return std::clamp(banked_s_ * target_fps, 0.0, 1.0);
 }

@@ -21,10 +21,10 @@ public:
     // An animation frame at time `now_s` (seconds of a monotonic clock), with the game's target
     // rate: the number of logic frames to run now.
     int frames_due(double now_s, double target_fps);
-    // How far the last callback stood into the logic frame after the last one run, 0 to 1: where
-    // a frame drawn then shows the room between its last two logic frames. 1 (the last frame as
-    // it stands) when the clock is fixed.
-    double blend(double target_fps) const;
+    // How far the last callback stood into the logic frame after the last one run, 0 to 1: how
+    // far past that frame a drawing then shows the room. 0 (the last frame as it stands) when the
+    // clock is fixed.
+    double ahead(double target_fps) const;
     // Forget the time since the last call (the page was hidden): the next callback starts afresh.
     void restart() { started_ = false; }
 

@@ -1,5 +1,5 @@
-// Drawing between two frames: positions, smooth values and the view drawn part of the way from
-// the frame before to the last one, and what is drawn where it stands instead.
+// Drawing between two logic frames: positions, smooth values and the view carried on from the last
+// frame at the pace they moved in it, and what is drawn where it stands instead.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,7 +33,7 @@ struct Bench {
     }
 };
 
-TEST(EngineDrawBetween, WhatTravelsIsDrawnPartOfTheWay) {
+TEST(EngineDrawAhead, WhatTravelsIsCarriedOnFromTheLastFrame) {
     Bench b;
     b.kind("mover", {.on_step = [](Frame&, Instance& self) { self.hspeed = 4; }});
     b.kind("jumper", {.on_step = [](Frame&, Instance& self) { self.x += 50; }});
@@ -48,27 +48,28 @@ TEST(EngineDrawBetween, WhatTravelsIsDrawnPartOfTheWay) {
         double mover_x, jumper_x, grower_value, rough_value;
     };
     const Case cases[] = {
-        {0, 104, 100, 10, 20},
-        {0.5, 106, 100, 15, 20},
-        {0.25, 105, 100, 12.5, 20},
-        {1, 108, 100, 20, 20},
-        {-1, 104, 100, 10, 20},  // held to the frame before
+        {0, 108, 100, 20, 20},
+        {0.5, 110, 100, 25, 20},
+        {0.25, 109, 100, 22.5, 20},
+        {1, 112, 100, 30, 20},
+        {3, 112, 100, 30, 20},   // never further than a whole frame on
+        {-1, 108, 100, 20, 20},  // never back toward the frame before
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         b.drawn.clear();
-        b.world.draw_between(c.t);
+        b.world.draw_ahead(c.t);
         EXPECT_EQ(b.drawn["mover"].first, c.mover_x);
         EXPECT_EQ(b.drawn["jumper"].first, c.jumper_x) << "a jump is drawn where it lands";
         EXPECT_EQ(b.drawn["grower"].second, c.grower_value);
-        EXPECT_EQ(b.drawn["rough"].second, c.rough_value) << "only the kind's smooth values are blended";
+        EXPECT_EQ(b.drawn["rough"].second, c.rough_value) << "only the kind's smooth values are carried on";
         // Nothing of the game moved.
         EXPECT_EQ(b.world.first("mover")->x, 108);
         EXPECT_EQ(b.world.first("grower")->value[0], 20);
     }
 }
 
-TEST(EngineDrawBetween, ARoomThatStartedInTheLastFrameIsDrawnWhereItStands) {
+TEST(EngineDrawAhead, ARoomThatStartedInTheLastFrameIsDrawnWhereItStands) {
     Bench b;
     b.kind("mover", {.on_create = [](Frame&, Instance& self) { self.hspeed = 4; }});
     b.world.define_room({.name = "second", .instances = {{"mover", 500, 0}}});
@@ -77,11 +78,11 @@ TEST(EngineDrawBetween, ARoomThatStartedInTheLastFrameIsDrawnWhereItStands) {
     b.world.run_frame({});
     b.world.goto_room("second");
     b.world.run_frame({});  // the room changes in this frame; its mover is made at 500 and moves
-    b.world.draw_between(0.5);
+    b.world.draw_ahead(0.5);
     EXPECT_EQ(b.drawn["mover"].first, b.world.first("mover")->x);
     b.world.run_frame({});
-    b.world.draw_between(0.5);
-    EXPECT_EQ(b.drawn["mover"].first, b.world.first("mover")->x - 2);
+    b.world.draw_ahead(0.5);
+    EXPECT_EQ(b.drawn["mover"].first, b.world.first("mover")->x + 2);
 }
 
 }  // namespace
