@@ -116,7 +116,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
         EXPECT_EQ(fx.state().dapat, 12);
         EXPECT_EQ(fx.state().tinggal, 0);
         score = fx.state().song(game::SongId::impor).score;
-        EXPECT_EQ(score, fx.game.imported.flawless_score);
+        EXPECT_EQ(score, fx.game.songs().chosen().flawless_score);
         fx.run(100);
         fx.key_down(rt::key::backspace);
         fx.frame();
@@ -124,8 +124,8 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
         fx.frame();
         ASSERT_EQ(fx.room(), "list_lagu");
         const rt::IniFile best = rt::Storage(storage.path, nullptr).open(game::library::best_file);
-        EXPECT_EQ(best.read_real(fx.game.imported.key, "easy", -1), score);
-        EXPECT_EQ(best.read_real(fx.game.imported.key, "expert", -1), -1);
+        EXPECT_EQ(best.read_real(fx.game.songs().chosen().key, "easy", -1), score);
+        EXPECT_EQ(best.read_real(fx.game.songs().chosen().key, "expert", -1), -1);
     }
 
     // A renamed folder keeps its scores: they follow the chart's content.

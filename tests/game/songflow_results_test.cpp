@@ -142,11 +142,17 @@ TEST(SongflowResults, AnImportedSongsTitleFitsTheScreen) {
                           {std::string(70, 'a') + " bb " + std::string(20, 'c'), std::string(70, 'a') + " b..."},
                           {std::string(71, 'a') + "  " + std::string(20, 'c'), std::string(71, 'a') + "..."}};
     for (const Case& c : cases) {
-        SongRoom room("berakhir_impor");
-        room.fx->game.imported.title = c.title;
-        room.frame();
+        testing_support::TempDir folder;
+        std::ofstream(folder.path + "/song.ini") << "[song]\nname = " << c.title << "\n";
+        std::ofstream(folder.path + "/notes.chart")
+            << "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n  768 = N 0 0\n}\n";
+        game::Options o;
+        o.song_dir = folder.path;
+        testing_support::GameFixture fx(o);
+        fx.enter_room("berakhir_impor");
+        fx.frame();
         std::vector<std::string> titles;
-        for (const auto& t : room.fx->renderer->texts)
+        for (const auto& t : fx.renderer->texts)
             if (t.font == "font7") titles.push_back(t.text);
         ASSERT_EQ(titles.size(), 1u) << c.title;
         EXPECT_EQ(titles[0], c.shown);

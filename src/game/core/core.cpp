@@ -8,6 +8,8 @@
 #include "game/core/rooms.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/menus/menus.hpp"
+#include "game/settings/settings.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -59,7 +61,7 @@ void register_core(rt::World& w, Game& g) {
               .visible = false,
               .on_create =
                   [&s, &g](rt::Frame& f, rt::Instance& self) {
-                      for (const auto& hook : g.on_boot) hook(f);
+                      g.songs().on_boot(f);
                       give_boot_values(s);
                       self.set_timer(0, 5);
                       // Each frame is drawn straight to the display: there is no off-screen
@@ -74,7 +76,9 @@ void register_core(rt::World& w, Game& g) {
                           return;
                       }
                       // A room asked for on the command line: load what the way there would have.
-                      for (const auto& load : g.load_saved_state) load(f);
+                      menus::read_saved_scores(f, g.state);
+                      settings::read_saved_settings(f, g);
+                      g.songs().load_saved_state(f);
                       f.goto_room(g.options.start_room);
                   }});
 

@@ -1,13 +1,12 @@
 // The game as a whole: its state and the registration of every subsystem's kinds and rooms.
 #pragma once
-#include "runtime/storage/storage.hpp"
-#include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game/core/game_state.hpp"
+#include "game/core/player_songs.hpp"
 #include "game/core/run_figures.hpp"
 #include "runtime/engine/world.hpp"
 
@@ -35,39 +34,18 @@ struct Options {
     int difficulty = -1;         // 0 easy .. 3 expert for --song; -1: the hardest the chart has
 };
 
-// The imported song chosen to play: everything its room needs, set before the room starts.
-struct ImportedPlay {
-    std::string title, artist;
-    std::string key;             // made from the chart file's content: where its best scores live
-    int difficulty = 3;
-    std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order
-    double room_width = 2000;
-    double flawless_score = 0;
-};
-
 struct Game {
     GameState state;
     BuildSettings settings;
     Options options;
     PlayOptions play;
     RunFigures figures;  // of the song being played or just ended
-    // What the readers of the settings, best-score and unlock files load, for a start straight
-    // into a room (the menu's readers are skipped then). Each subsystem adds its own.
-    std::vector<std::function<void(rt::World&)>> load_saved_state;
-    // Run by the boot object when it is created, in the game's first frame.
-    std::vector<std::function<void(rt::World&)>> on_boot;
-    ImportedPlay imported;
-    // What the song list adds after the five songs once song folders were found (the library
-    // sets them before the rooms are defined): its objects, its taller room, or else a line that
-    // says where to put song folders.
-    std::vector<rt::Placement> song_list_extras;
-    double song_list_height = 0;  // 0: the list's own height
-    // The opaque cards those objects draw this frame, as room y top and bottom each (all as wide
-    // as the five songs' cards): the list's backdrop is drawn around them, not beneath.
-    std::function<void(const rt::World&, std::vector<std::pair<double, double>>& cards)> song_list_cards;
-    std::string songs_hint;
-    // Stores a new best of the imported song (the library owns its file).
-    std::function<rt::BestStore(rt::World&, double best)> store_imported_best;
+    // The song folders' library, set by its registration before the rooms are defined.
+    std::unique_ptr<PlayerSongs> player_songs;
+    PlayerSongs& songs() const {
+        if (!player_songs) throw std::logic_error("the player's songs are asked for before the library is registered");
+        return *player_songs;
+    }
     // A line that tells the player a store failed ("Could not save ..."), empty when none did: the
     // best score's on the results screen (and the song list it leads to), the settings' on the
     // settings screen.

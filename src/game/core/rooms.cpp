@@ -153,9 +153,9 @@ void define_rooms(rt::World& w, Game& g) {
     // One row taller than the display: the list scrolls by one row (see menu_layout.hpp).
     w.define_room({.name = "list_lagu",
                    .width = menu_layout::list_width,
-                   .height = g.song_list_height > 0 ? g.song_list_height : menu_layout::list_height,
+                   .height = g.songs().has_list_rows() ? g.songs().list_height() : menu_layout::list_height,
                    .view = {0, 0, 640, 960},
-                   .instances = song_list_instances(g.song_list_extras),
+                   .instances = song_list_instances(g.songs().list_objects()),
                    .start_code =
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);

@@ -40,7 +40,7 @@ int imported_stars(double best, double flawless) {
     return n;
 }
 
-bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficulty d) {
+bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     if (!song.error.empty()) return false;
     if (!song.chart.has(d)) {
         const auto hardest = song.hardest();
@@ -54,7 +54,7 @@ bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficu
     for (const std::string& n : song.notices) std::fprintf(stderr, "tavlorin: %s: %s\n", song.dir.c_str(), n.c_str());
     PlacedChart placed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms);
 
-    ImportedPlay& p = g.imported;
+    ImportedPlay& p = chosen_;
     p.title = song.title();
     p.artist = song.info.artist;
     p.key = song.key;
@@ -63,7 +63,7 @@ bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficu
     p.room_width = placed.room_width;
     p.flawless_score = placed.flawless_score;
 
-    GameState& s = g.state;
+    GameState& s = game_.state;
     s.imported_chosen = true;
     s.imported_sounds.clear();
     s.imported_guitar.clear();
@@ -82,13 +82,45 @@ bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficu
     return true;
 }
 
+void LibrarySongs::search(rt::World& w) {
+    rows_.lib = scan_library(game_.options.song_dirs, &w.storage(), false);
+    hint_.clear();
+    if (has_list_rows()) return;
+    std::string dir = w.storage().dir();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    hint_ = "Your songs: put song folders in " + dir + "/" + storage_songs_folder;
+}
+
+// The trace begins with the boot room: the search's files are stored after it.
+void LibrarySongs::on_boot(rt::World& w) { store_library_files(rows_.lib, w.storage()); }
+
+// A start straight into the imported song's room: the boot has cleared the best score.
+void LibrarySongs::load_saved_state(rt::World& w) {
+    if (game_.state.imported_chosen)
+        game_.state.row(imported_song).best = read_imported_best(w.storage(), chosen_.key, chosen_difficulty());
+}
+
+bool LibrarySongs::has_list_rows() const { return !rows_.lib.songs.empty() || !rows_.lib.unreadable.empty(); }
+
+std::vector<rt::Placement> LibrarySongs::list_objects() const {
+    if (!has_list_rows()) return {};
+    return {{"daftar_impor", 0, 0}};
+}
+
+double LibrarySongs::list_height() const { return song_list_height(rows_); }
+
+void LibrarySongs::add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const {
+    add_row_cards(w, rows_, cards);
+}
+
+rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {
+    return store_imported_best(w.storage(), chosen_.key, chosen_difficulty(), best);
+}
+
 void register_library(rt::World& w, Game& g) {
-    // A start straight into the imported song's room: the boot has cleared the best score.
-    g.load_saved_state.push_back([&g](rt::World& world) {
-        if (g.state.imported_chosen)
-            g.state.row(imported_song).best =
-                read_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty));
-    });
+    auto owned = std::make_unique<LibrarySongs>(g);
+    LibrarySongs& songs = *owned;
+    g.player_songs = std::move(owned);
     if (!g.options.song_dir.empty()) {
         const SongFolder song = load_song_folder(g.options.song_dir);
         if (!song.error.empty()) throw std::invalid_argument("--song " + g.options.song_dir + ": " + song.error);
@@ -99,33 +131,19 @@ void register_library(rt::World& w, Game& g) {
                 throw std::invalid_argument("--song " + g.options.song_dir + ": the chart has no " +
                                             difficulty_names[static_cast<size_t>(d)] + " notes");
         }
-        choose_imported_song(w, g, song, d);
+        songs.choose(w, song, d);
         g.options.start_room = imported_song.song_room;
     }
-    // The song folders, searched once at start.
-    auto rows = std::make_shared<SongRows>();
-    // Its files are stored once the game has started (the trace begins with the boot room).
-    rows->lib = scan_library(g.options.song_dirs, &w.storage(), false);
-    g.on_boot.push_back([rows](rt::World& world) { store_library_files(rows->lib, world.storage()); });
-    register_song_rows(w, g, rows);
-    if (rows->lib.songs.empty() && rows->lib.unreadable.empty()) {
-        std::string dir = w.storage().dir();
-        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        g.songs_hint = "Your songs: put song folders in " + dir + "/" + storage_songs_folder;
-    } else {
-        g.song_list_extras.push_back({"daftar_impor", 0, 0});
-        g.song_list_height = song_list_height(*rows);
-    }
-    g.store_imported_best = [&g](rt::World& world, double best) {
-        return store_imported_best(world.storage(), g.imported.key, static_cast<Difficulty>(g.imported.difficulty), best);
-    };
+    songs.search(w);
+    register_song_rows(w, g, songs);
     const rt::KindRef autoplay_player = w.kind_ref("autoplay_player");
     w.define({.name = imported_song.chart_loader,
               .visible = false,
               .on_create =
-                  [&g, autoplay_player](rt::Frame& f, rt::Instance& self) {
-                      f.set_room_width(f.room_id(imported_song.song_room), g.imported.room_width);
-                      for (const rt::Placement& p : g.imported.chart) f.create(p.kind, p.x, p.y);
+                  [&g, &songs, autoplay_player](rt::Frame& f, rt::Instance& self) {
+                      const ImportedPlay& chosen = songs.chosen();
+                      f.set_room_width(f.room_id(imported_song.song_room), chosen.room_width);
+                      for (const rt::Placement& p : chosen.chart) f.create(p.kind, p.x, p.y);
                       self.set_timer(0, 1);
                       if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                   },

@@ -1,10 +1,14 @@
-// Playing an imported song: choosing it (its chart placed for one difficulty, its audio named as
-// the game's sounds, its best score read) and the chart loader of its room.
+// The player's songs as the game holds them (the rows found at start, the song chosen to play),
+// and playing one: choosing it (its chart placed for one difficulty, its audio named as the game's
+// sounds, its best score read) and the chart loader of its room.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/core/game.hpp"
+#include "game/core/player_songs.hpp"
 #include "game/library/song_folder.hpp"
+#include "game/library/song_rows.hpp"
 
 namespace game::library {
 
@@ -18,10 +22,37 @@ rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, 
 // 1 to 5 stars at 20, 40, 60, 75 and 90 % of the chart's flawless score.
 int imported_stars(double best, double flawless);
 
-// Makes the song the one the imported song room plays, at that difficulty (the hardest present
-// when the chart lacks it). Returns false (and leaves the game as it was) when the song cannot be
-// played.
-bool choose_imported_song(rt::World& w, Game& g, const SongFolder& song, Difficulty d);
+class LibrarySongs final : public PlayerSongs {
+public:
+    explicit LibrarySongs(Game& g) : game_(g) {}
+
+    // Searches the song folders (--songs and the storage's own) for the list's rows; what the
+    // search has to store waits for the boot.
+    void search(rt::World& w);
+    // Makes the song the one the imported song room plays, at that difficulty (the hardest present
+    // when the chart lacks it). Returns false (and leaves the game as it was) when the song cannot
+    // be played.
+    bool choose(rt::World& w, const SongFolder& song, Difficulty d);
+    SongRows& rows() { return rows_; }
+
+    void on_boot(rt::World& w) override;
+    void load_saved_state(rt::World& w) override;
+    bool has_list_rows() const override;
+    std::vector<rt::Placement> list_objects() const override;
+    double list_height() const override;
+    void add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const override;
+    const std::string& songs_hint() const override { return hint_; }
+    const ImportedPlay& chosen() const override { return chosen_; }
+    rt::BestStore store_best(rt::World& w, double best) override;
+
+private:
+    Difficulty chosen_difficulty() const { return static_cast<Difficulty>(chosen_.difficulty); }
+
+    Game& game_;
+    SongRows rows_;
+    std::string hint_;
+    ImportedPlay chosen_;
+};
 
 void register_library(rt::World& w, Game& g);
 

@@ -135,11 +135,12 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     d.set_alpha(1);
 }
 
-void start_imported(rt::Frame& f, Game& g, SongRows& rows, size_t i) {
+void start_imported(rt::Frame& f, LibrarySongs& songs, size_t i) {
+    SongRows& rows = songs.rows();
     const LibrarySong& s = rows.lib.songs[i];
     const SongFolder folder = load_song_folder(s.dir);
     if (!folder.error.empty() ||
-        !choose_imported_song(f, g, folder, static_cast<Difficulty>(rows.chosen(i)))) {
+        !songs.choose(f, folder, static_cast<Difficulty>(rows.chosen(i)))) {
         f.system().show_message(s.title + " cannot be played: " + (folder.error.empty() ? "no notes" : folder.error));
         return;
     }
@@ -149,7 +150,8 @@ void start_imported(rt::Frame& f, Game& g, SongRows& rows, size_t i) {
     f.goto_room(imported_song.song_room);
 }
 
-void tap(rt::Frame& f, Game& g, SongRows& rows, double display_x, double display_y) {
+void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) {
+    SongRows& rows = songs.rows();
     if (display_y >= menu_layout::list_rows_end) return;  // under the band that holds the back button
     const double y = f.view().y + display_y;
     const double first = rows_top(rows);
@@ -160,7 +162,7 @@ void tap(rt::Frame& f, Game& g, SongRows& rows, double display_x, double display
     if (card_visibility(f, top) < 0.5) return;  // mostly gone under the heading
     if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
         std::abs(y - (top + play_dy)) <= play_half_height) {
-        start_imported(f, g, rows, i);
+        start_imported(f, songs, i);
         return;
     }
     if (y >= top + difficulty_dy - 8 && y <= top + difficulty_dy + difficulty_box_height + 4) {
@@ -197,7 +199,13 @@ double song_list_height(const SongRows& rows) {
                     row_top(rows, rows.lib.songs.size()) + list_end_margin);
 }
 
-void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
+void add_row_cards(const rt::World& w, const SongRows& rows, std::vector<std::pair<double, double>>& cards) {
+    const auto [from, to] = shown_rows(w, rows);
+    for (size_t i = from; i < to; ++i) menus::add_opaque_card(w, row_top(rows, i), row_top(rows, i) + plate_height, cards);
+}
+
+void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
+    SongRows* rows = &songs.rows();
     w.define({.name = "daftar_impor",
               .depth = 0,
               .on_create =
@@ -207,7 +215,7 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                       rows->pressed = false;
                   },
               .on_step =
-                  [&g, rows](rt::Frame& f, rt::Instance&) {
+                  [rows, &songs](rt::Frame& f, rt::Instance&) {
                       rows->play_frame = std::fmod(rows->play_frame + 0.1, 4);
                       const rt::World::Touch& t = f.touch(0);
                       if (t.pressed) {
@@ -220,7 +228,7 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                           rows->pressed = false;
                           if (std::abs(t.y - rows->press_y) <= tap_slop_px && std::abs(t.x - rows->press_x) <= tap_slop_px &&
                               std::abs(f.view().y - rows->press_view_y) <= tap_slop_px)
-                              tap(f, g, *rows, t.x, t.y);
+                              tap(f, songs, t.x, t.y);
                       }
                   },
               .draw =
@@ -251,13 +259,6 @@ void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows) {
                       menus::draw_list_backdrop(d, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
                       menus::draw_list_store_notice(d, v, g.notices.best);
                   }});
-    // Where the rows are in the list, their opaque cards for its backdrop to go around.
-    if (song_list_height(*rows) > 0)
-        g.song_list_cards = [rows](const rt::World& w, std::vector<std::pair<double, double>>& cards) {
-            const auto [from, to] = shown_rows(w, *rows);
-            for (size_t i = from; i < to; ++i)
-                menus::add_opaque_card(w, row_top(*rows, i), row_top(*rows, i) + plate_height, cards);
-        };
 }
 
 }  // namespace game::library

@@ -1,8 +1,9 @@
 // The song list's rows of imported songs.
 #pragma once
-#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "game/core/game.hpp"
 #include "game/library/library.hpp"
@@ -27,7 +28,10 @@ struct SongRows {
 
 // The list room's height with the rows, or 0 where there is nothing to add.
 double song_list_height(const SongRows& rows);
+// The rows' opaque cards on the display this frame, as room y top and bottom each.
+void add_row_cards(const rt::World& w, const SongRows& rows, std::vector<std::pair<double, double>>& cards);
 
-void register_song_rows(rt::World& w, Game& g, std::shared_ptr<SongRows> rows);
+class LibrarySongs;
+void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs);
 
 }  // namespace game::library

@@ -24,6 +24,9 @@ void register_stars(rt::World& w, Game& g);
 // What the best-score and unlock readers do on creation, for one song.
 void read_best_score(rt::World& w, GameState& s, const SongEntry& song);
 void read_unlock(rt::World& w, GameState& s, const SongEntry& song);
+// Every song's best score and unlock flag, as the menu's readers leave them: for a start straight
+// into a room, where those readers are not on the way.
+void read_saved_scores(rt::World& w, GameState& s);
 
 // How much of the song-list row holding room point y still shows, 0 to 1: a row fades out as it
 // scrolls up under the list's heading.

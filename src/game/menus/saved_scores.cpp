@@ -72,14 +72,13 @@ void register_saved_scores(rt::World& w, Game& g) {
                       d.draw_text(128, 144, plain_number(s.song(SongId::joss).best));
                       d.draw_text(544, 208, plain_number(s.song(SongId::pancasila).best));
                   }});
+}
 
-    // A start straight into a room (--room) loads what these readers would have loaded on the way.
-    g.load_saved_state.push_back([&s](rt::World& world) {
-        for (const SongEntry& song : song_table) {
-            read_best_score(world, s, song);
-            read_unlock(world, s, song);
-        }
-    });
+void read_saved_scores(rt::World& w, GameState& s) {
+    for (const SongEntry& song : song_table) {
+        read_best_score(w, s, song);
+        read_unlock(w, s, song);
+    }
 }
 
 }  // namespace game::menus

@@ -237,9 +237,10 @@ void register_song_list(rt::World& w, Game& g) {
                       std::vector<std::pair<double, double>> cards;  // top and bottom on the display
                       for (size_t i = 0; i < playable_songs; ++i)
                           add_opaque_card(f, plate_top(song_table[i]), plate_bottom(song_table[i]), cards);
-                      if (g.song_list_cards) g.song_list_cards(f, cards);
+                      const bool rows = g.songs().has_list_rows();
+                      if (rows) g.songs().add_list_cards(f, cards);
                       std::sort(cards.begin(), cards.end());
-                      const double end = v.y + (g.song_list_cards ? menu_layout::list_rows_end : v.height);
+                      const double end = v.y + (rows ? menu_layout::list_rows_end : v.height);
                       // Bands in room coordinates, so that their edges are the cards' own.
                       const auto band = [&](double x0, double x1, double y0, double y1) {
                           draw_list_backdrop(d, v, x0, x1, y0, y1);
@@ -277,9 +278,9 @@ void register_song_list(rt::World& w, Game& g) {
                       if (f.room().height <= menu_layout::list_height) {
                           d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
                                       "Drag the list to scroll, tap PLAY to start");
-                          if (!g.songs_hint.empty()) {
+                          if (const std::string& hint = g.songs().songs_hint(); !hint.empty()) {
                               // A long folder name keeps its end, the part a player looks for.
-                              std::string line = g.songs_hint;
+                              std::string line = hint;
                               const size_t keep = line.find(" in ") + 4;
                               while (d.text_width(line) > songs_hint_px && line.size() > keep + 8) {
                                   if (line.compare(keep, 3, "...") != 0)
@@ -293,7 +294,7 @@ void register_song_list(rt::World& w, Game& g) {
                       }
                       d.set_halign(rt::HAlign::left);
                       // Rows after the five songs' draw it themselves, over the band that ends them.
-                      if (!g.song_list_cards) draw_list_store_notice(d, f.view(), store_notice);
+                      if (!g.songs().has_list_rows()) draw_list_store_notice(d, f.view(), store_notice);
                   }});
 
     w.define({.name = "scrool_obj",

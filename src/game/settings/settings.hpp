@@ -37,6 +37,8 @@ void read_settings(rt::World& w, GameState& s);
 void read_play_options(rt::World& w, PlayOptions& p);
 // The five songs' strict best scores from their file, into their rows; missing ones read 0.
 void read_strict_bests(rt::World& w, GameState& s);
+// All three, as setting_read does: also for a start straight into a room, where it is not on the way.
+void read_saved_settings(rt::World& w, Game& g);
 // Raises the song's strict best to `score` when higher, in memory and in its file (nullopt when it
 // was not higher, or when it has no place in the file: a song folder's is kept in memory only);
 // a higher one found in the file is taken up.

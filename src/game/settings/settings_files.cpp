@@ -64,22 +64,16 @@ std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const
     return r;
 }
 
+void read_saved_settings(rt::World& w, Game& g) {
+    read_settings(w, g.state);
+    read_play_options(w, g.play);
+    read_strict_bests(w, g.state);
+}
+
 void register_settings_files(rt::World& w, Game& g) {
-    GameState& s = g.state;
     w.define({.name = "setting_read",
               .visible = false,
-              .on_create =
-                  [&g](rt::Frame& f, rt::Instance&) {
-                      read_settings(f, g.state);
-                      read_play_options(f, g.play);
-                      read_strict_bests(f, g.state);
-                  }});
-    // A start straight into a room (--room) loads the settings as the menu would have.
-    g.load_saved_state.push_back([&s, &g](rt::World& world) {
-        read_settings(world, s);
-        read_play_options(world, g.play);
-        read_strict_bests(world, s);
-    });
+              .on_create = [&g](rt::Frame& f, rt::Instance&) { read_saved_settings(f, g); }});
 }
 
 }  // namespace game::settings

@@ -71,7 +71,7 @@ void draw_coming_song(rt::Renderer& d, const Game& g) {
     d.set_halign(rt::HAlign::center);
     d.set_font("font7");
     d.set_colour(coming_title_colour);
-    d.draw_text(320, 180, fitted_title(d, song == &imported_song ? g.imported.title : song->label, 560));
+    d.draw_text(320, 180, fitted_title(d, song == &imported_song ? g.songs().chosen().title : song->label, 560));
     d.set_font("font_figures");
     d.set_colour(coming_hint_colour);
     d.draw_text(320, 228, "Hold a lane as its note reaches the tab");

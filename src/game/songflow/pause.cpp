@@ -160,7 +160,7 @@ std::string tweet_page_link(const BuildSettings& s, const std::string& song_titl
     return s.tweet_site + "/intent/tweet?text=" + title + "Download+Tavlorin+on+Google+Play+Store+&url=" + page;
 }
 
-std::string shared_song_title(const Game& g) { return g.state.song(SongId::impor).active == 1 ? g.imported.title : ""; }
+std::string shared_song_title(const Game& g) { return g.state.song(SongId::impor).active == 1 ? g.songs().chosen().title : ""; }
 
 void register_pause(rt::World& w, Game& g) {
     const PauseKinds k(w);

@@ -81,7 +81,7 @@ void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     // The best in memory is raised whatever becomes of the store: the song list shows it.
     best = score;
     if (&song == &imported_song) {
-        if (g.store_imported_best) take_store_result(g, best, g.store_imported_best(f, best));
+        take_store_result(g, best, g.songs().store_best(f, best));
         return;
     }
     take_store_result(g, best, f.storage().store_best(song.best_file, best_section, song.best_key, best));
@@ -203,7 +203,7 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                   if (imported)  // a player's own song: its title, centred over the numbers
                       d.set_halign(rt::HAlign::center);
                   d.draw_text(imported ? 320 : 258, 50,
-                              imported ? fitted_title(d, g.imported.title, imported_title_px) : label);
+                              imported ? fitted_title(d, g.songs().chosen().title, imported_title_px) : label);
                   end_overlay(d);
               }});
 }
