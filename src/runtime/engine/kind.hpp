@@ -29,7 +29,7 @@ public:
     const std::string& name() const;
 
 private:
-    friend class World;
+    friend class Catalogue;
     struct Slot {
         std::string name;
         KindId id = no_kind;

@@ -18,62 +18,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/engine/catalogue.hpp"
+#include "runtime/engine/input.hpp"
 #include "runtime/engine/instance.hpp"
 #include "runtime/engine/kind.hpp"
+#include "runtime/engine/population.hpp"
 #include "runtime/handles.hpp"
 #include "runtime/services.hpp"
 
 namespace rt {
 
 class JsonWriter;
-
-struct View {
-    double x = 0, y = 0, width = 640, height = 960;
-};
-
-struct Placement {
-    std::string kind;
-    double x = 0, y = 0;
-};
-
-struct RoomDef {
-    std::string name;
-    double width = 640, height = 960;
-    View view;
-    int background_colour = 0;
-    std::vector<Placement> instances;         // created in this order when the room starts
-    std::function<void(Frame&)> start_code;   // runs after the instances' creation
-};
-using RoomId = int;
-
-// A rectangle of the interface that holds a key down while a touch stays inside it.
-struct TouchRegion {
-    double left, top, width, height;
-    int key;
-};
-
-// One input event of a frame, in the order it arrived.
-struct InputEvent {
-    enum class Type {
-        key_down, key_up, touch_down, touch_move, touch_up,
-        // A controller as it comes (runtime/pads.hpp): plugged in (`button` holds its pad::Kind),
-        // pulled out, a button, an axis moved to `value` (-32768 to 32767). The game's input filter
-        // reads them; the world itself does nothing with them.
-        pad_added, pad_removed, pad_down, pad_up, pad_axis,
-        // A key held down and let go by controller `pad`, as the game's filter maps its buttons:
-        // held as a touch region holds its key, alongside the keyboard and the fingers.
-        pad_key_down, pad_key_up
-    } type;
-    int key = 0;     // key events, pad keys
-    int finger = 0;  // touch events, 0 to 9; finger 0 is also the mouse
-    double x = 0, y = 0;  // display pixels
-    // How long before the frame's input was gathered the event happened, where the platform
-    // knows (a window's event timestamps); 0 for scripted and made-up events.
-    double age_seconds = 0;
-    int pad = 0;     // controller events, 0 to 7
-    int button = 0;  // pad_down, pad_up: the button; pad_axis: the axis; pad_added: its kind
-    int value = 0;   // pad_axis
-};
 
 // Seeded, portable, deterministic.
 class Random {
@@ -164,7 +119,7 @@ public:
     void deactivate_kind(std::string_view kind) { deactivate_kind(this->kind(kind)); }
     // Activates every deactivated instance whose box lies at least partly inside the rectangle.
     void activate_region(double left, double top, double width, double height);
-    size_t active_count() const { return active_.size(); }
+    size_t active_count() const { return population_.active().size(); }
     size_t sleeping_count() const;
 
     // ---- rooms ----
@@ -172,9 +127,9 @@ public:
     void goto_room(std::string_view room);
     void goto_room(const RoomRef& room);
     RoomId room_id(std::string_view room) const;
-    const RoomDef& room() const { return rooms_.at(static_cast<size_t>(room_)); }
+    const RoomDef& room() const { return catalogue_.room(room_); }
     // A room whose length follows what it holds (a chart chosen at run time) is sized when it starts.
-    void set_room_width(RoomId room, double width) { rooms_.at(static_cast<size_t>(room)).width = width; }
+    void set_room_width(RoomId room, double width) { catalogue_.room(room).width = width; }
     View& view() { return view_; }
     const View& view() const { return view_; }
     void end_game();
@@ -185,27 +140,21 @@ public:
     void post_input(const InputEvent& e);
     // Sees each frame's new events (posted and from outside) before the world reads them, and may
     // change them: the game turns controllers' buttons into keys and taps there.
-    void set_input_filter(std::function<void(std::vector<InputEvent>&)> filter) { input_filter_ = std::move(filter); }
+    void set_input_filter(std::function<void(std::vector<InputEvent>&)> filter) { input_.set_filter(std::move(filter)); }
     bool key_down(int key) const;
     bool any_key_down() const;
     // The interface: the coordinate space of touch regions (the display is 640 x 960).
-    void set_interface_size(double w, double h) { interface_w_ = w; interface_h_ = h; }
-    void add_touch_region(const TouchRegion& r);
-    const std::vector<TouchRegion>& touch_regions() const { return regions_; }
-    struct Touch {
-        bool held = false, pressed = false, released = false;
-        double x = 0, y = 0;  // display pixels
-        double pressed_age_seconds = 0;  // of the event that last put it down
-    };
+    void set_interface_size(double w, double h) { input_.set_interface_size(w, h); }
+    void add_touch_region(const TouchRegion& r) { input_.add_touch_region(r); }
+    const std::vector<TouchRegion>& touch_regions() const { return input_.touch_regions(); }
+    using Touch = rt::Touch;
     // When this frame's input was taken, on the platform's clock; negative in runs without real
     // time (headless), where an event's time is its frame's.
-    void set_input_time(double seconds) { input_time_seconds_ = seconds; }
-    double input_time_seconds() const { return input_time_seconds_; }
+    void set_input_time(double seconds) { input_.set_time(seconds); }
+    double input_time_seconds() const { return input_.time_seconds(); }
     // The age (InputEvent::age_seconds) of the event that last pressed the key on the keyboard.
-    double key_press_age_seconds(int key) const {
-        return key >= 0 && key < key_max_ ? key_press_age_[key] : 0;
-    }
-    const Touch& touch(int finger) const { return touches_.at(static_cast<size_t>(finger)); }
+    double key_press_age_seconds(int key) const { return input_.key_press_age_seconds(key); }
+    const Touch& touch(int finger) const { return input_.touch(finger); }
     // A display point in room coordinates through the view.
     double room_x(double display_x) const;
     double room_y(double display_y) const;
@@ -239,50 +188,50 @@ public:
     static constexpr double jump_limit = 12;  // room units: six frames of the highway's travel
 
 private:
-    struct KindData;
-    struct Sleeping;
-    template <class F> void call(F&& f);
+    // Every handler runs through here, so that a room change asked for inside it takes effect
+    // when the outermost handler returns.
+    template <class F>
+    void call(F&& f) {
+        ++handler_depth_;
+        f();
+        --handler_depth_;
+        if (handler_depth_ == 0 && pending_room_ >= 0) apply_pending_room();
+    }
     bool room_changed_since(uint64_t generation) const { return room_generation_ != generation; }
     void apply_pending_room();
     void enter_room(RoomId r);
-    void input_stage(const std::vector<InputEvent>& events);
-    void overlap_stage();
-    void draw_stage();
-    void movement_stage();
+    void end_room();
+    void apply_kind(Instance& inst, KindId k, bool fresh);
+
+    // The frame's stages (stages.cpp).
     void timer_stage();
+    void input_stage(const std::vector<InputEvent>& events);
     void step_stage();
+    void movement_stage();
+    void animate(Instance& inst);
+    void overlap_stage();
+    void overlap(Instance& self, const Catalogue::ResolvedOverlap& o, uint64_t generation);
+    void draw_stage();
     void remember_positions();
-    void press_key(int key);
-    void release_key(int key);
-    void sweep();
-    void attach(Instance& inst);
-    void detach(Instance& inst);
-    void apply_kind(Instance& inst, KindId k);
-    const std::vector<KindId>& members(std::string_view kind_or_group) const;
-    std::vector<Instance*> snapshot_active() const;
+    void sweep() { population_.sweep(); }
+    // The input stage's handlers, one kind of event after another; each returns false when a
+    // handler changed the room, which ends the stage.
+    template <class Fn>
+    bool each_active_until_room_changes(uint64_t generation, Fn&& fn);
+    bool send_held_keys(uint64_t generation);
+    bool send_keys(const std::vector<int>& keys, KeyHandler KindDef::*handler, uint64_t generation);
+    bool send_taps(uint64_t generation);
+    void send_notifications(uint64_t generation);
 
     Services s_;
     Random random_;
-    std::vector<KindDef> kinds_;
-    std::vector<std::shared_ptr<KindRef::Slot>> kind_refs_;  // resolved by finish_definitions()
-    NameBook names_;                                          // likewise
-    std::vector<KindData> kind_data_;
-    std::unordered_map<std::string, KindId> kind_index_;
-    std::unordered_map<std::string, std::vector<KindId>> groups_;
-    std::vector<RoomDef> rooms_;
-    std::unordered_map<std::string, RoomId> room_index_;
+    Catalogue catalogue_;
+    NameBook names_;  // the handles of rooms, sprites, backgrounds, fonts and sounds
+    Population population_;
+    Input input_;
+    std::vector<Instance*> overlap_candidates_;
     std::function<void(JsonWriter&)> globals_dumper_;
-
-    using Owned = std::unordered_map<InstanceId, Instance>;
-    Owned owned_;                                                      // every instance of the room
-    std::vector<Instance*> active_;                                    // active ones, creation order
-    std::vector<Instance*> dead_;                                      // destroyed, not yet swept
-    std::vector<Owned::node_type> graveyard_;                          // freed between stages
-    std::vector<Owned> old_rooms_;                                     // freed at the next frame
     int handler_depth_ = 0;
-    std::unique_ptr<Sleeping> sleeping_;
-    bool needs_sweep_ = false;
-    InstanceId next_id_ = 100000;
 
     RoomId room_ = -1;
     RoomId pending_room_ = -1;
@@ -296,22 +245,6 @@ private:
     bool ended_ = false;
     bool drawing_ = true;
     bool skip_timer_stage_ = false;
-
-    static constexpr int key_max_ = 256;
-    int key_holders_[key_max_]{};
-    bool keyboard_down_[key_max_]{};
-    double key_press_age_[key_max_]{};
-    double input_time_seconds_ = -1;
-    std::vector<int> pressed_, released_;
-    std::vector<InputEvent> posted_;
-    std::vector<InputEvent> carried_;  // releases of taps that began and ended within one frame
-    std::function<void(std::vector<InputEvent>&)> input_filter_;
-    bool pad_down_[8][key_max_]{};  // keys held by each controller
-    std::vector<TouchRegion> regions_;
-    std::vector<Touch> touches_;
-    std::vector<std::vector<size_t>> finger_regions_;
-    std::vector<int> tapped_fingers_;
-    double interface_w_ = 640, interface_h_ = 960;
 
     double target_fps_ = 30;
     double measured_fps_ = 60;
