@@ -76,3 +76,31 @@ TEST(SongFolderOptions, TheSearchStoresItsCacheAfterTheBootRoomAndOnlyWhenItChan
 }
 
 }  // namespace
+
+namespace {
+
+// Strict mode on in a fresh storage, then a song folder played through the front door to its
+// results: the strict run is measured against the folder's own strict best, which starts at 0.
+TEST(SongFolderOptions, AStrictRunOfASongFolderPlaysToItsResults) {
+    const fs::path dir = fs::path(testing::TempDir()) / "library_command_strict_song";
+    const fs::path storage = fs::path(testing::TempDir()) / "library_command_strict_storage";
+    fs::remove_all(dir);
+    fs::remove_all(storage);
+    std::string chart = "[Song]\n{\n Resolution = 192\n}\n[SyncTrack]\n{\n 0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    for (int i = 0; i < 12; ++i) chart += " " + std::to_string(768 + i * 192) + " = N " + std::to_string(i % 5) + " 0\n";
+    library_test::write_file(dir / "notes.chart", chart + "}\n");
+    library_test::write_file(storage / "play.ini", "[save1]\nstrict=true\n");
+    const Outcome r = scenario::run_binary_args({"--headless", "--frames", "1200", "--trace", "-", "--storage",
+                                                 storage.string(), "--song", dir.string(), "--autoplay", "--dump",
+                                                 "1199"});
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    ASSERT_NE(r.room_line("room_lagu_impor"), nullptr);
+    ASSERT_NE(r.room_line("berakhir_impor"), nullptr) << r.trace_text();
+    const scenario::Json* end = r.dump_at(1199);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(scenario::global(*end, "tinggal")->num(-1), 0);
+    EXPECT_GT(scenario::global(*end, "scoreimpor")->num(-1), 0);
+    EXPECT_EQ(scenario::global(*end, "tinggiimpor")->num(-1), 0) << "a strict run leaves the song's own best";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // game's rules cannot play, dropped or shortened and counted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "game/core/layout.hpp"
@@ -76,6 +77,38 @@ TEST(LibraryPlacement, WhatTheRulesCannotPlayIsCounted) {
         if (i.kind == "obj_yellow") next_note = i.x;
     }
     EXPECT_GE(next_note - last_segment, same_lane_gap_px);
+}
+
+// The one-press rule at its edge: a lane's next note exactly the rule's distance after the note
+// before it (or after a long note's last segment) stays as it is; a pixel, or a hundredth of
+// one, closer and it cannot be pressed again in time.
+TEST(LibraryPlacement, TheSameLaneGapHoldsAtExactlyItsDistanceAndNotUnder) {
+    const double first_x = std::round(layout::note_x_for_seconds(2.0));
+    auto ms_at = [](double x) { return layout::seconds_for_note_x(x) * 1000; };
+    struct Case {
+        const char* what;
+        double held_px;  // the first note's length held (0: a normal note)
+        double next_px;  // where the lane's next note stands, after the first
+        int placed, too_close, shortened, segments;
+    };
+    const Case cases[] = {
+        {"two notes exactly the gap apart both stay", 0, same_lane_gap_px, 2, 0, 0, 0},
+        {"one pixel under the gap drops the second", 0, same_lane_gap_px - 1, 1, 1, 0, 0},
+        {"a hundredth of a pixel under drops it too", 0, same_lane_gap_px - 0.01, 1, 1, 0, 0},
+        // Held 35 pixels: three segments, the last 30 pixels after the head.
+        {"the gap after a long note's last segment keeps it whole", 35, 30 + same_lane_gap_px, 2, 0, 0, 3},
+        {"a hundredth under cuts it by a segment", 35, 30 + same_lane_gap_px - 0.01, 2, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const double first_ms = ms_at(first_x);
+        const double held_ms = c.held_px > 0 ? ms_at(first_x + c.held_px) - first_ms : 0;
+        const PlacedChart p = place_notes({{first_ms, 3, held_ms}, {ms_at(first_x + c.next_px), 3, 0}}, 0, 0);
+        EXPECT_EQ(p.counts.notes, c.placed) << c.what;
+        EXPECT_EQ(p.counts.too_close, c.too_close) << c.what;
+        EXPECT_EQ(p.counts.sustains_shortened, c.shortened) << c.what;
+        EXPECT_EQ(p.counts.segments, c.segments) << c.what;
+        EXPECT_EQ(count_kind(p, "obj_blue") + count_kind(p, "biru_panjang"), c.placed) << c.what;
+    }
 }
 
 TEST(LibraryPlacement, TheFlawlessScoreCountsMilestonesAChordStepsOver) {

@@ -51,7 +51,7 @@ void GameFixture::frame(std::vector<rt::InputEvent> events) {
     renderer->clear();
     // Through the front ends' own frame step; the rate a test gave the world stays.
     std::string error;
-    rt::step_frame(*world, {.events = std::move(all), .draw = true, .measured_fps = world->measured_fps()}, error);
+    rt::step_frame(*world, {.events = std::move(all), .draw = draw, .measured_fps = world->measured_fps()}, error);
 }
 
 void GameFixture::run_until(long frame_number) {

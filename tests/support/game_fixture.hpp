@@ -66,6 +66,9 @@ struct GameFixture {
     std::vector<rt::InputEvent> pending;
     std::vector<rt::InputEvent> next_frame;
     std::vector<rt::InputEvent> tap_lifts;  // the up halves of taps whose down is still pending
+    // Whether frames are drawn (into the recording renderer): a long run that looks only at the
+    // state can leave the drawing out where nothing drawn is checked.
+    bool draw = true;
 };
 
 }  // namespace testing_support
