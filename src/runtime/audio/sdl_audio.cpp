@@ -19,6 +19,7 @@
 
 #include "runtime/assets.hpp"
 #include "runtime/audio/audio.hpp"
+#include "runtime/audio/sdl_stream.hpp"
 #include "runtime/audio/sound_file.hpp"
 #include "runtime/storage/storage.hpp"
 #include "runtime/trace.hpp"
@@ -27,10 +28,14 @@ namespace rt {
 
 namespace {
 
+using sdl_stream::Stream;
+using sdl_stream::StreamSource;
+using sdl_stream::stream_block_frames;
+using sdl_stream::stream_effect;
+
 constexpr int channel_count = 32;
 // Sounds longer than this are streamed; shorter ones (effects, jingles) are decoded and cached.
 constexpr double stream_above_seconds = 20;
-constexpr int stream_block_frames = 1024;
 // A sound decoded whole is cut here: its header may have claimed it short.
 constexpr double longest_chunk_seconds = 300;
 
@@ -43,216 +48,6 @@ void SDLCALL on_channel_finished(int channel) {
 }
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
-// Where a streamed sound's samples come from, in the file's own format.
-class StreamSource {
-public:
-    virtual ~StreamSource() = default;
-    // Up to max_frames frames into out; 0 at the end.
-    virtual int read(unsigned char* out, int max_frames) = 0;
-    virtual bool rewind() = 0;
-    virtual bool seek_seconds(double seconds) = 0;
-
-    SDL_AudioFormat format = AUDIO_S16SYS;
-    int channels = 0;
-    int rate = 0;
-    int frame_bytes = 0;
-};
-
-class OggSource final : public StreamSource {
-public:
-    static std::unique_ptr<OggSource> open(std::shared_ptr<const std::vector<unsigned char>> bytes) {
-        std::unique_ptr<sound_file::OggDecoder> d = sound_file::OggDecoder::open(std::move(bytes));
-        if (!d) return nullptr;
-        auto source = std::unique_ptr<OggSource>(new OggSource(std::move(d)));
-        source->format = AUDIO_S16SYS;
-        source->channels = source->decoder_->channels();
-        source->rate = source->decoder_->rate();
-        source->frame_bytes = 2 * source->channels;
-        return source;
-    }
-
-    int read(unsigned char* out, int max_frames) override {
-        return decoder_->read(reinterpret_cast<short*>(out), max_frames);
-    }
-    bool rewind() override { return decoder_->rewind(); }
-    bool seek_seconds(double seconds) override { return decoder_->seek_seconds(seconds); }
-
-private:
-    explicit OggSource(std::unique_ptr<sound_file::OggDecoder> d) : decoder_(std::move(d)) {}
-    std::unique_ptr<sound_file::OggDecoder> decoder_;
-};
-
-// Integer or float PCM read straight from the file.
-class WavSource final : public StreamSource {
-public:
-    static std::unique_ptr<WavSource> open(const std::string& path, const sound_file::WavLayout& wav) {
-        SDL_AudioFormat format = 0;
-        if (wav.format_tag == 1 && wav.bits_per_sample == 8) format = AUDIO_U8;
-        else if (wav.format_tag == 1 && wav.bits_per_sample == 16) format = AUDIO_S16LSB;
-        else if (wav.format_tag == 1 && wav.bits_per_sample == 32) format = AUDIO_S32LSB;
-        else if (wav.format_tag == 3 && wav.bits_per_sample == 32) format = AUDIO_F32LSB;
-        if (format == 0 || wav.block_align != wav.channels * wav.bits_per_sample / 8) return nullptr;
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return nullptr;
-        auto source = std::unique_ptr<WavSource>(new WavSource(f, wav));
-        source->format = format;
-        source->channels = wav.channels;
-        source->rate = wav.sample_rate;
-        source->frame_bytes = wav.block_align;
-        if (!source->rewind()) return nullptr;
-        return source;
-    }
-    ~WavSource() override { std::fclose(file_); }
-
-    int read(unsigned char* out, int max_frames) override {
-        std::uint64_t left_frames = (wav_.data_bytes - position_) / wav_.block_align;
-        size_t frames = static_cast<size_t>(std::min<std::uint64_t>(left_frames, static_cast<std::uint64_t>(max_frames)));
-        size_t got = std::fread(out, static_cast<size_t>(wav_.block_align), frames, file_);
-        position_ += got * static_cast<std::uint64_t>(wav_.block_align);
-        return static_cast<int>(got);
-    }
-    bool rewind() override { return seek_frame(0); }
-    bool seek_seconds(double seconds) override {
-        return seek_frame(static_cast<std::uint64_t>(std::llround(seconds * wav_.sample_rate)));
-    }
-
-private:
-    WavSource(std::FILE* f, const sound_file::WavLayout& wav) : file_(f), wav_(wav) {}
-    bool seek_frame(std::uint64_t frame) {
-        std::uint64_t at = frame * static_cast<std::uint64_t>(wav_.block_align);
-        if (at > wav_.data_bytes) return false;
-        if (std::fseek(file_, static_cast<long>(wav_.data_offset + at), SEEK_SET) != 0) return false;
-        position_ = at;
-        return true;
-    }
-    std::FILE* file_;
-    sound_file::WavLayout wav_;
-    std::uint64_t position_ = 0;
-};
-
-// A seek this close to where a streamed copy already plays leaves it alone; a longer jump is
-// crossfaded over `seek_fade_seconds`, so that neither a gap nor a step in the wave is heard.
-constexpr double seek_tolerance_seconds = 0.005;
-constexpr double seek_fade_seconds = 0.008;
-
-// One playing copy of a streamed sound. Once its channel plays, only the audio thread touches it
-// (through fill) until the game thread halts the channel; `ended` and the seek request are the
-// shared flags.
-struct Stream {
-    std::unique_ptr<StreamSource> source;
-    SDL_AudioStream* convert = nullptr;
-    bool loop = false;
-    bool source_done = false;
-    Uint8 silence = 0;
-    std::vector<unsigned char> block;
-    std::atomic<bool> ended{false};
-
-    // Set by the game thread: the point to move to, taken up by the next fill.
-    std::atomic<bool> seek_pending{false};
-    std::atomic<double> seek_target{0};
-    double length_seconds = 0;
-    // The device's layout; the crossfade needs 16-bit samples (what the device is opened with).
-    int device_rate = 0;
-    int device_frame_bytes = 0;
-    int device_channels = 0;
-    bool device_s16 = false;
-    // Where the next frame written stands in the sound: `base_seconds` plus the frames written
-    // since the sound was last started, moved or looped.
-    double base_seconds = 0;
-    long long written_frames = 0;
-    // The old place's next samples, faded out under the new place's first ones.
-    std::vector<Sint16> fade_from;
-    size_t fade_at = 0;  // samples of fade_from already mixed
-
-    ~Stream() {
-        if (convert) SDL_FreeAudioStream(convert);
-    }
-
-    double position_seconds() const {
-        return base_seconds + static_cast<double>(written_frames) / device_rate;
-    }
-
-    // Up to len bytes of the sound from where it stands, in the device's format; returns how many.
-    int pull(Uint8* out, int len) {
-        int filled = 0;
-        int empty_rewinds = 0;
-        while (filled < len) {
-            int got = SDL_AudioStreamGet(convert, out + filled, len - filled);
-            if (got < 0) break;
-            if (got > 0) {
-                filled += got;
-                written_frames += got / device_frame_bytes;
-                continue;
-            }
-            if (source_done) break;
-            int frames = source->read(block.data(), stream_block_frames);
-            if (frames > 0) {
-                empty_rewinds = 0;
-                if (SDL_AudioStreamPut(convert, block.data(), frames * source->frame_bytes) != 0) source_done = true;
-                continue;
-            }
-            // A loop starts again from the beginning, not from the offset it was started at.
-            if (loop && empty_rewinds++ == 0 && source->rewind()) {
-                base_seconds = 0;
-                written_frames = 0;
-                continue;
-            }
-            SDL_AudioStreamFlush(convert);
-            source_done = true;
-        }
-        return filled;
-    }
-
-    // Moves to `target` seconds: the next samples of the old place are kept to fade out under the
-    // new place's first ones. A point past the end fades the copy out and lets it end.
-    void move_to(double target) {
-        if (std::fabs(target - position_seconds()) <= seek_tolerance_seconds) return;
-        if (device_s16) {
-            const size_t samples = static_cast<size_t>(std::lround(seek_fade_seconds * device_rate)) *
-                                   static_cast<size_t>(device_channels);
-            fade_from.assign(samples, 0);
-            const int bytes = static_cast<int>(samples * sizeof(Sint16));
-            int got = pull(reinterpret_cast<Uint8*>(fade_from.data()), bytes);
-            (void)got;  // what the old place did not have is silence, already there
-            fade_at = 0;
-        }
-        SDL_AudioStreamClear(convert);
-        source_done = !(target < length_seconds && source->seek_seconds(target));
-        base_seconds = target;
-        written_frames = 0;
-        ended.store(false);
-    }
-
-    // Called by the mixer with the channel's buffer in the device's format; the channel's volume
-    // is applied to what is written here.
-    void fill(Uint8* out, int len) {
-        if (seek_pending.exchange(false)) move_to(seek_target.load());
-        int filled = pull(out, len);
-        if (filled < len) std::memset(out + filled, silence, static_cast<size_t>(len - filled));
-        if (fade_at < fade_from.size()) {
-            Sint16* s = reinterpret_cast<Sint16*>(out);
-            const size_t n = static_cast<size_t>(len) / sizeof(Sint16);
-            const size_t channels = static_cast<size_t>(device_channels);
-            const double fade_frames = static_cast<double>(fade_from.size() / channels);
-            for (size_t i = 0; i < n && fade_at < fade_from.size(); ++i, ++fade_at) {
-                const double w = (static_cast<double>(fade_at / channels) + 0.5) / fade_frames;
-                s[i] = static_cast<Sint16>(std::lround(fade_from[fade_at] * (1 - w) + s[i] * w));
-            }
-            if (fade_at >= fade_from.size()) {
-                fade_from.clear();
-                fade_at = 0;
-            }
-        }
-        if (filled < len && source_done && SDL_AudioStreamAvailable(convert) == 0 && fade_from.empty())
-            ended.store(true);
-    }
-};
-
-void SDLCALL stream_effect(int channel, void* buffer, int len, void* user) {
-    (void)channel;
-    static_cast<Stream*>(user)->fill(static_cast<Uint8*>(buffer), len);
-}
 
 class SdlAudio final : public Audio {
 public:
@@ -501,7 +296,7 @@ private:
             if (s.info.kind == sound_file::Kind::ogg) {
                 s.streamed = true;
             } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
-                s.streamed = WavSource::open(s.info.path, *wav) != nullptr;
+                s.streamed = sdl_stream::open_wav_source(s.info.path, *wav) != nullptr;
             }
             s.long_chunk = !s.streamed;
         }
@@ -598,9 +393,9 @@ private:
                 if (!text) return false;
                 s.ogg_bytes = std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
             }
-            source = OggSource::open(s.ogg_bytes);
+            source = sdl_stream::open_ogg_source(s.ogg_bytes);
         } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
-            source = WavSource::open(s.info.path, *wav);
+            source = sdl_stream::open_wav_source(s.info.path, *wav);
         }
         if (!source) {
             std::fprintf(stderr, "tavlorin: cannot decode %s\n", s.info.path.c_str());

@@ -1,4 +1,4 @@
-// The OpenGL ES 3 renderer.
+// The OpenGL ES 3 renderer: batches of quads drawn when the texture or a switch changes.
 #include "runtime/gfx/gl_renderer.hpp"
 
 #include <GLES3/gl3.h>
@@ -7,14 +7,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "runtime/gfx/font_atlas.hpp"
 #include "runtime/gfx/gl_context.hpp"
+#include "runtime/gfx/gl_resources.hpp"
 #include "runtime/gfx/image.hpp"
 #include "runtime/gfx/quad_batch.hpp"
 #include "runtime/storage/storage.hpp"
@@ -23,84 +22,13 @@ namespace rt::gfx {
 
 namespace {
 
-const char* const vertex_shader_source = R"(#version 300 es
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_texcoord;
-layout(location = 2) in vec4 a_colour;
-uniform mat4 u_mvp;
-out vec2 v_texcoord;
-out vec4 v_colour;
-void main() {
-    v_texcoord = a_texcoord;
-    v_colour = a_colour;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
-}
-)";
-
-// The fragment shaders, by what a draw needs. highp: the floor repeats its texture hundreds of
-// times along the highway, beyond what mediump texture coordinates can tell apart.
-//  - A fully transparent texel must not hide what lies behind it in the depth buffer, so it is
-//    discarded; a draw whose every texel and vertex is opaque has none, and a shader that never
-//    discards lets a software rasterizer test and write depth before shading, and skip the
-//    shading of what is hidden.
-//  - A draw whose vertices are all white takes its texels as they are: a software rasterizer
-//    then neither interpolates nor multiplies the colour at each pixel.
-std::string fragment_shader_source(bool opaque, bool white) {
-    std::string s = R"(#version 300 es
-precision highp float;
-in vec2 v_texcoord;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-void main() {
-)";
-    s += white ? "    vec4 c = texture(u_texture, v_texcoord);\n" : "    vec4 c = texture(u_texture, v_texcoord) * v_colour;\n";
-    if (!opaque) s += "    if (c.a < 0.004) discard;\n";
-    s += "    o_colour = c;\n}\n";
-    return s;
-}
+using detail::GlProgram;
+using detail::Texture;
+using detail::TextureUse;
 
 // Quads per draw call: their vertices must be reachable by 16-bit indices.
 constexpr std::size_t max_batch_quads = 65536 / 4;
 
-enum class TextureUse {
-    surface,  // the numbered textures of 3D primitives: repeated and mipmapped
-    image,    // sprites and backgrounds
-    glyphs,   // font atlases
-};
-
-struct Texture {
-    GLuint id = 0;
-    int width = 1, height = 1;
-    bool placeholder = false;
-    bool mipmapped = false;
-    bool opaque = false;  // every texel fully opaque
-    int filter = -1;  // -1 not set yet, 0 nearest, 1 linear
-    // Images: the parts that show (all of it for an opaque one); backgrounds draw only these.
-    std::vector<TexelRect> parts;
-};
-
-bool all_opaque(const Image& img) {
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
-        if (img.rgba[i] != 255) return false;
-    return true;
-}
-
-GLuint compile(GLenum type, const char* source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 class GlRendererImpl final : public GlRenderer {
 public:
@@ -110,7 +38,6 @@ public:
     bool init(std::string& error);
 
     void begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) override;
-    void fill_bars(int drawable_w, int drawable_h);
     void end_frame() override;
 
     void start_3d() override { change_depth([&] { switches_.in_3d = true; }); }
@@ -195,10 +122,10 @@ public:
 
     FrameStats last_frame_stats() const override { return last_stats_; }
     void viewport(int& x, int& y, int& w, int& h) const override {
-        x = vp_x_;
-        y = vp_y_;
-        w = vp_w_;
-        h = vp_h_;
+        x = vp_.x;
+        y = vp_.y;
+        w = vp_.w;
+        h = vp_.h;
     }
 
 private:
@@ -240,7 +167,7 @@ private:
     BatchColours batch_colours() const;
     void programs_need_mvp() {
         for (auto& row : programs_)
-            for (Program& p : row) p.mvp_dirty = true;
+            for (GlProgram& p : row) p.mvp_dirty = true;
     }
     void apply_all_state();
 
@@ -294,17 +221,10 @@ private:
 
     GlContext& ctx_;
     const Assets& assets_;
-    // The program that discards transparent texels, and the one for wholly opaque draws; each
-    // keeps its own copy of the projection.
-    struct Program {
-        GLuint id = 0;
-        GLint u_mvp = -1;
-        bool mvp_dirty = true;
-    };
-    bool make_program(Program& p, const std::string& fragment_source, std::string& error);
-    // [opaque][white], as fragment_shader_source makes them.
-    Program programs_[2][2];
-    Program* current_ = nullptr;
+    // The programs that discard transparent texels, and those for wholly opaque draws;
+    // [opaque][white], as detail::make_program makes them.
+    GlProgram programs_[2][2];
+    GlProgram* current_ = nullptr;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint max_texture_size_ = 2048;
 
@@ -319,24 +239,11 @@ private:
     std::unordered_map<std::string, Font> fonts_;
     std::unordered_set<std::string> warned_;
 
-    int vp_x_ = 0, vp_y_ = 0, vp_w_ = display_width_px, vp_h_ = display_height_px;
+    detail::Viewport vp_{0, 0, display_width_px, display_height_px};
     bool frame_open_ = false;
     bool frame_done_ = false;
     FrameStats stats_, last_stats_;
 };
-
-GLuint upload(const Image& img, bool repeat, bool mipmaps) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-    return id;
-}
 
 GlRendererImpl::~GlRendererImpl() {
     if (!ctx_.make_current()) return;
@@ -346,35 +253,7 @@ GlRendererImpl::~GlRendererImpl() {
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
     for (auto& row : programs_)
-        for (Program& p : row) glDeleteProgram(p.id);
-}
-
-bool GlRendererImpl::make_program(Program& p, const std::string& fragment_source, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex_shader_source, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source.c_str(), error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        error = std::string("shader program does not link: ") + log;
-        return false;
-    }
-    p.u_mvp = glGetUniformLocation(p.id, "u_mvp");
-    glUseProgram(p.id);
-    glUniform1i(glGetUniformLocation(p.id, "u_texture"), 0);
-    return true;
+        for (GlProgram& p : row) glDeleteProgram(p.id);
 }
 
 bool GlRendererImpl::init(std::string& error) {
@@ -384,7 +263,7 @@ bool GlRendererImpl::init(std::string& error) {
     }
     for (int opaque = 0; opaque < 2; ++opaque)
         for (int white = 0; white < 2; ++white)
-            if (!make_program(programs_[opaque][white], fragment_shader_source(opaque, white), error)) return false;
+            if (!detail::make_program(programs_[opaque][white], opaque, white, error)) return false;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -411,12 +290,7 @@ bool GlRendererImpl::init(std::string& error) {
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    Image white;
-    white.width = white.height = 1;
-    white.source_channels = 4;
-    white.rgba = {255, 255, 255, 255};
-    white_.id = upload(white, false, false);
-    white_.opaque = true;
+    white_ = detail::white_texture();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
     batch_.reserve(4096);
 
@@ -478,10 +352,10 @@ bool GlRendererImpl::whole_texels_on_whole_pixels(double l, double u, double r, 
         return false;
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
     if (!whole(l) || !whole(u) || !whole(r) || !whole(b) || r <= l || b <= u) return false;
-    const double px0 = (p.at(0, 0) * x0 + p.at(0, 3) + 1) * 0.5 * vp_w_;
-    const double px1 = (p.at(0, 0) * x1 + p.at(0, 3) + 1) * 0.5 * vp_w_;
-    const double py0 = (p.at(1, 1) * y0 + p.at(1, 3) + 1) * 0.5 * vp_h_;
-    const double py1 = (p.at(1, 1) * y1 + p.at(1, 3) + 1) * 0.5 * vp_h_;
+    const double px0 = (p.at(0, 0) * x0 + p.at(0, 3) + 1) * 0.5 * vp_.w;
+    const double px1 = (p.at(0, 0) * x1 + p.at(0, 3) + 1) * 0.5 * vp_.w;
+    const double py0 = (p.at(1, 1) * y0 + p.at(1, 3) + 1) * 0.5 * vp_.h;
+    const double py1 = (p.at(1, 1) * y1 + p.at(1, 3) + 1) * 0.5 * vp_.h;
     if (!whole(px0) || !whole(px1) || !whole(py0) || !whole(py1)) return false;
     const double across = std::fabs(px1 - px0) / (r - l), down = std::fabs(py1 - py0) / (b - u);
     return across >= 1 - 1e-6 && down >= 1 - 1e-6 && whole(across) && whole(down);
@@ -511,7 +385,7 @@ void GlRendererImpl::flush() {
     const BatchColours colours = batch_colours();
     const bool opaque =
         t->opaque && colours.opaque && (!switches_.alpha_blend || switches_.blend == Blend::normal);
-    Program& program = programs_[opaque][colours.white];
+    GlProgram& program = programs_[opaque][colours.white];
     if (current_ != &program) {
         glUseProgram(program.id);
         current_ = &program;
@@ -553,36 +427,6 @@ void GlRendererImpl::flush() {
     batch_replicated_quads_ = 0;
 }
 
-// The bars around the letterboxed game (above and below on a screen taller than 2:3) show the
-// game's night sky rather than black: the menu sky's colour with a field of small stars, fixed to
-// the screen. Each star is a scissored clear, drawn only outside the game's own rectangle.
-void GlRendererImpl::fill_bars(int dw, int dh) {
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, dw, dh);
-    glClearColor(bar_sky_red / 255.f, bar_sky_green / 255.f, bar_sky_blue / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    const double scale = vp_w_ / double(display_width_px);
-    const int cell = std::max(8, static_cast<int>(std::lround(56 * scale)));
-    const int size = std::max(1, static_cast<int>(std::lround(2 * scale)));
-    for (int cy = 0; cy * cell < dh; ++cy)
-        for (int cx = 0; cx * cell < dw; ++cx) {
-            // A fixed hash of the cell: whether it has a star, where, and how bright.
-            uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u;
-            h ^= h >> 13;
-            h *= 0x5bd1e995u;
-            h ^= h >> 15;
-            if (h % 100 >= 45) continue;
-            const int x = cx * cell + static_cast<int>((h >> 8) % static_cast<uint32_t>(cell));
-            const int y = cy * cell + static_cast<int>((h >> 16) % static_cast<uint32_t>(cell));
-            if (x + size > vp_x_ && x < vp_x_ + vp_w_ && y + size > vp_y_ && y < vp_y_ + vp_h_) continue;
-            const float light = (150 + (h >> 24) % 106) / 255.f;
-            glScissor(x, y, (h & 1) ? size : size + 1, (h & 1) ? size : size + 1);
-            glClearColor(light, light, std::min(1.f, light + 0.08f), 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-}
-
 void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) {
     ctx_.make_current();
     batch_.clear();
@@ -597,20 +441,20 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
     if (dh < 1) dh = 1;
     // Keep the display's shape: scale to fit, centre, and fill the bars on the other axis.
     const double scale = std::min(dw / double(display_width_px), dh / double(display_height_px));
-    vp_w_ = std::max(1, static_cast<int>(std::lround(display_width_px * scale)));
-    vp_h_ = std::max(1, static_cast<int>(std::lround(display_height_px * scale)));
-    vp_w_ = std::min(vp_w_, dw);
-    vp_h_ = std::min(vp_h_, dh);
-    vp_x_ = (dw - vp_w_) / 2;
-    vp_y_ = (dh - vp_h_) / 2;
+    vp_.w = std::max(1, static_cast<int>(std::lround(display_width_px * scale)));
+    vp_.h = std::max(1, static_cast<int>(std::lround(display_height_px * scale)));
+    vp_.w = std::min(vp_.w, dw);
+    vp_.h = std::min(vp_.h, dh);
+    vp_.x = (dw - vp_.w) / 2;
+    vp_.y = (dh - vp_.h) / 2;
 
     glBindFramebuffer(GL_FRAMEBUFFER, ctx_.framebuffer());
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearDepthf(1);
-    if (vp_w_ != dw || vp_h_ != dh) fill_bars(dw, dh);
-    glViewport(vp_x_, vp_y_, vp_w_, vp_h_);
-    glScissor(vp_x_, vp_y_, vp_w_, vp_h_);
+    if (vp_.w != dw || vp_.h != dh) detail::fill_bars(vp_, dw, dh);
+    glViewport(vp_.x, vp_.y, vp_.w, vp_.h);
+    glScissor(vp_.x, vp_.y, vp_.w, vp_.h);
     glEnable(GL_SCISSOR_TEST);
     glClearColor(colour_red_of(clear_colour) / 255.f, colour_green_of(clear_colour) / 255.f,
                  colour_blue_of(clear_colour) / 255.f, 1);
@@ -636,32 +480,9 @@ Texture& GlRendererImpl::texture_file(const std::string& relative_path, TextureU
     if (it != textures_.end()) return it->second;
 
     const std::string path = data_path(relative_path);
-    Image img;
-    std::string error;
-    bool placeholder = false;
-    if (!load_image(path, img, error)) {
-        placeholder = true;
-    } else if (img.width > max_texture_size_ || img.height > max_texture_size_) {
-        error = path + " is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-                ", larger than this GPU's textures (" + std::to_string(max_texture_size_) + ")";
-        placeholder = true;
-    }
-    if (placeholder) {
-        warn_once(path, error + "; drawing a placeholder");
-        img = placeholder_image();
-    } else {
-        if (use == TextureUse::glyphs) coverage_to_alpha(img);
-        bleed_transparent_edges(img);
-    }
-    Texture t;
-    t.width = img.width;
-    t.height = img.height;
-    t.placeholder = placeholder;
-    if (use == TextureUse::image && !placeholder) t.parts = visible_parts(img);
-    t.opaque = use != TextureUse::glyphs && all_opaque(img);
-    t.mipmapped = use == TextureUse::surface;
-    // Placeholders repeat so that their checker shows at any size.
-    t.id = upload(img, use == TextureUse::surface || placeholder, t.mipmapped);
+    std::string warning;
+    Texture t = detail::load_texture(path, use, max_texture_size_, warning);
+    if (!warning.empty()) warn_once(path, warning);
     return textures_.emplace(relative_path, t).first->second;
 }
 
@@ -765,29 +586,10 @@ bool GlRendererImpl::screenshot(const std::string& path, std::string& error) {
         error = "the GL context cannot be made current";
         return false;
     }
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(vp_w_) * vp_h_ * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, ctx_.framebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(vp_x_, vp_y_, vp_w_, vp_h_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
-        error = "reading the frame back failed (GL error " + std::to_string(err) + ")";
-        return false;
-    }
-    // GL's rows run bottom-up; the picture is always 640 x 960, whatever the window's size.
-    const int W = display_width_px, H = display_height_px;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(W) * H * 3);
-    for (int y = 0; y < H; ++y) {
-        const int sy = vp_h_ - 1 - static_cast<int>(static_cast<long long>(y) * vp_h_ / H);
-        for (int x = 0; x < W; ++x) {
-            const int sx = static_cast<int>(static_cast<long long>(x) * vp_w_ / W);
-            const std::uint8_t* s = &rgba[(static_cast<std::size_t>(sy) * vp_w_ + sx) * 4];
-            std::uint8_t* d = &rgb[(static_cast<std::size_t>(y) * W + x) * 3];
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
-    }
-    return write_png_rgb(path, W, H, rgb, error);
+    std::vector<std::uint8_t> rgb;
+    if (!detail::read_frame_rgb(vp_, rgb, error)) return false;
+    return write_png_rgb(path, display_width_px, display_height_px, rgb, error);
 }
 
 }  // namespace
