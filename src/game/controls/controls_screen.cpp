@@ -57,6 +57,41 @@ void draw_plate(rt::Renderer& d, double top, double bottom, int colour, bool wai
     d.draw_rectangle(row_left, top, row_right, bottom, true);
 }
 
+// The heading, a plate for each row with its gamepad and joystick buttons, and the reset button.
+void draw_screen(rt::Renderer& d, const Session& s) {
+    const int colour = d.colour();
+    // Under the settings screen's own heading, on its panel.
+    d.set_halign(rt::HAlign::center);
+    d.set_font("font2");
+    d.set_colour(button_fill);
+    d.draw_text(320, 96, s.capturing >= 0 ? "CONTROLS: press a button on the controller"
+                                           : "CONTROLS: tap a row, then press its button");
+    for (int i = 0; i < action_count; ++i) {
+        const double y = row_y(i);
+        const bool waiting = s.capturing == i;
+        draw_plate(d, y - row_height / 2 + 4, y + row_height / 2 - 4, row_colours[static_cast<size_t>(i)], waiting);
+        d.set_colour(rt::colour_white);
+        d.set_halign(rt::HAlign::left);
+        d.set_font("font2");
+        d.draw_text(row_left + 30, y - 16, row_labels[static_cast<size_t>(i)]);
+        d.set_font("font4");
+        const size_t a = static_cast<size_t>(i);
+        const std::string buttons =
+            waiting ? "press a button..."
+                    : pad::button_name(pad::Kind::gamepad, s.controls.gamepad.button[a]) + "  /  " +
+                          pad::button_name(pad::Kind::joystick, s.controls.joystick.button[a]);
+        d.set_halign(rt::HAlign::right);
+        d.draw_text(row_right - 20, y - 13, buttons);
+    }
+    d.set_halign(rt::HAlign::center);
+    d.set_font("font2");
+    draw_button(d, row_left, reset_y - 30, row_right, reset_y + 30);
+    d.set_colour(rt::colour_white);
+    d.draw_text(320, reset_y - 16, "Reset to the defaults");
+    d.set_halign(rt::HAlign::left);
+    d.set_colour(colour);
+}
+
 }  // namespace
 
 void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session>& s) {
@@ -109,41 +144,7 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                           f.goto_room("room_setting");
                   },
               .on_room_end = [s](rt::Frame&, rt::Instance&) { s->capturing = -1; },
-              .draw =
-                  [s](rt::Frame& f, rt::Instance&) {
-                      rt::Renderer& d = f.gfx();
-                      const int colour = d.colour();
-                      // Under the settings screen's own heading, on its panel.
-                      d.set_halign(rt::HAlign::center);
-                      d.set_font("font2");
-                      d.set_colour(button_fill);
-                      d.draw_text(320, 96, s->capturing >= 0 ? "CONTROLS: press a button on the controller"
-                                                             : "CONTROLS: tap a row, then press its button");
-                      for (int i = 0; i < action_count; ++i) {
-                          const double y = row_y(i);
-                          const bool waiting = s->capturing == i;
-                          draw_plate(d, y - row_height / 2 + 4, y + row_height / 2 - 4, row_colours[static_cast<size_t>(i)], waiting);
-                          d.set_colour(rt::colour_white);
-                          d.set_halign(rt::HAlign::left);
-                          d.set_font("font2");
-                          d.draw_text(row_left + 30, y - 16, row_labels[static_cast<size_t>(i)]);
-                          d.set_font("font4");
-                          const size_t a = static_cast<size_t>(i);
-                          const std::string buttons =
-                              waiting ? "press a button..."
-                                      : pad::button_name(pad::Kind::gamepad, s->controls.gamepad.button[a]) + "  /  " +
-                                            pad::button_name(pad::Kind::joystick, s->controls.joystick.button[a]);
-                          d.set_halign(rt::HAlign::right);
-                          d.draw_text(row_right - 20, y - 13, buttons);
-                      }
-                      d.set_halign(rt::HAlign::center);
-                      d.set_font("font2");
-                      draw_button(d, row_left, reset_y - 30, row_right, reset_y + 30);
-                      d.set_colour(rt::colour_white);
-                      d.draw_text(320, reset_y - 16, "Reset to the defaults");
-                      d.set_halign(rt::HAlign::left);
-                      d.set_colour(colour);
-                  }});
+              .draw = [s](rt::Frame& f, rt::Instance&) { draw_screen(f.gfx(), *s); }});
 
     std::vector<rt::Placement> p = {{"settings_backdrop", 0, 0}, {"controls_screen", 0, 0}};
     for (int i = 0; i < action_count; ++i) p.push_back({row_kinds[static_cast<size_t>(i)], 0, row_y(i)});

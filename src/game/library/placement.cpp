@@ -33,13 +33,12 @@ constexpr double end_after_last_s = 2.0;
 constexpr double end_after_last_px = 60;
 constexpr double room_beyond_end_px = 1000;
 
-}  // namespace
+using Lanes = std::array<std::vector<Laid>, 5>;
 
-PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms) {
-    PlacedChart out;
-    Thinning& c = out.counts;
-
-    std::array<std::vector<Laid>, 5> lanes;
+// Each note where the tabs reach at its time, lane by lane; notes before the first moment a
+// note can stand are counted and left out.
+Lanes lay_out(const std::vector<ChartNote>& notes, double shift_ms, Thinning& c) {
+    Lanes lanes;
     for (const ChartNote& n : notes) {
         if (n.lane < 0 || n.lane > 4) continue;
         const double ms = n.ms + shift_ms;
@@ -53,9 +52,12 @@ PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, do
             segments = static_cast<int>(std::floor((x_at_ms(ms + n.sustain_ms) - x) / layout::sustain_step + 1e-9));
         lanes[static_cast<size_t>(n.lane)].push_back({x, n.lane, std::max(segments, 0)});
     }
+    return lanes;
+}
 
-    // One lane at a time: the next note must leave room to let go and press again after the
-    // note before it, and after the last segment of a long note.
+// One lane at a time: the next note must leave room to let go and press again after the note
+// before it, and after the last segment of a long note.
+void keep_gaps(Lanes& lanes, Thinning& c) {
     for (auto& lane : lanes) {
         Laid* prev = nullptr;
         for (Laid& cur : lane) {
@@ -76,7 +78,11 @@ PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, do
             prev = &cur;
         }
     }
+}
 
+// The kept notes and their segments in the order the room places them: along the highway, then
+// by lane.
+std::vector<Entry> entries_of(const Lanes& lanes, Thinning& c) {
     std::vector<Entry> entries;
     for (const auto& lane : lanes)
         for (const Laid& n : lane) {
@@ -93,12 +99,16 @@ PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, do
         if (a.lane != b.lane) return a.lane < b.lane;
         return a.kind < b.kind;
     });
+    return entries;
+}
 
-    // The flawless score: every note and segment, and each milestone the combo meets exactly
-    // after a moment (a chord raises the combo at once and may step over one).
+// The flawless score: every note and segment, and each milestone the combo meets exactly after a
+// moment (a chord raises the combo at once and may step over one). Counts the chords and gives
+// the place of the last entry.
+double flawless_score(const std::vector<Entry>& entries, Thinning& c, double& last_x) {
     double score = 70.0 * c.segments;
     int combo = 0, awarded = 0;
-    double last_x = 0;
+    last_x = 0;
     for (size_t i = 0; i < entries.size();) {
         if (entries[i].kind == Kind::segment) {
             last_x = std::max(last_x, entries[i].x);
@@ -123,7 +133,19 @@ PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, do
             ++i;
         }
     }
-    out.flawless_score = score;
+    return score;
+}
+
+}  // namespace
+
+PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms) {
+    PlacedChart out;
+    Thinning& c = out.counts;
+    Lanes lanes = lay_out(notes, shift_ms, c);
+    keep_gaps(lanes, c);
+    const std::vector<Entry> entries = entries_of(lanes, c);
+    double last_x = 0;
+    out.flawless_score = flawless_score(entries, c, last_x);
 
     double end_s = layout::seconds_for_note_x(entries.empty() ? x_at_ms(first_note_ms) : last_x) + end_after_last_s;
     if (audio_ms > 0) end_s = std::min(end_s, audio_ms / 1000.0);
