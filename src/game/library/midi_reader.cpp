@@ -94,6 +94,76 @@ std::string upper_trimmed(std::string_view s) {
     return out;
 }
 
+// The notes of one track that sound at the moment: the tick at which each note of each channel
+// went on. A note that ends goes to its difficulty's part, if it lies in one's range.
+class Sounding {
+public:
+    Sounding() {
+        for (auto& ch : on_since_) ch.fill(-1);
+    }
+    void start(unsigned channel, unsigned note, std::uint64_t tick, Track& t) {
+        // A second on before the off ends the first note there.
+        end(channel, note, tick, t);
+        on_since_[channel][note] = static_cast<std::int64_t>(std::min<std::uint64_t>(tick, INT64_MAX));
+    }
+    void end(unsigned channel, unsigned note, std::uint64_t tick, Track& t) {
+        std::int64_t& since = on_since_[channel][note];
+        if (since < 0) return;  // an off without an on
+        const int d = difficulty_of(static_cast<int>(note));
+        if (d >= 0)
+            t.notes[static_cast<size_t>(d)].push_back(
+                {static_cast<std::uint64_t>(since), static_cast<int>(note) - lowest_note[static_cast<size_t>(d)],
+                 tick - static_cast<std::uint64_t>(since)});
+        since = -1;
+    }
+    void end_all(std::uint64_t tick, Track& t) {
+        for (unsigned c = 0; c < 16; ++c)
+            for (unsigned n = 0; n < 128; ++n) end(c, n, tick, t);
+    }
+
+private:
+    std::array<std::array<std::int64_t, 128>, 16> on_since_;
+};
+
+enum class Event { read, broken, end_of_track };
+
+// A meta event, after its 0xff: the track's name, a tempo, or the end of the track.
+Event read_meta(Bytes& in, std::uint64_t tick, Track& t, ReadChart& out) {
+    auto type = in.byte();
+    auto len = in.vlq();
+    if (!type || !len) return Event::broken;
+    std::string_view data = in.take(*len);
+    if (*type == 0x2f) return Event::end_of_track;
+    if (*type == 0x03) t.name = std::string(data);
+    if (*type == 0x51 && data.size() == 3) {
+        const std::uint32_t us = static_cast<std::uint32_t>(static_cast<unsigned char>(data[0])) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(data[1])) << 8 |
+                                 static_cast<unsigned char>(data[2]);
+        if (us == 0)
+            out.warnings.push_back("a tempo of 0 is ignored");
+        else
+            t.tempos.push_back({tick, static_cast<double>(us)});
+    }
+    return Event::read;
+}
+
+// A channel message with the given status: notes going on and off; the others are stepped over.
+Event read_channel_message(Bytes& in, unsigned status, std::uint64_t tick, Sounding& sounding, Track& t) {
+    const unsigned kind = status & 0xf0, channel = status & 0x0f;
+    const int data_bytes = (kind == 0xc0 || kind == 0xd0) ? 1 : 2;
+    auto a = in.byte();
+    if (!a) return Event::broken;
+    std::optional<unsigned> v = 0u;
+    if (data_bytes == 2) v = in.byte();
+    if (!v) return Event::broken;
+    const unsigned note = *a & 0x7f;
+    if (kind == 0x90 && (*v & 0x7f) > 0)
+        sounding.start(channel, note, tick, t);
+    else if (kind == 0x80 || kind == 0x90)
+        sounding.end(channel, note, tick, t);
+    return Event::read;
+}
+
 // Reads one track's events from `start` until its end-of-track event or the end of the file
 // (a track's stated length may be wrong either way). Returns where the events ended, and whether
 // an end-of-track event ended them.
@@ -105,19 +175,7 @@ TrackEnd read_track(std::string_view b, size_t start, size_t end, Track& t, Read
     Bytes in(b, start, end);
     std::uint64_t tick = 0;
     unsigned running = 0;
-    // The tick at which each note of each channel went on, while it sounds.
-    std::array<std::array<std::int64_t, 128>, 16> on_since;
-    for (auto& ch : on_since) ch.fill(-1);
-    auto close = [&](unsigned channel, unsigned note) {
-        std::int64_t& since = on_since[channel][note];
-        if (since < 0) return;  // an off without an on
-        const int d = difficulty_of(static_cast<int>(note));
-        if (d >= 0)
-            t.notes[static_cast<size_t>(d)].push_back(
-                {static_cast<std::uint64_t>(since), static_cast<int>(note) - lowest_note[static_cast<size_t>(d)],
-                 tick - static_cast<std::uint64_t>(since)});
-        since = -1;
-    };
+    Sounding sounding;
     while (!in.done()) {
         auto delta = in.vlq();
         if (!delta) break;
@@ -133,95 +191,46 @@ TrackEnd read_track(std::string_view b, size_t start, size_t end, Track& t, Read
             out.warnings.push_back("a data byte without a status in a track; the rest of the track is skipped");
             break;
         }
+        Event e = Event::read;
         if (status == 0xff) {
-            auto type = in.byte();
+            e = read_meta(in, tick, t, out);
+        } else if (status == 0xf0 || status == 0xf7) {
             auto len = in.vlq();
-            if (!type || !len) break;
-            std::string_view data = in.take(*len);
-            if (*type == 0x2f) {
-                for (unsigned c = 0; c < 16; ++c)
-                    for (unsigned n = 0; n < 128; ++n) close(c, n);
-                return {in.pos(), true};
-            }
-            if (*type == 0x03) t.name = std::string(data);
-            if (*type == 0x51 && data.size() == 3) {
-                const std::uint32_t us = static_cast<std::uint32_t>(static_cast<unsigned char>(data[0])) << 16 |
-                                         static_cast<std::uint32_t>(static_cast<unsigned char>(data[1])) << 8 |
-                                         static_cast<unsigned char>(data[2]);
-                if (us == 0)
-                    out.warnings.push_back("a tempo of 0 is ignored");
-                else
-                    t.tempos.push_back({tick, static_cast<double>(us)});
-            }
-            continue;
-        }
-        if (status == 0xf0 || status == 0xf7) {
-            auto len = in.vlq();
-            if (!len || !in.skip(*len)) break;
-            continue;
-        }
-        if (status >= 0xf1) {
+            if (!len || !in.skip(*len)) e = Event::broken;
+        } else if (status >= 0xf1) {
             // System messages other than sysex carry 0 to 2 data bytes and have no business in a
             // file; step over them.
             const int n = status == 0xf2 ? 2 : (status == 0xf1 || status == 0xf3) ? 1 : 0;
-            if (!in.skip(static_cast<std::uint64_t>(n))) break;
-            continue;
+            if (!in.skip(static_cast<std::uint64_t>(n))) e = Event::broken;
+        } else {
+            running = status;
+            e = read_channel_message(in, status, tick, sounding, t);
         }
-        running = status;
-        const unsigned kind = status & 0xf0, channel = status & 0x0f;
-        const int data_bytes = (kind == 0xc0 || kind == 0xd0) ? 1 : 2;
-        auto a = in.byte();
-        if (!a) break;
-        std::optional<unsigned> v = 0u;
-        if (data_bytes == 2) v = in.byte();
-        if (!v) break;
-        const unsigned note = *a & 0x7f;
-        if (kind == 0x90 && (*v & 0x7f) > 0) {
-            // A second on before the off ends the first note there.
-            close(channel, note);
-            on_since[channel][note] = static_cast<std::int64_t>(std::min<std::uint64_t>(tick, INT64_MAX));
-        } else if (kind == 0x80 || kind == 0x90) {
-            close(channel, note);
+        if (e == Event::broken) break;
+        if (e == Event::end_of_track) {
+            sounding.end_all(tick, t);
+            return {in.pos(), true};
         }
     }
     // Notes still sounding when the track stops end there.
-    for (unsigned c = 0; c < 16; ++c)
-        for (unsigned n = 0; n < 128; ++n) close(c, n);
+    sounding.end_all(tick, t);
     return {in.pos(), false};
 }
 
-}  // namespace
+// The header's time division as ticks a beat (0 when it has none), and whether it is in fixed
+// time (SMPTE), where tempo events do not apply.
+double ticks_per_beat_of(unsigned division, bool& fixed_time) {
+    fixed_time = false;
+    if (!(division & 0x8000)) return division;
+    // SMPTE time: frames a second times ticks a frame.
+    const int fps = -static_cast<int>(static_cast<signed char>(division >> 8));
+    const int per_frame = static_cast<int>(division & 0xff);
+    fixed_time = true;
+    return fps > 0 && per_frame > 0 ? fps * per_frame / 2.0 : 0;  // 120 bpm: a beat is half a second
+}
 
-ReadChart read_midi_chart(std::string_view b) {
-    ReadChart out;
-    if (b.size() < 14 || b.substr(0, 4) != "MThd") {
-        out.error = "not a MIDI file (no MThd header)";
-        return out;
-    }
-    const std::uint32_t header_len = be32(b, 4);
-    if (header_len < 6) {
-        out.error = "the MIDI header is too short";
-        return out;
-    }
-    const unsigned format = be16(b, 8);
-    const unsigned division = be16(b, 12);
-    if (format > 2) out.warnings.push_back("MIDI format " + std::to_string(format) + " read as format 1");
-    double ticks_per_beat;
-    bool fixed_time = false;
-    if (division & 0x8000) {
-        // SMPTE time: frames a second times ticks a frame; tempo events do not apply.
-        const int fps = -static_cast<int>(static_cast<signed char>(division >> 8));
-        const int per_frame = static_cast<int>(division & 0xff);
-        ticks_per_beat = fps > 0 && per_frame > 0 ? fps * per_frame / 2.0 : 0;  // 120 bpm: a beat is half a second
-        fixed_time = true;
-    } else {
-        ticks_per_beat = division;
-    }
-    if (!(ticks_per_beat > 0)) {
-        out.error = "the MIDI file's time division is 0";
-        return out;
-    }
-
+// Every track chunk after the header, in order; chunks of other kinds are stepped over.
+std::vector<Track> read_tracks(std::string_view b, std::uint32_t header_len, ReadChart& out) {
     std::vector<Track> tracks;
     size_t pos = 8 + std::min<std::uint64_t>(header_len, b.size() - 8);
     while (pos + 8 <= b.size()) {
@@ -250,6 +259,48 @@ ReadChart read_midi_chart(std::string_view b) {
         }
         if (tracks.size() > 4096) break;
     }
+    return tracks;
+}
+
+// The guitar's track: by its name, else the one with the most notes.
+const Track* guitar_track(const std::vector<Track>& tracks) {
+    for (const Track& t : tracks) {
+        const std::string name = upper_trimmed(t.name);
+        if (name == "PART GUITAR" || name == "T1 GEMS") return &t;
+    }
+    const Track* guitar = nullptr;
+    size_t most = 0;
+    for (const Track& t : tracks)
+        if (t.note_count() > most) {
+            most = t.note_count();
+            guitar = &t;
+        }
+    return guitar;
+}
+
+}  // namespace
+
+ReadChart read_midi_chart(std::string_view b) {
+    ReadChart out;
+    if (b.size() < 14 || b.substr(0, 4) != "MThd") {
+        out.error = "not a MIDI file (no MThd header)";
+        return out;
+    }
+    const std::uint32_t header_len = be32(b, 4);
+    if (header_len < 6) {
+        out.error = "the MIDI header is too short";
+        return out;
+    }
+    const unsigned format = be16(b, 8);
+    if (format > 2) out.warnings.push_back("MIDI format " + std::to_string(format) + " read as format 1");
+    bool fixed_time = false;
+    const double ticks_per_beat = ticks_per_beat_of(be16(b, 12), fixed_time);
+    if (!(ticks_per_beat > 0)) {
+        out.error = "the MIDI file's time division is 0";
+        return out;
+    }
+
+    const std::vector<Track> tracks = read_tracks(b, header_len, out);
     if (tracks.empty()) {
         out.error = "the MIDI file holds no track";
         return out;
@@ -263,22 +314,7 @@ ReadChart read_midi_chart(std::string_view b) {
     }
     const TempoMap map(ticks_per_beat, tempos);
 
-    const Track* guitar = nullptr;
-    for (const Track& t : tracks) {
-        const std::string name = upper_trimmed(t.name);
-        if (name == "PART GUITAR" || name == "T1 GEMS") {
-            guitar = &t;
-            break;
-        }
-    }
-    if (!guitar) {
-        size_t most = 0;
-        for (const Track& t : tracks)
-            if (t.note_count() > most) {
-                most = t.note_count();
-                guitar = &t;
-            }
-    }
+    const Track* guitar = guitar_track(tracks);
     if (!guitar || guitar->note_count() == 0) {
         out.error = "the MIDI file holds no guitar notes";
         return out;
