@@ -170,6 +170,78 @@ void save(rt::Frame& f, Run& run) {
     f.goto_room(back_room);
 }
 
+// Each frame of the run: the taps of the touches, the clicks on their beat, and the end.
+void step_screen(rt::Frame& f, Run& run) {
+    if (run.start_frame == not_started) {
+        run.start_frame = f.frame_number();
+        run.start_time_s = f.input_time_seconds();
+    }
+    if (run.finished) return;
+    // A touch anywhere but on the back button is a tap.
+    for (int finger = 0; finger < 10; ++finger) {
+        const rt::World::Touch& t = f.touch(finger);
+        if (t.pressed && !inside(back_button, t.x, t.y)) run.tap_s.push_back(tap_time(f, run, t.pressed_age_seconds));
+    }
+    const long n = f.frame_number() - run.start_frame;
+    const long since_first = n - lead_in_frames;
+    if (since_first >= 0 && since_first % click_interval_frames == 0 &&
+        since_first / click_interval_frames < click_count) {
+        play_sound(f, click_sound);
+        run.click_s.push_back(run_time(f, run));
+    }
+    if (n == lead_in_frames + (click_count - 1) * click_interval_frames + finish_after_frames) run.finish();
+}
+
+// Back and Escape leave, Enter saves, a lane key is a tap while the clicks sound.
+void press_on_screen(rt::Frame& f, Run& run, int key) {
+    if (key == rt::key::backspace || key == rt::key::escape) {
+        f.goto_room(back_room);
+    } else if (key == rt::key::enter) {
+        save(f, run);
+    } else if (!run.finished && run.start_frame != not_started &&
+               std::find(std::begin(lane_keys), std::end(lane_keys), key) != std::end(lane_keys)) {
+        run.tap_s.push_back(tap_time(f, run, f.key_press_age_seconds(key)));
+    }
+}
+
+// Five tabs that light up with each click, and one mark per click under them: passed ones
+// filled, those a tap landed near in green.
+void draw_clicks(rt::Renderer& d, const Run& run, long n) {
+    bool lit = false;
+    for (size_t k = 0; k < run.click_s.size(); ++k) {
+        const long at = lead_in_frames + static_cast<long>(k) * click_interval_frames;
+        lit = lit || (n >= at && n < at + flash_frames);
+    }
+    for (int lane = 0; lane < 5; ++lane) {
+        const double x = 72 + lane * 104;
+        d.set_colour(lane_colours[lane]);
+        d.set_alpha(lit ? 0.35 : 0.12);
+        d.draw_rectangle(x - 8, 262, x + 88, 358, false);
+        d.set_alpha(lit ? 1.0 : 0.45);
+        d.draw_rectangle(x, 270, x + 80, 350, false);
+        d.set_colour(rt::colour_white);
+        d.set_alpha(lit ? 0.7 : 0.15);
+        d.draw_rectangle(x + 8, 276, x + 72, 292, false);
+    }
+    d.set_alpha(1);
+
+    // Spread under the five tabs, from the first tab's left edge to the last one's right edge.
+    constexpr double marks_left = 64, marks_right = 576, mark_size = 24;
+    for (int k = 0; k < click_count; ++k) {
+        const double x = marks_left + k * (marks_right - marks_left - mark_size) / (click_count - 1);
+        const bool passed = static_cast<size_t>(k) < run.click_s.size();
+        bool tapped = false;
+        if (passed)
+            for (double t : run.tap_s) tapped = tapped || std::fabs(t - run.click_s[static_cast<size_t>(k)]) <= tap_window_seconds;
+        d.set_colour(pale);
+        d.draw_rectangle(x, 392, x + mark_size, 416, true);
+        if (passed) {
+            d.set_colour(tapped ? green : bgr(0x6d, 0x64, 0x8c));
+            d.draw_rectangle(x + 4, 396, x + 20, 412, false);
+        }
+    }
+}
+
 void draw_screen(rt::Frame& f, const Run& run) {
     rt::Renderer& d = f.gfx();
     d.draw_background("background8", 0, 0);
@@ -190,42 +262,7 @@ void draw_screen(rt::Frame& f, const Run& run) {
     centred_text(d, "font_menu", cyan, 320, 140, "TAP ON EVERY CLICK");
     centred_text(d, "font4", pale, 320, 200, "A S D F G, Space, or touch anywhere");
 
-    // Five tabs that light up with each click.
-    const long n = f.frame_number() - run.start_frame;
-    bool lit = false;
-    for (size_t k = 0; k < run.click_s.size(); ++k) {
-        const long at = lead_in_frames + static_cast<long>(k) * click_interval_frames;
-        lit = lit || (n >= at && n < at + flash_frames);
-    }
-    for (int lane = 0; lane < 5; ++lane) {
-        const double x = 72 + lane * 104;
-        d.set_colour(lane_colours[lane]);
-        d.set_alpha(lit ? 0.35 : 0.12);
-        d.draw_rectangle(x - 8, 262, x + 88, 358, false);
-        d.set_alpha(lit ? 1.0 : 0.45);
-        d.draw_rectangle(x, 270, x + 80, 350, false);
-        d.set_colour(rt::colour_white);
-        d.set_alpha(lit ? 0.7 : 0.15);
-        d.draw_rectangle(x + 8, 276, x + 72, 292, false);
-    }
-    d.set_alpha(1);
-
-    // One mark per click: passed ones filled, those a tap landed near in green.
-    // Spread under the five tabs, from the first tab's left edge to the last one's right edge.
-    constexpr double marks_left = 64, marks_right = 576, mark_size = 24;
-    for (int k = 0; k < click_count; ++k) {
-        const double x = marks_left + k * (marks_right - marks_left - mark_size) / (click_count - 1);
-        const bool passed = static_cast<size_t>(k) < run.click_s.size();
-        bool tapped = false;
-        if (passed)
-            for (double t : run.tap_s) tapped = tapped || std::fabs(t - run.click_s[static_cast<size_t>(k)]) <= tap_window_seconds;
-        d.set_colour(pale);
-        d.draw_rectangle(x, 392, x + mark_size, 416, true);
-        if (passed) {
-            d.set_colour(tapped ? green : bgr(0x6d, 0x64, 0x8c));
-            d.draw_rectangle(x + 4, 396, x + 20, 412, false);
-        }
-    }
+    draw_clicks(d, run, f.frame_number() - run.start_frame);
 
     plate(d, 60, 450, 580, 700, cyan, 0.85);
     if (!run.finished) {
@@ -267,38 +304,8 @@ void register_calibration(rt::World& w, Game&) {
                       run->restart(not_started);
                       run->stored_ms = read_audio_delay_ms(f.storage());
                   },
-              .on_step =
-                  [run](rt::Frame& f, rt::Instance&) {
-                      if (run->start_frame == not_started) {
-                          run->start_frame = f.frame_number();
-                          run->start_time_s = f.input_time_seconds();
-                      }
-                      if (run->finished) return;
-                      // A touch anywhere but on the back button is a tap.
-                      for (int finger = 0; finger < 10; ++finger) {
-                          const rt::World::Touch& t = f.touch(finger);
-                          if (t.pressed && !inside(back_button, t.x, t.y))
-                              run->tap_s.push_back(tap_time(f, *run, t.pressed_age_seconds));
-                      }
-                      const long n = f.frame_number() - run->start_frame;
-                      const long since_first = n - lead_in_frames;
-                      if (since_first >= 0 && since_first % click_interval_frames == 0 &&
-                          since_first / click_interval_frames < click_count) {
-                          play_sound(f, click_sound);
-                          run->click_s.push_back(run_time(f, *run));
-                      }
-                      if (n == lead_in_frames + (click_count - 1) * click_interval_frames + finish_after_frames) run->finish();
-                  },
-              .on_key_press =
-                  [run](rt::Frame& f, rt::Instance&, int key) {
-                      if (key == rt::key::backspace || key == rt::key::escape) {
-                          f.goto_room(back_room);
-                      } else if (key == rt::key::enter) {
-                          save(f, *run);
-                      } else if (!run->finished && run->start_frame != not_started && std::find(std::begin(lane_keys), std::end(lane_keys), key) != std::end(lane_keys)) {
-                          run->tap_s.push_back(tap_time(f, *run, f.key_press_age_seconds(key)));
-                      }
-                  },
+              .on_step = [run](rt::Frame& f, rt::Instance&) { step_screen(f, *run); },
+              .on_key_press = [run](rt::Frame& f, rt::Instance&, int key) { press_on_screen(f, *run, key); },
               .draw = [run](rt::Frame& f, rt::Instance&) { draw_screen(f, *run); }});
 
     // SAVE and AGAIN show once the run is over; SAVE only with enough taps.
