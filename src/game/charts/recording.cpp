@@ -109,6 +109,55 @@ void draw_test_lane(Frame& f, const Instance& self, int texture, bool pressed) {
     d.transform_identity();
 }
 
+// The author's keys: stop, rewind and play, clear, save.
+void transport_key(Frame& f, Game& g, int key) {
+    GameState& s = g.state;
+    switch (key) {
+        case rt::key::Z:
+            jog(f, 0);
+            s.jalan = 1;
+            break;
+        case rt::key::X:
+            rewind(f);
+            s.jalan = 0;
+            play_sound(f, "rock_bagimu_negri");
+            break;
+        case rt::key::space: rewind(f); break;
+        case rt::key::C:
+            for (const char* k : normal_note_kinds) f.deactivate_kind(k);
+            break;
+        case rt::key::B: {
+            std::string sound = f.assets().sound_name(2);
+            if (!sound.empty()) f.audio().stop(sound);
+            break;
+        }
+        case rt::key::ctrl:
+            for (const char* k : normal_note_kinds) f.each(k, [&f](Instance& n) { f.destroy(n); });
+            break;
+        case save_key: save_recording(f, g); break;
+        default: break;
+    }
+}
+
+void draw_record_help(Frame& f, const Game& g) {
+    rt::Renderer& d = f.gfx();
+    d.set_projection_ortho(0, 0, 640, 480);
+    d.set_depth_test(false);
+    d.set_font("debug");
+    d.set_colour(rt::colour_white);
+    d.set_alpha(0.85);
+    d.draw_text(12, 8, std::string("RECORDING ") + g.options.record_song);
+    d.draw_text(12, 30, g.state.jalan == 0 ? "running" : "stopped: Up/Down jog");
+    d.set_alpha(0.6);
+    d.draw_text(12, 420, "ASDFG lay  Z stop  X rewind+play  Space rewind");
+    d.draw_text(12, 442, "QWERT clear  Ctrl clear all  M try  P save");
+    int notes = 0;
+    for (const char* k : normal_note_kinds) notes += f.count(k);
+    d.draw_text(12, 52, std::to_string(notes) + " notes");
+    d.set_alpha(1);
+    d.set_depth_test(true);
+}
+
 void register_transport(rt::World& w, Game& g) {
     GameState& s = g.state;
     w.define({.name = "percobaan_2",
@@ -119,33 +168,7 @@ void register_transport(rt::World& w, Game& g) {
               .on_step = [&s](Frame& f, Instance&) {
                   if (s.jalan == 0) run_forward(f);
               },
-              .on_key_press = [&s, &g](Frame& f, Instance&, int key) {
-                  switch (key) {
-                      case rt::key::Z:
-                          jog(f, 0);
-                          s.jalan = 1;
-                          break;
-                      case rt::key::X:
-                          rewind(f);
-                          s.jalan = 0;
-                          play_sound(f, "rock_bagimu_negri");
-                          break;
-                      case rt::key::space: rewind(f); break;
-                      case rt::key::C:
-                          for (const char* k : normal_note_kinds) f.deactivate_kind(k);
-                          break;
-                      case rt::key::B: {
-                          std::string sound = f.assets().sound_name(2);
-                          if (!sound.empty()) f.audio().stop(sound);
-                          break;
-                      }
-                      case rt::key::ctrl:
-                          for (const char* k : normal_note_kinds) f.each(k, [&f](Instance& n) { f.destroy(n); });
-                          break;
-                      case save_key: save_recording(f, g); break;
-                      default: break;
-                  }
-              },
+              .on_key_press = [&g](Frame& f, Instance&, int key) { transport_key(f, g, key); },
               .on_key_held = [](Frame& f, Instance&, int key) {
                   if (key == rt::key::up) jog(f, 1);
                   if (key == rt::key::down) jog(f, -1);
@@ -171,24 +194,7 @@ void register_transport(rt::World& w, Game& g) {
     // Keys and state shown over the highway, so an author knows where they are.
     w.define({.name = "record_help",
               .depth = depths::overlay,
-              .draw = [&s, &g](Frame& f, Instance&) {
-                  rt::Renderer& d = f.gfx();
-                  d.set_projection_ortho(0, 0, 640, 480);
-                  d.set_depth_test(false);
-                  d.set_font("debug");
-                  d.set_colour(rt::colour_white);
-                  d.set_alpha(0.85);
-                  d.draw_text(12, 8, std::string("RECORDING ") + g.options.record_song);
-                  d.draw_text(12, 30, s.jalan == 0 ? "running" : "stopped: Up/Down jog");
-                  d.set_alpha(0.6);
-                  d.draw_text(12, 420, "ASDFG lay  Z stop  X rewind+play  Space rewind");
-                  d.draw_text(12, 442, "QWERT clear  Ctrl clear all  M try  P save");
-                  int notes = 0;
-                  for (const char* k : normal_note_kinds) notes += f.count(k);
-                  d.draw_text(12, 52, std::to_string(notes) + " notes");
-                  d.set_alpha(1);
-                  d.set_depth_test(true);
-              }});
+              .draw = [&g](Frame& f, Instance&) { draw_record_help(f, g); }});
 }
 
 void register_test_lanes(rt::World& w) {
