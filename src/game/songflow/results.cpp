@@ -119,12 +119,9 @@ void define_marker(rt::World& w, Game& g) {
               .overlaps = std::move(overlaps)});
 }
 
-void define_results(rt::World& w, Game& g, const SongEntry& song) {
-    GameState& s = g.state;
-    const rt::KindRef way_out = w.kind_ref("back_berakhir");
+void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const rt::KindRef& way_out) {
     const rt::KindRef score_kind = w.kind_ref(song.results_score), hits_kind = w.kind_ref(song.results_hits),
                       misses_kind = w.kind_ref(song.results_misses);
-
     // The builder reveals the numbers one after another, then the way out. It also lays the
     // screen's picture under everything. A new best is stored the moment the results are known,
     // in the room's first frame: a player who closes the game on this screen keeps it.
@@ -168,6 +165,13 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                       end_overlay(d);
                       draw_store_notice(f, g.notices.best);
                   }});
+}
+
+void define_results(rt::World& w, Game& g, const SongEntry& song) {
+    GameState& s = g.state;
+    const rt::KindRef way_out = w.kind_ref("back_berakhir");
+
+    define_results_builder(w, g, song, way_out);
 
     const double& score = s.row(song).score;
     w.define({.name = song.results_score,
