@@ -142,33 +142,24 @@ void World::send_notifications(uint64_t gen) {
 // ---------------------------------------------------------------- step, movement, overlap
 
 void World::step_stage() {
-    uint64_t gen = room_generation_;
-    const std::vector<Instance*> snap = population_.active();
-    for (Instance* inst : snap) {
-        if (room_changed_since(gen)) return;
-        if (!inst->alive || !inst->active) continue;
-        const KindDef& def = catalogue_.def(inst->kind);
-        if (def.on_step) call([&] { def.on_step(*this, *inst); });
-    }
+    each_active_until_room_changes(room_generation_, [&](Instance& inst, const KindDef& def) {
+        if (def.on_step) call([&] { def.on_step(*this, inst); });
+    });
 }
 
 void World::movement_stage() {
-    uint64_t gen = room_generation_;
-    const std::vector<Instance*> snap = population_.active();
-    for (Instance* inst : snap) {
-        if (room_changed_since(gen)) return;
-        if (!inst->alive || !inst->active) continue;
-        if (inst->hspeed > 0) inst->direction = 0;
-        if (inst->hspeed < 0) inst->direction = 180;
-        if (inst->friction != 0) {
-            if (inst->hspeed > 0)
-                inst->hspeed = std::max(0.0, inst->hspeed - inst->friction);
-            else if (inst->hspeed < 0)
-                inst->hspeed = std::min(0.0, inst->hspeed + inst->friction);
+    each_active_until_room_changes(room_generation_, [&](Instance& inst, const KindDef&) {
+        if (inst.hspeed > 0) inst.direction = 0;
+        if (inst.hspeed < 0) inst.direction = 180;
+        if (inst.friction != 0) {
+            if (inst.hspeed > 0)
+                inst.hspeed = std::max(0.0, inst.hspeed - inst.friction);
+            else if (inst.hspeed < 0)
+                inst.hspeed = std::min(0.0, inst.hspeed + inst.friction);
         }
-        inst->x += inst->hspeed;
-        if (inst->image_speed != 0 && !inst->sprite.empty()) animate(*inst);
-    }
+        inst.x += inst.hspeed;
+        if (inst.image_speed != 0 && !inst.sprite.empty()) animate(inst);
+    });
 }
 
 // The next sub-image; the animation-end handler runs when it passes the last (or the first).
