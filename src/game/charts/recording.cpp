@@ -340,7 +340,9 @@ void define_recording_rooms(rt::World& w, Game& g) {
                            for (const NamedRegion& r : play_regions)
                                if (r.lane_or_share) f.add_touch_region(r.region);
                            g.state.jalan = 0;
-                       }});
+                       },
+                       // The highway travels: drawn between logic frames with smooth motion.
+                       .drawn_between_frames = true});
     }
 }
 

@@ -169,7 +169,9 @@ void define_rooms(rt::World& w, Game& g) {
                        .height = layout::song_room_height,
                        .view = {0, 0, 640, 960},
                        .instances = song_room_instances(song),
-                       .start_code = [&g, &song](rt::Frame& f) { song_room_setup(f, g, song); }});
+                       .start_code = [&g, &song](rt::Frame& f) { song_room_setup(f, g, song); },
+                       // The highway travels: drawn between logic frames with smooth motion.
+                       .drawn_between_frames = true});
         w.define_room(end_room(song));
     }
     // An imported song's room: the same highway and flow; its length is set when its chart loads.
@@ -178,7 +180,8 @@ void define_rooms(rt::World& w, Game& g) {
                    .height = layout::song_room_height,
                    .view = {0, 0, 640, 960},
                    .instances = song_room_instances(imported_song),
-                   .start_code = [&g](rt::Frame& f) { song_room_setup(f, g, imported_song); }});
+                   .start_code = [&g](rt::Frame& f) { song_room_setup(f, g, imported_song); },
+                   .drawn_between_frames = true});
     w.define_room(end_room(imported_song));
 }
 

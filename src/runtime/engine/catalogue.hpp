@@ -30,6 +30,10 @@ struct RoomDef {
     int background_colour = 0;
     std::vector<Placement> instances;         // created in this order when the room starts
     std::function<void(Frame&)> start_code;   // runs after the instances' creation
+    // With smooth motion, drawn at the display's refresh between logic frames (what travels in
+    // it glides); other rooms are drawn at most once a logic frame, and only when their picture
+    // changes.
+    bool drawn_between_frames = false;
 };
 using RoomId = int;
 

@@ -237,7 +237,7 @@ void World::draw_stage() {
                            static_cast<int>(std::lround(colour_green_of(colour) * f)),
                            static_cast<int>(std::lround(colour_blue_of(colour) * f)));
     };
-    s_.gfx.begin_frame(shade[0] < 1 ? shaded(def.background_colour, shade[0]) : def.background_colour, view_.x,
+    gfx_->begin_frame(shade[0] < 1 ? shaded(def.background_colour, shade[0]) : def.background_colour, view_.x,
                        view_.y, view_.width, view_.height);
     uint64_t gen = room_generation_;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -247,16 +247,16 @@ void World::draw_stage() {
         const KindDef& kd = catalogue_.def(inst->kind);
         // Wholly under an opaque veil: nothing of it would show.
         if (shade[i + 1] <= 0) continue;
-        s_.gfx.set_shade(shade[i + 1]);
+        gfx_->set_shade(shade[i + 1]);
         if (kd.draw)
             call([&] { kd.draw(*this, *inst); });
         else if (!inst->sprite.empty())
-            s_.gfx.draw_sprite(inst->sprite, inst->image_index, inst->x, inst->y);
+            gfx_->draw_sprite(inst->sprite, inst->image_index, inst->x, inst->y);
     }
-    s_.gfx.set_shade(1);
+    gfx_->set_shade(1);
     // Whatever the ads service shows covers the game.
-    s_.ads.draw_over(s_.gfx);
-    s_.gfx.end_frame();
+    s_.ads.draw_over(*gfx_);
+    gfx_->end_frame();
 }
 
 void World::remember_positions() {
@@ -281,8 +281,12 @@ void World::draw_ahead(double t) {
     if (room_ < 0) return;
     const bool was_drawing = drawing_;
     drawing_ = true;
+    // Drawn as the last frame's own drawing stage saw it: its frame number, not the next one's.
+    const long counted = frame_;
     if (!(t > 0) || room_generation_ != prev_generation_) {
+        if (frame_ > 0) --frame_;
         draw_stage();
+        frame_ = counted;
         drawing_ = was_drawing;
         sweep();
         return;
@@ -308,7 +312,9 @@ void World::draw_ahead(double t) {
     const View view = view_;
     view_.x = ahead(prev_view_.x, view_.x, t);
     view_.y = ahead(prev_view_.y, view_.y, t);
+    if (frame_ > 0) --frame_;
     draw_stage();
+    frame_ = counted;
     view_ = view;
     for (const Saved& s : saved) {
         s.inst->x = s.x;
@@ -317,6 +323,13 @@ void World::draw_ahead(double t) {
     }
     drawing_ = was_drawing;
     sweep();
+}
+
+void World::draw_ahead_into(Renderer& into, double t) {
+    Renderer* const own = gfx_;
+    gfx_ = &into;
+    draw_ahead(t);
+    gfx_ = own;
 }
 
 }  // namespace rt

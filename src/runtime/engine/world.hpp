@@ -166,7 +166,7 @@ public:
     void set_measured_fps(double fps) { measured_fps_ = fps; }
 
     // ---- services ----
-    Renderer& gfx() { return s_.gfx; }
+    Renderer& gfx() { return *gfx_; }
     Audio& audio() { return s_.audio; }
     Storage& storage() { return s_.storage; }
     DataFiles& data() { return s_.data; }
@@ -186,6 +186,13 @@ public:
     // drawn where it stands. t = 0 draws the last frame as its own drawing stage did.
     void draw_ahead(double t);
     static constexpr double jump_limit = 12;  // room units: six frames of the highway's travel
+    // The same drawing made into `into` instead of the world's renderer (to learn what a frame
+    // would show before paying for its pixels).
+    void draw_ahead_into(Renderer& into, double t);
+    // Whether the running room is drawn between logic frames (RoomDef::drawn_between_frames).
+    bool room_drawn_between_frames() const { return room_ >= 0 && room().drawn_between_frames; }
+    // Counts the rooms started: a picture of an earlier room says nothing of this one.
+    uint64_t room_generation() const { return room_generation_; }
 
 private:
     // Every handler runs through here, so that a room change asked for inside it takes effect
@@ -224,6 +231,7 @@ private:
     void send_notifications(uint64_t generation);
 
     Services s_;
+    Renderer* gfx_ = &s_.gfx;  // the services' renderer, or the one draw_ahead_into draws into
     Random random_;
     Catalogue catalogue_;
     NameBook names_;  // the handles of rooms, sprites, backgrounds, fonts and sounds

@@ -1,6 +1,8 @@
 // The recording renderer: every drawing call and the state it was made in, kept in public lists.
 #include "runtime/gfx/recording_renderer.hpp"
 
+#include <cmath>
+
 namespace rt::gfx {
 
 void RecordingRenderer::begin_frame(int clear_colour, double view_x, double view_y, double view_w, double view_h) {
@@ -84,6 +86,74 @@ void RecordingRenderer::clear() {
     projections.clear();
     clear_colours.clear();
     frames_ended = 0;
+}
+
+namespace {
+
+// FNV-1a over the values themselves (no padding bytes).
+struct Hash {
+    uint64_t h = 14695981039346656037ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    Hash& operator<<(double v) {
+        if (v == 0) v = 0;  // -0 and 0 draw alike
+        bytes(&v, sizeof v);
+        return *this;
+    }
+    Hash& operator<<(int v) {
+        bytes(&v, sizeof v);
+        return *this;
+    }
+    Hash& operator<<(bool v) { return *this << static_cast<int>(v); }
+    Hash& operator<<(const std::string& s) {
+        *this << static_cast<int>(s.size());
+        bytes(s.data(), s.size());
+        return *this;
+    }
+    Hash& operator<<(const Switches& s) {
+        return *this << s.in_3d << s.depth_test << s.lighting << s.culling << s.shading_smooth
+                     << s.texture_interpolation << s.alpha_blend << static_cast<int>(s.blend);
+    }
+};
+
+}  // namespace
+
+uint64_t RecordingRenderer::fingerprint(const Assets* catalogue) const {
+    Hash h;
+    auto image_of = [&](const SpriteDraw& s) {
+        double index = std::isfinite(s.subimage) ? std::floor(s.subimage) : 0;
+        const SpriteInfo* info = catalogue ? catalogue->sprite(s.name) : nullptr;
+        if (info && info->frames > 0) {
+            index = std::fmod(index, info->frames);
+            if (index < 0) index += info->frames;
+        }
+        return index;
+    };
+    for (const TextDraw& t : texts) h << t.x << t.y << t.text << t.colour << t.alpha << t.font << static_cast<int>(t.halign);
+    h << -1;
+    for (const SpriteDraw& s : sprites)
+        h << s.name << image_of(s) << s.x << s.y << s.xscale << s.yscale << s.rotation_deg << s.colour << s.alpha << s.ext;
+    h << -2;
+    for (const BackgroundDraw& b : backgrounds)
+        h << b.name << b.x << b.y << b.w << b.h << b.stretched << b.alpha << b.part << b.left << b.top;
+    h << -3;
+    for (const RectangleDraw& r : rectangles) h << r.x1 << r.y1 << r.x2 << r.y2 << r.outline << r.colour << r.alpha;
+    h << -4;
+    for (const PrimitiveDraw& p : primitives) {
+        h << static_cast<int>(p.kind) << p.x1 << p.y1 << p.z1 << p.x2 << p.y2 << p.z2 << p.texture << p.hrepeat
+          << p.vrepeat << static_cast<int>(p.blend) << p.colour << p.alpha << p.switches;
+        for (double v : p.transform.m) h << v;
+    }
+    h << -5;
+    for (const ProjectionCall& c : projections) {
+        h << c.perspective;
+        for (double v : c.args) h << v;
+    }
+    h << -6;
+    for (int c : clear_colours) h << c;
+    return h.h;
 }
 
 }  // namespace rt::gfx

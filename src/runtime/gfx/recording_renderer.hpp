@@ -1,6 +1,8 @@
-// A renderer for tests: draws nothing and writes down every drawing call with the state it was
-// made in, so a test can check what the game drew, where, in which colour and under which camera.
+// A renderer that draws nothing and writes down every drawing call with the state it was made in:
+// for tests, which check what the game drew, where, in which colour and under which camera, and
+// for the window, which learns from it whether a frame would show anything new.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,10 @@ public:
 
     // Forgets everything recorded (the state stays).
     void clear();
+    // A hash of everything recorded since the last clear: equal for two recordings of the same
+    // calls with the same arguments and state. A sprite's sub-image counts as the image it picks
+    // (by the catalogue's frame counts, when given): 3.1 and 3.2 draw the same one.
+    uint64_t fingerprint(const Assets* catalogue = nullptr) const;
 
     double char_width = 8;  // what text_width answers per byte of text
 

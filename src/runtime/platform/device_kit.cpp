@@ -48,6 +48,7 @@ DeviceKit::Events DeviceKit::poll_events() {
         const SdlInput::Effect effect = input.handle(e, w, h);
         out.quit = out.quit || effect.quit;
         out.left_foreground = out.left_foreground || effect.left_foreground;
+        out.redraw = out.redraw || effect.redraw;
         toggle = toggle != effect.toggle_fullscreen;
     }
 #ifndef __EMSCRIPTEN__
@@ -55,6 +56,7 @@ DeviceKit::Events DeviceKit::poll_events() {
         const bool on = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0;
         set_fullscreen(on);
         store_fullscreen_setting(*storage, on);
+        out.redraw = true;
     }
 #endif
     return out;

@@ -81,6 +81,7 @@ public:
     struct Events {
         bool quit = false;             // the window was closed or the app is ending
         bool left_foreground = false;  // focus lost, minimised, sent to the background
+        bool redraw = false;           // the window's picture is lost: the next frame is drawn whatever it shows
     };
     // Also turns the window full screen and back on F11 or Alt+Enter, and keeps the choice in
     // the storage's window.ini for the next start.

@@ -4,6 +4,7 @@
 #include "runtime/json.hpp"
 #include "runtime/platform/device_kit.hpp"
 #include "runtime/platform/display_pacer.hpp"
+#include "runtime/platform/shown_picture.hpp"
 #include "runtime/trace.hpp"
 
 namespace rt {
@@ -20,8 +21,12 @@ bool DeviceFrames::step(FrameInput in, std::string& error) {
     return step_frame(world, std::move(in), error);
 }
 
-void DeviceFrames::shown(double now_s) {
-    if (std::optional<DrawSchedule::Counts> n = schedule.drawn(now_s))
+void DeviceFrames::shown(double now_s) { tell(schedule.drawn(now_s)); }
+
+void DeviceFrames::passed(double now_s) { tell(schedule.passed(now_s)); }
+
+void DeviceFrames::tell(std::optional<DrawSchedule::Counts> n) {
+    if (n)
         world.trace().event("draw", [&](JsonWriter& w) {
             w.field("drawn", static_cast<double>(n->drawn)).field("logic", static_cast<double>(n->logic));
         });
@@ -36,6 +41,7 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
         if (o.frame_times_ms) o.frame_times_ms->push_back((now_s - started_s) * 1000);
         frames.shown(now_s);
     };
+    ShownPicture picture;
     std::string error;
     long f = 0;
     // One logic frame; false when the run is to stop (the window closed, a screenshot failed).
@@ -46,6 +52,7 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
             world.end_game();
             return false;
         }
+        if (events.redraw) picture.forget();
         // The frame after the window lost the foreground sees the system's pause.
         FrameInput in{.draw = draw, .left_foreground = events.left_foreground};
         o.plan.mark(f, in);
@@ -57,13 +64,26 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
     // the display's ticks with smooth motion.
     OnTimePresenter on_time(started_s);
     while (o.plan.runs(f, world)) {
-        if (!o.smooth()) {
+        // Rooms where nothing glides are drawn on their logic frames, as without smooth motion.
+        if (!o.smooth() || !world.room_drawn_between_frames()) {
             display.set_vsync(false);
             on_time.wait_to_start(logic_due_s, frame_seconds(world));
-            if (!logic_frame(true)) break;
-            const double waited_s = on_time.present_at(*kit.context, logic_due_s);
+            // A frame saved as a screenshot is drawn in its own drawing stage; any other only when
+            // it shows something new, after it has run.
+            const bool saved = o.plan.screenshots.count(f) > 0;
+            if (!logic_frame(false)) break;
+            const bool changed = picture.differs(world, 0);
+            double waited_s = 0;
+            if (changed || saved) {
+                if (!saved) world.draw_ahead(0);
+                waited_s = on_time.present_at(*kit.context, logic_due_s);
+                picture.shown();
+            }
             const double now_s = monotonic_seconds();
-            shown(now_s);
+            if (changed || saved)
+                shown(now_s);
+            else
+                frames.passed(now_s);
             logic_due_s = frames.finished(now_s, world.target_fps(), waited_s);
             frames.schedule.logic_ran(logic_due_s, 1.0 / frame_seconds(world));
             continue;
@@ -85,10 +105,19 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
             frames.schedule.logic_ran(slot_s, 1.0 / frame_seconds(world));
         }
         if (stop || world.ended()) break;
-        // What the frame shows is the room at the moment it is shown.
-        world.draw_ahead(frames.schedule.ahead_at(display.shows_at(monotonic_seconds())));
-        const double waited_s = display.present(*kit.context);
-        shown(monotonic_seconds());
+        // What the frame shows is the room at the moment it is shown, when that is anything new
+        // (a song's loading screen stands still for seconds).
+        const double ahead = frames.schedule.ahead_at(display.shows_at(monotonic_seconds()));
+        double waited_s = 0;
+        if (picture.differs(world, ahead)) {
+            world.draw_ahead(ahead);
+            waited_s = display.present(*kit.context);
+            picture.shown();
+            shown(monotonic_seconds());
+        } else {
+            display.pass();
+            frames.passed(monotonic_seconds());
+        }
         if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps(), waited_s);
         display.wait();
     }
@@ -111,17 +140,18 @@ int PageLoop::animation_frame(bool smooth) {
     }
     if (events.left_foreground) pause_pending_ = true;
     const int n = clock_.frames_due(now_s_(), world.target_fps());
-    // Smooth motion: every animation frame draws the room as it stands at that moment, carried on
-    // from its last logic frame;
-    // without it, the last logic frame run draws itself. A fixed clock draws logic frames, as
-    // tests expect.
-    smooth = smooth && !fixed_;
-    for (int i = 0; i < n && !world.ended(); ++i) logic_frame(!smooth && i == n - 1);
-    if (smooth && !world.ended()) {
-        world.draw_ahead(clock_.ahead(world.target_fps()));
+    // Smooth motion, in a room drawn between frames: every animation frame draws the room as it
+    // stands at that moment, carried on from its last logic frame; otherwise the last logic frame
+    // run is drawn. A fixed clock draws logic frames, as tests expect. Either way a frame is drawn
+    // only when it shows something new: the canvas keeps its picture meanwhile.
+    smooth = smooth && !fixed_ && world.room_drawn_between_frames();
+    for (int i = 0; i < n && !world.ended(); ++i) logic_frame(false);
+    if (world.ended() || (!smooth && n == 0)) return n;
+    const double ahead = smooth ? clock_.ahead(world.target_fps()) : 0;
+    if (picture_.differs(world, ahead)) {
+        world.draw_ahead(ahead);
         frames_.kit.context->present();
-    } else if (n > 0 && !world.ended()) {
-        frames_.kit.context->present();
+        picture_.shown();
     }
     return n;
 }

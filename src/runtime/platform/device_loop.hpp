@@ -12,6 +12,7 @@
 #include "runtime/platform/draw_schedule.hpp"
 #include "runtime/platform/frame_pacer.hpp"
 #include "runtime/platform/frame_step.hpp"
+#include "runtime/platform/shown_picture.hpp"
 #include "runtime/platform/web_frame_clock.hpp"
 
 namespace rt {
@@ -38,6 +39,11 @@ public:
     // A frame was drawn and shown at `now_s`: counted, and once a second a `draw` trace line with
     // the frames drawn and the logic frames run in that second.
     void shown(double now_s);
+    // A frame had nothing new to show at `now_s`: not drawn, and the second's line still told.
+    void passed(double now_s);
+
+private:
+    void tell(std::optional<DrawSchedule::Counts> n);
 };
 
 // The window's loop: logic frames at the target rate, paced by a monotonic clock. With smooth
@@ -83,6 +89,7 @@ private:
     bool fixed_;
     std::deque<std::vector<InputEvent>> pending_;
     bool pause_pending_ = false;
+    ShownPicture picture_;
 };
 
 }  // namespace rt

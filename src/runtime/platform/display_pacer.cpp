@@ -55,6 +55,16 @@ double DisplayPacer::present(gfx::GlContext& context) {
         waited_s = on_time_.present_at(context, next_tick_s());
     else
         context.present();
+    count_tick();
+    return waited_s;
+}
+
+void DisplayPacer::pass() {
+    wait_until(next_tick_s());
+    count_tick();
+}
+
+void DisplayPacer::count_tick() {
     const double now = monotonic_seconds();
     const double period = 1.0 / refresh_hz_;
     ++ticks_;
@@ -63,7 +73,6 @@ double DisplayPacer::present(gfx::GlContext& context) {
         base_s_ = now;
         ticks_ = 1;
     }
-    return waited_s;
 }
 
 void DisplayPacer::wait() {

@@ -37,6 +37,8 @@ public:
     void set_vsync(bool on);
     // Shows the drawn frame; the seconds it waited for its tick.
     double present(gfx::GlContext& context);
+    // Lets a tick pass with nothing new to show: waits for it as a swap would, and counts it.
+    void pass();
     // Until the next frame's work should start. Logic frames that fall due meanwhile run then,
     // as they would behind a swap that waits for the display.
     void wait();
@@ -46,6 +48,7 @@ public:
 
 private:
     bool shows_on_ticks() const { return !vsync_works_; }
+    void count_tick();
     double next_tick_s() const;
 
     double refresh_hz_ = 60;

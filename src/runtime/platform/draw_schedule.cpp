@@ -22,6 +22,10 @@ double DrawSchedule::ahead_at(double now_s) const {
 
 std::optional<DrawSchedule::Counts> DrawSchedule::drawn(double now_s) {
     counts_.drawn += 1;
+    return passed(now_s);
+}
+
+std::optional<DrawSchedule::Counts> DrawSchedule::passed(double now_s) {
     if (!started_) {
         started_ = true;
         second_from_s_ = now_s;

@@ -21,6 +21,9 @@ public:
     // A frame was drawn at `now_s`. Once a second has passed since the last report (or the first
     // frame), the counts of that second, which then start again.
     std::optional<Counts> drawn(double now_s);
+    // The same report at `now_s` without a drawing: a screen that stands still draws nothing for
+    // seconds, and its seconds are still told.
+    std::optional<Counts> passed(double now_s);
 
 private:
     double slot_s_ = 0, fps_ = 0;

@@ -166,6 +166,9 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
             effect.left_foreground = true;
             release_all_fingers();
         }
+        effect.redraw = e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        e.window.event == SDL_WINDOWEVENT_RESIZED;
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

@@ -37,6 +37,7 @@ public:
         bool quit = false;          // the window was closed or the app is ending
         bool left_foreground = false;  // focus lost, minimised, sent to the background
         bool toggle_fullscreen = false;  // F11 or Alt+Enter: the window's own keys, not the game's
+        bool redraw = false;  // the window was uncovered, shown again or resized: its picture is lost
     };
     // `window_w`, `window_h`: the window's size in the units of its mouse events.
     Effect handle(const SDL_Event& e, double window_w, double window_h);
