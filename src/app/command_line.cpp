@@ -1,5 +1,6 @@
 // Reading the command line: every option checked, every mistake named.
 #include "app/command_line.hpp"
+#include "game/core/run_figures.hpp"
 #include "runtime/parse.hpp"
 
 #include <charconv>
@@ -47,6 +48,9 @@ const char* usage_text() {
            "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest)\n"
            "  --check              with --song: print what the chart holds per difficulty, then exit\n"
            "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
+           "  --style classic|timed  the five songs' own rules, or presses judged on time\n"
+           "                       (default: play.ini's style, else classic)\n"
+           "  --note-speed N       timed play: units a frame the highway is drawn travelling, 2 to 8\n"
            "  --help               show this text\n";
 }
 
@@ -94,7 +98,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
-                                             "--difficulty", "--ads", "--frame-times", "--audio-buffer"};
+                                             "--difficulty", "--ads", "--frame-times", "--audio-buffer",
+                                             "--style", "--note-speed"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -178,6 +183,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             for (int d = 0; d < 4; ++d)
                 if (v == names[d]) c.difficulty = d;
             if (c.difficulty < 0) return fail("--difficulty takes easy, medium, hard or expert, not '" + v + "'");
+        } else if (opt == "--style") {
+            if (v != "classic" && v != "timed") return fail("--style takes classic or timed, not '" + v + "'");
+            c.timed = v == "timed";
+        } else if (opt == "--note-speed") {
+            if (!parse_whole(v, c.note_speed) || c.note_speed < game::min_note_speed || c.note_speed > game::max_note_speed)
+                return fail("--note-speed needs a whole number from 2 to 8, not '" + v + "'");
         } else if (opt == "--ads") {
             if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
             c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;

@@ -22,6 +22,7 @@ public:
     JsonWriter& value(bool v) { sep(); out_ += v ? "true" : "false"; return *this; }
     JsonWriter& value(std::string_view s) { sep(); append_json_string(out_, s); return *this; }
     JsonWriter& value(const char* s) { return value(std::string_view(s)); }
+    JsonWriter& null_value() { sep(); out_ += "null"; return *this; }
     template <class T> JsonWriter& field(std::string_view k, const T& v) { key(k); return value(v); }
 
 private:

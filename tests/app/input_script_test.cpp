@@ -82,7 +82,9 @@ TEST(InputScript, ABrokenLineIsNamedWithWhatIsWrong) {
         {"frame without verb", "12\n", "input script line 1: missing verb after the frame number"},
         {"frame not a number", "soon down A\n", "input script line 1: bad frame number 'soon'"},
         {"negative frame", "-1 down A\n", "input script line 1: bad frame number '-1'"},
-        {"frame with a fraction", "1.5 down A\n", "input script line 1: bad frame number '1.5'"},
+        {"a point with no fraction after it", "1. down A\n", "input script line 1: bad frame number '1.'"},
+        {"a fraction that is not digits", "1.5e1 down A\n", "input script line 1: bad frame number '1.5e1'"},
+        {"a fraction before the frame", ".5 down A\n", "input script line 1: bad frame number '.5'"},
         {"coordinate not a number", "0 tap 1e 5\n", "input script line 1: bad x '1e'"},
         {"infinite coordinate", "0 touch-down 0 5 inf\n", "input script line 1: bad y 'inf'"},
         {"network value", "0 network maybe\n", "input script line 1: 'network' takes on or off, not 'maybe'"},
@@ -154,6 +156,21 @@ TEST_F(Player, SystemAndNetworkVerbsHoldFromTheirFrameOn) {
     }
     EXPECT_EQ(paused, (std::vector<bool>{false, true, true, false, false, false}));
     EXPECT_EQ(network, (std::vector<bool>{true, false, false, false, true, true}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputScript, AFrameMayCarryAFractionOfTheFrame) {
+    rt::InputScript s = rt::parse_input_script("812.4 down A\n812.75 up A\n813 down S\n");
+    ASSERT_TRUE(s.ok()) << s.error;
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[0].frame, 812);
+    EXPECT_DOUBLE_EQ(s.events[0].fraction, 0.4);
+    EXPECT_EQ(s.events[1].frame, 812);
+    EXPECT_DOUBLE_EQ(s.events[1].fraction, 0.75);
+    EXPECT_EQ(s.events[2].fraction, 0);
 }
 
 }  // namespace

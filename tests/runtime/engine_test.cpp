@@ -408,3 +408,53 @@ TEST(EngineDefinitions, KindsNamedInHandlersAreFoundAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each press keeps when in its frame it happened, for a judge on time: the script's fraction, a
+// window's age counted back from the input's time, and a press that waited for the next frame.
+TEST(EngineInput, APressKeepsWhenInItsFrameItHappened) {
+    Bench b;
+    b.world.define({.name = "k"});
+    b.room({{"k", 0, 0}});
+    b.world.add_touch_region({0, 0, 100, 100, rt::key::D});
+    const int A = rt::key::A, S = rt::key::S, D = rt::key::D;
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> first, second;
+        int key;
+        double at_frames;
+    };
+    const Case cases[] = {
+        {"a scripted fraction", {{.type = InputEvent::Type::key_down, .key = A, .frame_fraction = 0.4}}, {}, A, 0.4},
+        {"a window's event, 10 ms before the input was taken at 30 frames a second",
+         {{.type = InputEvent::Type::key_down, .key = S, .age_seconds = 0.010}},
+         {},
+         S,
+         -0.3},
+        {"a touch on a lane's region",
+         {{.type = InputEvent::Type::touch_down, .finger = 1, .x = 10, .y = 10, .frame_fraction = 0.25}},
+         {},
+         D,
+         0.25},
+        {"pressed again after a tap in one frame: it reaches the next frame, a frame earlier than its start",
+         {{.type = InputEvent::Type::key_down, .key = A, .frame_fraction = 0.1},
+          {.type = InputEvent::Type::key_up, .key = A, .frame_fraction = 0.2},
+          {.type = InputEvent::Type::key_down, .key = A, .frame_fraction = 0.7}},
+         {},
+         A,
+         -0.3},
+    };
+    for (const Case& c : cases) {
+        b.frame(c.first);
+        b.frame(c.second);
+        EXPECT_NEAR(b.world.key_press_at_frames(c.key), c.at_frames, 1e-9) << c.what;
+        // Everything let go before the next case.
+        b.frame({{.type = InputEvent::Type::key_up, .key = A}, {.type = InputEvent::Type::key_up, .key = S},
+                 {.type = InputEvent::Type::touch_up, .finger = 1, .x = 10, .y = 10}});
+        b.frame();
+        b.frame();
+    }
+}
+
+}  // namespace

@@ -588,6 +588,10 @@ std::map<std::string, std::function<Image(int)>> sprite_painters() {
     p["sprite60"] = [](int f) { return judgement("GOOD", 120, rgb(0x4ade80), rgb(0x0f9f6e), f); };
     p["sprite61"] = [](int f) { return judgement("GREAT", 130, rgb(0x38bdf8), rgb(0x2563eb), f); };
     p["sprite62"] = [](int f) { return judgement("PERFECT", 208, rgb(0xffd84a), rgb(0xff5a1f), f); };
+    // Timed play's words, in the same lettering, always lit.
+    p["spr_word_miss"] = [](int) { return judgement("MISS", 130, rgb(0xff6b6b), rgb(0xb91c1c), 1); };
+    p["spr_word_early"] = [](int) { return judgement("EARLY", 104, rgb(0x9be7ff), rgb(0x3b82f6), 1); };
+    p["spr_word_late"] = [](int) { return judgement("LATE", 104, rgb(0xffc58a), rgb(0xea580c), 1); };
     p["spr_start"] = [](int f) { return menu_button(320, 96, "START", rgb(0xff3fb4), f / 7.0f); };
     p["spr_settings"] = [](int) { return menu_button(320, 88, "SETTINGS", rgb(0x2f8dff), 0); };
     p["spr_exit"] = [](int) { return menu_button(320, 88, "EXIT", rgb(0xef4444), 0); };

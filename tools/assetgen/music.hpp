@@ -109,7 +109,7 @@ Song song(int index);
 // The short pieces: the six other song sounds, ostren_lagi and the menu loop bg_sound.
 std::vector<Score> pieces();
 
-// The effects: button_sound, combo_combo, start1 to start3, pemberitahuan (mono).
+// The effects: button_sound, combo_combo, start1 to start3, miss_note, pemberitahuan (mono).
 struct Effect {
     std::string name;
     std::vector<float> samples;

@@ -188,6 +188,12 @@ std::vector<Effect> effects() {
        0.12f);
     fx("start3", 600, {{0, 3, 83, 1.0f, 0}, {0, 3, 71, 0.6f, 1}, {0, 3, 88, 0.5f, 0}}, {bell, pluck},
        {{0, synth::Drum::crash, 0.5f}, {0, synth::Drum::kick, 0.7f}}, 4, 0.12f);
+    // A miss: a short muffled fall of a low string, below the songs' register, soft enough to sit
+    // under the music it dips.
+    Voice dull = make(Inst::pluck, 0.5f, {0.001, 0.06, 0.4, 0.08}, 0.2f);
+    dull.cutoff = 1800;
+    fx("miss_note", 600, {{0, 0.6, 52, 1.0f, 0}, {0.35, 0.9, 46, 0.9f, 0}}, {dull},
+       {{0, synth::Drum::tom_low, 0.5f}}, 1.4, 0.09f);
     fx("pemberitahuan", 600, {{0, 1.4, 81, 1.0f, 0}, {1.5, 2.5, 76, 1.0f, 0}}, {bell}, {}, 4, 0.11f);
     return out;
 }

@@ -48,7 +48,8 @@ int contact_sheet(const std::string& data, const std::string& out_path) {
     const std::set<std::string> overlay = {"sprite5", "sprite26", "sprite64", "sprite27", "sprite28", "sprite29",
                                            "spr_facebook", "spr_twitter", "sprite33", "sprite34", "sprite35",
                                            "sprite36", "sprite37", "sprite50", "sprite51", "sprite52", "sprite53",
-                                           "sprite54", "sprite60", "sprite61", "sprite62", "spr_back_results",
+                                           "sprite54", "sprite60", "sprite61", "sprite62", "spr_word_miss",
+                                           "spr_word_early", "spr_word_late", "spr_back_results",
                                            "tesyu", "pause_back", "bg_results"};
     const int W = 2000;
     img::Image sheet(W, 3000);

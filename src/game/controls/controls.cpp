@@ -283,8 +283,17 @@ void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
                     out.push_back({.type = T::pad_key_up, .key = rt::key::backspace, .pad = e.pad});
                 }
                 break;
-            case T::pad_down: on_button(w, s, e.pad, e.button, true, out); break;
-            case T::pad_up: on_button(w, s, e.pad, e.button, false, out); break;
+            case T::pad_down:
+            case T::pad_up: {
+                // The keys a button holds happened when the button moved: a judge on time reads it.
+                const size_t first_new = out.size();
+                on_button(w, s, e.pad, e.button, e.type == T::pad_down, out);
+                for (size_t i = first_new; i < out.size(); ++i) {
+                    out[i].age_seconds = e.age_seconds;
+                    out[i].frame_fraction = e.frame_fraction;
+                }
+                break;
+            }
             case T::pad_axis: on_axis(w, s, e.pad, e.button, e.value); break;
             default: break;
         }

@@ -90,6 +90,10 @@ inline constexpr ArtSprite sprites[] = {
     {"sprite60", 2, 120, 40, 0, 0},
     {"sprite61", 2, 130, 40, 0, 0},
     {"sprite62", 2, 208, 40, 0, 0},
+    // Timed play's MISS, EARLY and LATE, overlay, by their centre.
+    {"spr_word_miss", 1, 130, 40, 65, 20},
+    {"spr_word_early", 1, 104, 40, 52, 20},
+    {"spr_word_late", 1, 104, 40, 52, 20},
     // Main menu and song list, room space, origin at the centre.
     {"spr_start", 8, 320, 96, 160, 48},
     {"spr_settings", 1, 320, 88, 160, 44},
@@ -160,6 +164,7 @@ inline constexpr ArtSound sounds[] = {
     {10, "start2"},
     {11, "start3"},
     {12, "pemberitahuan"},
+    {13, "miss_note"},  // timed play: a note missed
     {14, "indonesia_pusaka"},
     {15, "seperti_bintang"},
     {16, "diujung_jalan"},

@@ -8,6 +8,7 @@
 #include "game/core/rooms.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/timed/run.hpp"
 #include "game/menus/menus.hpp"
 #include "game/settings/settings.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -46,12 +47,18 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     SongRow& played = s.row(song);
     played.active = 1;
     reset_run_counters(s);
-    // Strict runs are measured against strict runs only.
-    g.figures.reset(g.play.strict, g.play.strict ? played.strict_best : played.best);
+    // Strict runs are measured against strict runs only, timed runs against timed runs.
+    const bool timed = timed_style(g);
+    const bool strict = g.play.strict && !timed;  // timed play has its own early misses
+    g.figures.reset(strict, timed ? played.timed_best : strict ? played.strict_best : played.best, timed);
     s.jalan = 0;
     set_song_gain(w, s, 1);
     for (const NamedRegion& r : play_regions)
         if (!r.lane_or_share) w.add_touch_region(r.region);
+    if (timed)
+        timed::start_run(w, g);
+    else
+        g.timed_run.reset();
 }
 
 void register_core(rt::World& w, Game& g) {
@@ -114,6 +121,7 @@ void install(rt::World& w, Game& g) {
     register_menus(w, g);
     register_settings(w, g);
     register_ads(w, g);
+    timed::register_timed(w, g);
     register_recording(w, g);
     library::register_library(w, g);
     controls::register_controls(w, g);

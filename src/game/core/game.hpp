@@ -1,6 +1,7 @@
 // The game as a whole: its state and the registration of every subsystem's kinds and rooms.
 #pragma once
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +33,13 @@ struct Options {
     std::vector<std::string> song_dirs;  // folders searched for song folders (--songs), to any depth
     std::string song_dir;        // a song folder to play at once after the boot (--song)
     int difficulty = -1;         // 0 easy .. 3 expert for --song; -1: the hardest the chart has
+    std::optional<bool> timed;   // --style: timed (true) or classic for this run, whatever play.ini says
+    int note_speed = 0;          // --note-speed for this run; 0: the setting's
 };
+
+namespace timed {
+struct Run;
+}
 
 struct Game {
     GameState state;
@@ -40,6 +47,8 @@ struct Game {
     Options options;
     PlayOptions play;
     RunFigures figures;  // of the song being played or just ended
+    // The timed judge of the song being played in the timed style (null in classic play).
+    std::shared_ptr<timed::Run> timed_run;
     // The song folders' library, set by its registration before the rooms are defined.
     std::unique_ptr<PlayerSongs> player_songs;
     PlayerSongs& songs() const {
@@ -56,6 +65,12 @@ struct Game {
 
 // Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.
 inline bool smooth_motion(const Game& g) { return g.play.smooth && !g.options.no_smooth; }
+// Whether the five songs play in the timed style: the setting, unless --style says otherwise.
+inline bool timed_style(const Game& g) { return g.options.timed.value_or(g.play.timed); }
+// The timed style's note speed: --note-speed, else the setting.
+inline int note_speed(const Game& g) { return g.options.note_speed > 0 ? g.options.note_speed : g.play.note_speed; }
+// Whether the song being played now is judged on time.
+inline bool timed_play(const Game& g) { return g.figures.timed; }
 
 // Registers the art, every kind, group and room of the game into the world.
 void install(rt::World& world, Game& game);

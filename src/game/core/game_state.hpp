@@ -31,6 +31,7 @@ struct SongRow {
     double active = 0;       // 1 while it is the song played, whose counter takes the points (bisapusaka ..)
     double unlocked = 1;     // 1 when it can be played, as its unlock file says (laguhalvik ..)
     double strict_best = 0;  // the best of strict runs (strict_best.ini); no global
+    double timed_best = 0;   // the best of timed runs (timed_best.ini; a song folder's in its own file); no global
 };
 
 struct GameState {

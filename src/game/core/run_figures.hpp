@@ -14,13 +14,21 @@ struct PlayOptions {
     // Frames drawn between logic frames in a window and in the browser (the settings' choice;
     // --no-smooth turns it off for one run).
     bool smooth = true;
+    // The style: the five songs' own rules (classic), or presses judged on time (timed).
+    bool timed = false;
+    // Timed play: how many units a frame the highway is drawn travelling (only what is seen).
+    int note_speed = 5;
 };
+
+constexpr int min_note_speed = 2;
+constexpr int max_note_speed = 8;
 
 struct RunFigures {
     static constexpr int lanes = 5;
     static constexpr long no_press = -1;
 
     bool strict = false;     // strict mode was on when the song started
+    bool timed = false;      // the song is judged on time
     double best_before = 0;  // the best score to beat, as it stood when the song started
     bool best_not_saved = false;  // the run's new best could not be stored
     // For every hit of a note or a long-note head: how far the note stood from the tab's centre,
@@ -31,9 +39,16 @@ struct RunFigures {
     // Strict mode: the frame of each lane's press that has not met a note yet.
     std::array<long, lanes> open_press{no_press, no_press, no_press, no_press, no_press};
 
-    void reset(bool strict_on, double best) {
+    // Timed runs: the judgements, and the score a flawless run would reach.
+    struct TimedCounts {
+        double perfect = 0, great = 0, good = 0, miss = 0, early_miss = 0;
+    } timed_counts;
+    double flawless_score = 0;
+
+    void reset(bool strict_on, double best, bool timed_on = false) {
         *this = RunFigures{};
         strict = strict_on;
+        timed = timed_on;
         best_before = best;
     }
     void hit(double offset_ms, double combo) {

@@ -2,6 +2,7 @@
 // notes to their last sustain segment, through the same input path as a player's keys.
 #include "game/core/layout.hpp"
 #include "game/highway/highway.hpp"
+#include "game/timed/run.hpp"
 
 namespace game {
 
@@ -72,6 +73,10 @@ void register_autoplay(rt::World& w, Game& g) {
                   [&g, lanes, scroll](rt::Frame& f, rt::Instance&) {
                       // While paused there is no lane controller and presses would be lost.
                       if (g.state.jalan != 0 || f.count(lanes) == 0) return;
+                      if (timed_play(g)) {
+                          timed::autoplay_step(f, g);
+                          return;
+                      }
                       const double speed = f.count(scroll) > 0 ? travel_speed : 0;
                       for (const Lane& lane : lane_table) play_lane(f, lane, speed);
                   }});

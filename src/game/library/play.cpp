@@ -21,14 +21,23 @@ std::string sound_name(const std::string& key, const std::string& stem) { return
 
 }  // namespace
 
-double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d) {
+namespace {
+
+// Timed runs keep their bests beside the classic ones, under the difficulty's name and "_timed".
+std::string best_key(Difficulty d, bool timed) {
+    return std::string(difficulty_names[static_cast<size_t>(d)]) + (timed ? "_timed" : "");
+}
+
+}  // namespace
+
+double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d, bool timed) {
     if (!storage.exists(best_file)) return 0;
-    const double v = storage.open(best_file).read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
+    const double v = storage.open(best_file).read_real(key, best_key(d, timed), 0);
     return std::isfinite(v) && v > 0 ? v : 0;
 }
 
-rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best) {
-    return storage.store_best(best_file, key, difficulty_names[static_cast<size_t>(d)], best);
+rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best, bool timed) {
+    return storage.store_best(best_file, key, best_key(d, timed), best);
 }
 
 int imported_stars(double best, double flawless) {
@@ -77,6 +86,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     if (s.imported_sounds.size() == 1) s.imported_guitar.clear();
     SongRow& row = s.row(imported_song);
     row.best = read_imported_best(w.storage(), song.key, d);
+    row.timed_best = read_imported_best(w.storage(), song.key, d, true);
     // Strict runs of a song folder are not stored: each chosen song starts strict mode afresh.
     row.strict_best = 0;
     return true;
@@ -96,8 +106,10 @@ void LibrarySongs::on_boot(rt::World& w) { store_library_files(rows_.lib, w.stor
 
 // A start straight into the imported song's room: the boot has cleared the best score.
 void LibrarySongs::load_saved_state(rt::World& w) {
-    if (game_.state.imported_chosen)
-        game_.state.row(imported_song).best = read_imported_best(w.storage(), chosen_.key, chosen_difficulty());
+    if (!game_.state.imported_chosen) return;
+    SongRow& row = game_.state.row(imported_song);
+    row.best = read_imported_best(w.storage(), chosen_.key, chosen_difficulty());
+    row.timed_best = read_imported_best(w.storage(), chosen_.key, chosen_difficulty(), true);
 }
 
 bool LibrarySongs::has_list_rows() const { return !rows_.lib.songs.empty() || !rows_.lib.unreadable.empty(); }
@@ -114,7 +126,7 @@ void LibrarySongs::add_list_cards(const rt::World& w, std::vector<std::pair<doub
 }
 
 rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {
-    return store_imported_best(w.storage(), chosen_.key, chosen_difficulty(), best);
+    return store_imported_best(w.storage(), chosen_.key, chosen_difficulty(), best, game_.figures.timed);
 }
 
 void register_library(rt::World& w, Game& g) {

@@ -16,8 +16,10 @@ namespace game::library {
 // key per difficulty.
 constexpr const char* best_file = "imported_best.ini";
 
-double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d);
-rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best);
+// A timed run's best is kept apart from the classic one of the same chart and difficulty.
+double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d, bool timed = false);
+rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best,
+                                  bool timed = false);
 
 // 1 to 5 stars at 20, 40, 60, 75 and 90 % of the chart's flawless score.
 int imported_stars(double best, double flawless);

@@ -102,12 +102,15 @@ void miss(rt::Frame& f, Game& g, rt::Instance& note) {
 std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, int lane) {
     lane_at(lane);
     const rt::KindRef fire = w.kind_ref("obj_fire2");
+    // In timed play the judge on time decides every hit; the tabs only show the lanes held.
     return {
         {normal_notes_group,
-         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) { hit_normal_note(f, g, lane, tab, note); }},
+         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) {
+             if (!timed_play(g)) hit_normal_note(f, g, lane, tab, note);
+         }},
         {long_note_heads_group,
          [&g, fire, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
-             hit_long_note_head(f, g, fire, lane, tab, head);
+             if (!timed_play(g)) hit_long_note_head(f, g, fire, lane, tab, head);
          }},
     };
 }
@@ -122,7 +125,7 @@ std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane) {
     return {
         {l.pressed,
          [&g, fire, lane](rt::Frame& f, rt::Instance& segment, rt::Instance& tab) {
-             collect_segment(f, g, fire, lane, segment, tab);
+             if (!timed_play(g)) collect_segment(f, g, fire, lane, segment, tab);
          }},
         // A segment that reaches the end line was let go of: it is lost, but it is no miss.
         {"batas_akhir", [](rt::Frame& f, rt::Instance& segment, rt::Instance&) { f.destroy(segment); }},
@@ -140,7 +143,13 @@ void show_judgement_word(rt::Frame& f) {
 }
 
 void register_hits(rt::World& w, Game& g) {
-    rt::OverlapHandler missed = [&g](rt::Frame& f, rt::Instance&, rt::Instance& note) { miss(f, g, note); };
+    // In timed play a note has been judged long before the end line takes it off the highway.
+    rt::OverlapHandler missed = [&g](rt::Frame& f, rt::Instance&, rt::Instance& note) {
+        if (timed_play(g))
+            f.destroy(note);
+        else
+            miss(f, g, note);
+    };
     w.define({.name = "batas_akhir",
               .depth = depths::scene,
               .visible = false,

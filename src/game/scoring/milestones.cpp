@@ -51,7 +51,7 @@ void text_at(rt::Renderer& d, ScreenPoint at, const std::string& text) { d.draw_
 
 // Each milestone needs the one before it in the same combo, and the combo exactly at its value:
 // a chord that steps over a milestone's value ends the chain for that combo.
-void watch_combo(rt::Frame& f, GameState& s) {
+void watch_combo(rt::Frame& f, GameState& s, bool bonus) {
     const auto& table = milestone_table();
     for (size_t i = 0; i < table.size(); ++i) {
         const Milestone& m = table[i];
@@ -59,6 +59,8 @@ void watch_combo(rt::Frame& f, GameState& s) {
         play_sound(f, "combo_combo");
         s.combo_ke20 += 1;
         f.create(m.banner, 0, 0);
+        // Timed play's score is the judgements' alone: the banner shows, the bonus does not.
+        if (!bonus) continue;
         f.create(m.label, 0, 0);
         add_active_score(s, m.bonus);
     }
@@ -81,7 +83,7 @@ rt::KindDef shown_for_a_while(const std::string& name, rt::Handler draw) {
 void register_milestones(rt::World& w, Game& g) {
     w.define({.name = "buat_combo20",
               .visible = false,
-              .on_step = [&g](rt::Frame& f, rt::Instance&) { watch_combo(f, g.state); }});
+              .on_step = [&g](rt::Frame& f, rt::Instance&) { watch_combo(f, g.state, !timed_play(g)); }});
 
     for (const Milestone& milestone : milestone_table()) {
         const Milestone* m = &milestone;

@@ -20,6 +20,10 @@ constexpr const char* distance_file = "jarak.ini";
 constexpr const char* play_file = "play.ini";
 constexpr const char* strict_key = "strict";
 constexpr const char* smooth_key = "smooth";
+constexpr const char* style_key = "style";            // classic or timed
+constexpr const char* note_speed_key = "note_speed";  // 2 to 8
+constexpr const char* timed_best_file = "timed_best.ini";
+constexpr const char* timed_best_section = "tes";
 constexpr const char* strict_best_file = "strict_best.ini";
 constexpr const char* strict_best_section = "tes";
 
@@ -35,7 +39,7 @@ extern const std::array<Distance, 5> distances;
 void read_settings(rt::World& w, GameState& s);
 // The play options from their file; missing ones keep the defaults.
 void read_play_options(rt::World& w, PlayOptions& p);
-// The five songs' strict best scores from their file, into their rows; missing ones read 0.
+// The five songs' strict and timed best scores from their files, into their rows; missing ones read 0.
 void read_strict_bests(rt::World& w, GameState& s);
 // All three, as setting_read does: also for a start straight into a room, where it is not on the way.
 void read_saved_settings(rt::World& w, Game& g);
@@ -43,6 +47,10 @@ void read_saved_settings(rt::World& w, Game& g);
 // was not higher, or when it has no place in the file: a song folder's is kept in memory only);
 // a higher one found in the file is taken up.
 std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score);
+// The same for a timed run's best (timed_best.ini; a song folder's is the library's to store).
+std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const SongEntry& song, double score);
+// Stores the style (and the note speed) in the play options' file, keeping its other keys.
+bool store_play_style(rt::World& w, const PlayOptions& p);  // false when it could not be stored
 
 void register_settings_files(rt::World& w, Game& g);
 void register_settings_screen(rt::World& w, Game& g);

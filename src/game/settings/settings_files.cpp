@@ -43,14 +43,42 @@ void read_play_options(rt::World& w, PlayOptions& p) {
     take_flag(smooth, play.read_string(section, smooth_key, "true"));
     p.strict = strict == 1;
     p.smooth = smooth == 1;
+    // Anything but the two words keeps the style as it was; a speed outside 2 to 8, or not a
+    // whole number, keeps the speed.
+    const std::string style = play.read_string(section, style_key, "classic");
+    if (style == "timed" || style == "classic") p.timed = style == "timed";
+    const double speed = play.read_real(section, note_speed_key, p.note_speed);
+    if (std::isfinite(speed) && speed == std::floor(speed) && speed >= min_note_speed && speed <= max_note_speed)
+        p.note_speed = static_cast<int>(speed);
 }
 
 void read_strict_bests(rt::World& w, GameState& s) {
     const rt::IniFile best = w.storage().open(strict_best_file);
+    const rt::IniFile timed = w.storage().open(timed_best_file);
     for (size_t i = 0; i < playable_songs; ++i) {
         const double v = best.read_real(strict_best_section, song_table[i].key, 0);
         s.row(song_table[i]).strict_best = std::isfinite(v) && v > 0 ? v : 0;
+        const double t = timed.read_real(timed_best_section, song_table[i].key, 0);
+        s.row(song_table[i]).timed_best = std::isfinite(t) && t > 0 ? t : 0;
     }
+}
+
+std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
+    double& best = s.row(song).timed_best;
+    if (!(score > best)) return std::nullopt;
+    best = score;
+    // A song folder's timed best lives in its own file (see library/).
+    if (&song == &imported_song) return std::nullopt;
+    rt::BestStore r = w.storage().store_best(timed_best_file, timed_best_section, song.key, score);
+    if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
+    return r;
+}
+
+bool store_play_style(rt::World& w, const PlayOptions& p) {
+    rt::IniFile ini = w.storage().open(play_file);
+    ini.write_string(section, style_key, p.timed ? "timed" : "classic");
+    ini.write_string(section, note_speed_key, std::to_string(p.note_speed));
+    return w.storage().store(play_file, ini);
 }
 
 std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score) {

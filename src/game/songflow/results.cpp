@@ -71,7 +71,17 @@ void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     GameState& s = g.state;
     SongRow& row = s.row(song);
     const double score = row.score;
-    // Strict runs keep their own bests and leave the song's own best as it was.
+    // Timed runs and strict runs keep their own bests and leave the song's own best as it was.
+    if (g.figures.timed) {
+        if (&song == &imported_song) {  // a song folder's timed best sits beside its classic one
+            if (!(score > row.timed_best)) return;
+            row.timed_best = score;
+            take_store_result(g, row.timed_best, g.songs().store_best(f, score));
+            return;
+        }
+        if (std::optional<rt::BestStore> r = settings::store_timed_best(f, s, song, score)) tell_store_result(g, *r);
+        return;
+    }
     if (g.figures.strict) {
         if (std::optional<rt::BestStore> r = settings::store_strict_best(f, s, song, score)) tell_store_result(g, *r);
         return;

@@ -143,6 +143,14 @@ double Judge::hold_frame(int lane, double ms) {
     return points;
 }
 
+std::optional<int> Judge::next_note(int lane) const {
+    if (lane < 0 || lane >= lanes) return std::nullopt;
+    const auto& order = by_lane_[static_cast<size_t>(lane)];
+    const size_t next = next_[static_cast<size_t>(lane)];
+    if (next >= order.size()) return std::nullopt;
+    return order[next];
+}
+
 std::optional<int> Judge::holding(int lane) const {
     if (lane < 0 || lane >= lanes) return std::nullopt;
     return held_[static_cast<size_t>(lane)];

@@ -73,6 +73,8 @@ public:
 
     const std::vector<Note>& notes() const { return notes_; }
     bool judged(int note) const { return state_[static_cast<size_t>(note)] != State::waiting; }
+    // The lane's first note not judged yet, in time order, if any (its index).
+    std::optional<int> next_note(int lane) const;
     // The long note being held on the lane, if any (its index).
     std::optional<int> holding(int lane) const;
     int combo() const { return combo_; }

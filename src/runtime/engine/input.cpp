@@ -38,7 +38,15 @@ void Input::add_touch_region(const TouchRegion& r) {
 
 void Input::press_key(int key) {
     if (key < 0 || key >= key_max) return;
-    if (key_holders_[key]++ == 0) pressed_.push_back(key);
+    if (key_holders_[key]++ == 0) {
+        pressed_.push_back(key);
+        key_press_at_frames_[key] = pressing_at_frames_;
+    }
+}
+
+void Input::carry(InputEvent e) {
+    e.frame_fraction -= 1;
+    carried_.push_back(e);
 }
 
 void Input::release_key(int key) {
@@ -81,6 +89,7 @@ void Input::read(const std::vector<InputEvent>& outside) {
     // key or finger, waits for the next frame: held in the frame it went down in, let go in the next.
     ReadMarks marks;
     for (const InputEvent& e : events) {
+        pressing_at_frames_ = e.frame_fraction - e.age_seconds * fps_;
         switch (e.type) {
             case InputEvent::Type::pad_key_down:
             case InputEvent::Type::pad_key_up:
@@ -107,7 +116,7 @@ void Input::read_pad_key(const InputEvent& e, ReadMarks& marks) {
     if (e.type == InputEvent::Type::pad_key_up && held && ReadMarks::listed(marks.pad_went_down, e.pad, e.key))
         marks.pad_waits.emplace_back(e.pad, e.key);
     if (ReadMarks::listed(marks.pad_waits, e.pad, e.key)) {
-        carried_.push_back(e);
+        carry(e);
         return;
     }
     if (e.type == InputEvent::Type::pad_key_down && !held) {
@@ -126,7 +135,7 @@ void Input::read_key(const InputEvent& e, ReadMarks& marks) {
     const bool down = e.type == InputEvent::Type::key_down;
     if (!down && marks.key_went_down[k] && keyboard_down_[k]) marks.key_waits[k] = true;
     if (marks.key_waits[k]) {
-        carried_.push_back(e);
+        carry(e);
         return;
     }
     if (down && !keyboard_down_[k]) {
@@ -145,7 +154,7 @@ void Input::read_touch(const InputEvent& e, ReadMarks& marks) {
     if (e.type == InputEvent::Type::touch_up && marks.finger_went_down[f] && touches_[f].held)
         marks.finger_waits[f] = true;
     if (marks.finger_waits[f]) {
-        carried_.push_back(e);
+        carry(e);
         return;
     }
     if (e.type == InputEvent::Type::touch_down) {

@@ -34,6 +34,9 @@ struct InputEvent {
     int pad = 0;     // controller events, 0 to 7
     int button = 0;  // pad_down, pad_up: the button; pad_axis: the axis; pad_added: its kind
     int value = 0;   // pad_axis
+    // How far into its frame the event happened, in frames (0 to 1), where the input script says
+    // (`812.4 down A`); 0 for every other event.
+    double frame_fraction = 0;
 };
 
 struct Touch {
@@ -65,6 +68,12 @@ public:
     bool key_down(int key) const { return key >= 0 && key < key_max && key_holders_[key] > 0; }
     bool any_key_down() const;
     double key_press_age_seconds(int key) const { return key >= 0 && key < key_max ? key_press_age_[key] : 0; }
+    // When the press that last put the key down happened (keyboard, touch region or controller),
+    // in frames from the start of the frame it reached: the script's fraction, or in a window back
+    // from the input's time by the event's age (negative). A judge on time reads it.
+    double key_press_at_frames(int key) const { return key >= 0 && key < key_max ? key_press_at_frames_[key] : 0; }
+    // The frame rate the ages of a window's events are counted in frames by.
+    void set_frame_rate(double fps) { fps_ = fps; }
 
     void set_interface_size(double w, double h) {
         interface_w_ = w;
@@ -91,10 +100,15 @@ private:
     std::vector<size_t> regions_at(double x, double y) const;
     void press_key(int key);
     void release_key(int key);
+    // An event held over to the next frame happened a whole frame before that frame's start.
+    void carry(InputEvent e);
 
     int key_holders_[key_max]{};  // the keyboard, fingers and controllers holding each key
     bool keyboard_down_[key_max]{};
     double key_press_age_[key_max]{};
+    double key_press_at_frames_[key_max]{};
+    double pressing_at_frames_ = 0;  // of the event being read, for press_key
+    double fps_ = 30;
     bool pad_down_[pad_max][key_max]{};  // keys held by each controller
     double time_seconds_ = -1;
     std::vector<int> pressed_, released_;

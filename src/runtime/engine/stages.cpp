@@ -80,6 +80,7 @@ bool World::each_active_until_room_changes(uint64_t gen, Fn&& fn) {
 }
 
 void World::input_stage(const std::vector<InputEvent>& outside) {
+    input_.set_frame_rate(target_fps_);
     input_.read(outside);
     // Held keys (and "no key"), then presses, then releases, then taps, then notifications.
     const uint64_t gen = room_generation_;

@@ -154,6 +154,8 @@ public:
     double input_time_seconds() const { return input_.time_seconds(); }
     // The age (InputEvent::age_seconds) of the event that last pressed the key on the keyboard.
     double key_press_age_seconds(int key) const { return input_.key_press_age_seconds(key); }
+    // When in its frame the press that last put the key down happened (see Input).
+    double key_press_at_frames(int key) const { return input_.key_press_at_frames(key); }
     const Touch& touch(int finger) const { return input_.touch(finger); }
     // A display point in room coordinates through the view.
     double room_x(double display_x) const;

@@ -66,6 +66,24 @@ std::string quoted(std::string_view s) {
     return q + "'";
 }
 
+// A frame number, whole (`812`) or with a fraction of the frame after its start (`812.4`, digits
+// only after the point).
+bool parse_frame(std::string_view word, long& frame, double& fraction) {
+    fraction = 0;
+    const size_t dot = word.find('.');
+    if (!parse_whole(word.substr(0, dot), frame) || frame < 0) return false;
+    if (dot == std::string_view::npos) return true;
+    std::string_view digits = word.substr(dot + 1);
+    if (digits.empty() || digits.size() > 9) return false;
+    double scale = 1;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        scale /= 10;
+        fraction += (c - '0') * scale;
+    }
+    return true;
+}
+
 }  // namespace
 
 InputScript parse_input_script(std::string_view text) {
@@ -91,7 +109,7 @@ InputScript parse_input_script(std::string_view text) {
 
         ScriptEvent ev;
         ev.line = line_no;
-        if (!parse_whole(words[0], ev.frame) || ev.frame < 0) return fail("bad frame number " + quoted(words[0]));
+        if (!parse_frame(words[0], ev.frame, ev.fraction)) return fail("bad frame number " + quoted(words[0]));
         if (ev.frame < last_frame)
             return fail("frame " + std::to_string(ev.frame) + " is before frame " + std::to_string(last_frame) +
                         " of an earlier line (lines must be in frame order)");
@@ -198,6 +216,7 @@ std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& s
     while (next_ < events_.size() && events_[next_].frame < frame) ++next_;
     for (; next_ < events_.size() && events_[next_].frame == frame; ++next_) {
         const ScriptEvent& e = events_[next_];
+        const size_t first_new = out.size();
         using V = ScriptEvent::Verb;
         using T = InputEvent::Type;
         switch (e.verb) {
@@ -220,6 +239,7 @@ std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& s
         case V::pad_add: out.push_back({.type = T::pad_added, .pad = e.pad, .button = e.button}); break;
         case V::pad_remove: out.push_back({.type = T::pad_removed, .pad = e.pad}); break;
         }
+        for (size_t i = first_new; i < out.size(); ++i) out[i].frame_fraction = e.fraction;
     }
     return out;
 }

@@ -18,6 +18,7 @@ struct ScriptEvent {
         pad_down, pad_up, pad_axis, pad_add, pad_remove
     };
     long frame = 0;
+    double fraction = 0;  // `812.4`: 0.4 of a frame after the frame's start (0 to 1)
     int line = 0;  // 1-based line of the script
     Verb verb = Verb::down;
     int key = 0;     // down, up

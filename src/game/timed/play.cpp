@@ -1,0 +1,249 @@
+// Timed play in the song room: the judge's kind, fed from the lane keys with each press's own
+// time, and what its judgements do (score, counters, effects, gain, trace lines).
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/core/depths.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/highway/highway.hpp"
+#include "game/scoring/scoring.hpp"
+#include "game/timed/run.hpp"
+#include "runtime/json.hpp"
+#include "runtime/trace.hpp"
+
+namespace game::timed {
+
+namespace {
+
+constexpr const char* judge_kind = "timed_judge";
+constexpr const char* hud_kind = "timed_hud";
+
+// The kinds a run reads and makes, looked up once.
+struct Kinds {
+    rt::KindRef window, lanes, scroll, fire;
+    std::array<rt::KindRef, 5> burst, sparks;
+    explicit Kinds(rt::World& w)
+        : window(w.kind_ref("object46")),
+          lanes(w.kind_ref("control_tombol")),
+          scroll(w.kind_ref("diujung_jalan2")),
+          fire(w.kind_ref("obj_fire2")) {
+        for (size_t i = 0; i < 5; ++i) {
+            burst[i] = w.kind_ref(scoring::lane_effects[i].burst);
+            sparks[i] = w.kind_ref(scoring::lane_effects[i].sparks);
+        }
+    }
+};
+
+int lane_index(const Lane& lane) { return static_cast<int>(&lane - lane_table.data()); }
+
+// Whether the highway runs this frame: the lanes are open and nothing is paused.
+bool running(rt::Frame& f, const Game& g, const Kinds& k) {
+    return g.state.jalan == 0 && f.count(k.lanes) > 0 && f.count(k.scroll) > 0;
+}
+
+// Where the tabs stand once this frame's movement is done, `at_frames` frames later.
+double tabs_x(rt::Frame& f, const Game& g, const Kinds& k, double at_frames) {
+    const rt::Instance* window = f.first(k.window);
+    if (!window) return layout::tab_x;
+    const double speed = running(f, g, k) ? travel_speed : 0;
+    return window->x - layout::window_lead + speed * (1 + at_frames);
+}
+
+double round_tenth(double v) { return std::round(v * 10) / 10; }
+
+void trace_judgement(rt::Frame& f, const Judgement& j, double score) {
+    f.trace().event("judge", [&](rt::JsonWriter& w) {
+        w.field("lane", lane_table[static_cast<size_t>(j.lane)].colour);
+        w.key("ms");
+        if (j.offset_ms)
+            w.value(round_tenth(*j.offset_ms));
+        else
+            w.null_value();
+        w.field("word", word_name(j.word));
+        w.field("combo", j.combo);
+        w.field("mult", j.multiplier);
+        w.field("score", score);
+    });
+}
+
+void show(rt::Frame& f, Game& g, const Judgement& j) {
+    Run& run = *g.timed_run;
+    GameState& s = g.state;
+    ++run.judged;
+    run.judged_points += points_for(j.word);
+    run.last_word = j.word;
+    run.last_side = 0;
+    if (j.offset_ms && j.word != Word::perfect) run.last_side = *j.offset_ms < 0 ? -1 : 1;
+    run.last_frame = f.frame_number();
+    RunFigures::TimedCounts& counts = g.figures.timed_counts;
+    if (j.word == Word::miss) {
+        s.tinggal += 1;
+        s.combo = 0;
+        if (j.offset_ms)
+            counts.early_miss += 1;
+        else
+            counts.miss += 1;
+        set_miss_gain(f, s, scoring::miss_gain);
+        play_sound(f, "miss_note");
+    } else {
+        s.dapat += 1;
+        s.combo = j.combo;
+        add_active_score(s, j.points);
+        set_song_gain(f, s, scoring::full_gain);
+        g.figures.hit(*j.offset_ms, j.combo);
+        (j.word == Word::perfect ? counts.perfect : j.word == Word::great ? counts.great : counts.good) += 1;
+    }
+    const SongEntry* song = active_song(s);
+    trace_judgement(f, j, song ? s.row(*song).score : j.score);
+}
+
+void take(rt::Frame& f, Game& g, const Kinds& k, const std::vector<Judgement>& js) {
+    for (const Judgement& j : js) {
+        show(f, g, j);
+        if (j.word == Word::miss) continue;
+        // A hit takes the note off the highway, with the lane's burst or, for a long note, its fire.
+        Run& run = *g.timed_run;
+        const size_t lane = static_cast<size_t>(j.lane);
+        if (rt::Instance* note = f.find(run.note_ids[static_cast<size_t>(j.note)]); note && note->alive) f.destroy(*note);
+        const double x = tabs_x(f, g, k, 0);
+        const double y = layout::lane_y[lane];
+        if (run.judge.notes()[static_cast<size_t>(j.note)].is_long())
+            f.create(k.fire, x - scoring::fire_back_px, y + scoring::lane_effects[lane].fire_offset);
+        else {
+            f.create(k.burst[lane], x, y);
+            f.create(k.sparks[lane], x, y);
+        }
+    }
+}
+
+void lane_press(rt::Frame& f, Game& g, const Kinds& k, int key) {
+    const Lane* lane = lane_of_key(key);
+    if (!lane || !g.timed_run || !running(f, g, k)) return;
+    const double ms = ms_at_x(tabs_x(f, g, k, f.key_press_at_frames(key)));
+    take(f, g, k, g.timed_run->judge.press(lane_index(*lane), ms));
+}
+
+// Every frame: the notes whose time has passed are missed, and each held long note scores and
+// takes the trail the tab has passed off the highway.
+void step(rt::Frame& f, Game& g, const Kinds& k) {
+    if (!g.timed_run || !running(f, g, k)) return;
+    Run& run = *g.timed_run;
+    const double x = tabs_x(f, g, k, 0);
+    const double now = ms_at_x(x);
+    take(f, g, k, run.judge.advance(now));
+    for (const Lane& lane : lane_table) {
+        const int i = lane_index(lane);
+        const std::optional<int> held = run.judge.holding(i);
+        if (!held) continue;
+        if (!f.key_down(lane.key)) {
+            run.judge.release(i);
+            continue;
+        }
+        add_active_score(g.state, run.judge.hold_frame(i, now));
+        const auto& ids = run.segments[static_cast<size_t>(*held)];
+        const auto& xs = run.segment_x[static_cast<size_t>(*held)];
+        for (size_t s = 0; s < ids.size(); ++s) {
+            if (xs[s] > x) break;
+            if (rt::Instance* seg = f.find(ids[s]); seg && seg->alive) f.destroy(*seg);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Note> notes_of_room(rt::World& w, std::vector<rt::InstanceId>* ids,
+                                std::vector<std::vector<rt::InstanceId>>* segments,
+                                std::vector<std::vector<double>>* segment_x) {
+    struct Item {
+        double x;
+        int kind;  // 0 note, 1 head, 2 segment
+        rt::InstanceId id;
+    };
+    std::vector<Note> notes;
+    for (const Lane& lane : lane_table) {
+        std::vector<Item> items;
+        const char* kinds[] = {lane.normal_note, lane.long_head, lane.sustain};
+        for (int kind = 0; kind < 3; ++kind)
+            w.each_instance(kinds[kind], [&](rt::Instance& inst) { items.push_back({inst.x, kind, inst.id}); });
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
+        // A head's trail is the segments that follow it on its lane, up to the lane's next note.
+        std::optional<size_t> head;
+        for (const Item& it : items) {
+            if (it.kind == 2) {
+                if (!head) continue;
+                notes[*head].tail_ms = ms_at_x(it.x);
+                if (segments) (*segments)[*head].push_back(it.id);
+                if (segment_x) (*segment_x)[*head].push_back(it.x);
+                continue;
+            }
+            notes.push_back({.lane = lane_index(lane), .ms = ms_at_x(it.x), .tail_ms = ms_at_x(it.x)});
+            if (ids) ids->push_back(it.id);
+            if (segments) segments->emplace_back();
+            if (segment_x) segment_x->emplace_back();
+            head = it.kind == 1 ? std::optional(notes.size() - 1) : std::nullopt;
+        }
+    }
+    return notes;
+}
+
+double accuracy_percent(const Run& r) {
+    return r.judged > 0 ? 100 * r.judged_points / (perfect_points * r.judged) : 100;
+}
+
+void start_run(rt::World& w, Game& g) {
+    std::vector<rt::InstanceId> ids;
+    std::vector<std::vector<rt::InstanceId>> segments;
+    std::vector<std::vector<double>> segment_x;
+    std::vector<Note> notes = notes_of_room(w, &ids, &segments, &segment_x);
+    g.figures.flawless_score = flawless_score(notes, frame_ms);
+    g.timed_run = std::make_shared<Run>(std::move(notes));
+    g.timed_run->note_ids = std::move(ids);
+    g.timed_run->segments = std::move(segments);
+    g.timed_run->segment_x = std::move(segment_x);
+    w.create(judge_kind, 0, 0);
+    w.create(hud_kind, 0, 0);
+}
+
+void autoplay_step(rt::Frame& f, Game& g) {
+    if (!g.timed_run) return;
+    const rt::Instance* window = f.first("object46");
+    if (!window) return;
+    Run& run = *g.timed_run;
+    // Input posted now reaches the next frame, whose tabs stand one frame's travel further on
+    // than this frame's will.
+    const double next_start = ms_at_x(window->x - layout::window_lead + 2 * travel_speed);
+    const auto& notes = run.judge.notes();
+    for (const Lane& lane : lane_table) {
+        const int i = lane_index(lane);
+        const std::optional<int> next = run.judge.next_note(i);
+        const bool due = next && notes[static_cast<size_t>(*next)].ms < next_start + frame_ms;
+        const bool held = f.key_down(lane.key);
+        if (due) {
+            // Let go and press again within the frame, at the note's own moment in it.
+            if (held) f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});
+            const double fraction = std::clamp((notes[static_cast<size_t>(*next)].ms - next_start) / frame_ms, 0.0, 0.999);
+            f.post_input({.type = rt::InputEvent::Type::key_down, .key = lane.key, .frame_fraction = fraction});
+        } else if (held && !run.judge.holding(i)) {
+            f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});
+        }
+    }
+}
+
+void register_timed(rt::World& w, Game& g) {
+    const Kinds k(w);
+    w.define({.name = judge_kind,
+              .visible = false,
+              .on_step = [&g, k](rt::Frame& f, rt::Instance&) { step(f, g, k); },
+              .on_key_press = [&g, k](rt::Frame& f, rt::Instance&, int key) { lane_press(f, g, k, key); },
+              .on_key_release =
+                  [&g](rt::Frame&, rt::Instance&, int key) {
+                      if (const Lane* lane = lane_of_key(key); lane && g.timed_run)
+                          g.timed_run->judge.release(lane_index(*lane));
+                  },
+              .on_room_end = [&g](rt::Frame&, rt::Instance&) { (void)g; }});
+    register_timed_hud(w, g);
+}
+
+}  // namespace game::timed

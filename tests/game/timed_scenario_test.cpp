@@ -1,0 +1,197 @@
+// Timed play through the headless interface: the five songs by the built-in player, presses a
+// few frames off the notes' times, fractions of a frame, and mashing, read back from the trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../scenarios/harness.hpp"
+#include "game/core/layout.hpp"
+#include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
+#include "runtime/storage/ini.hpp"
+
+namespace {
+
+using scenario::Json;
+
+// The highway starts to run in this frame of a song room started with --room; from then on frame
+// n's tabs stand where they reach at the end of its movement.
+constexpr long first_running_frame = 325;
+
+struct ChartNote {
+    int lane;
+    double frame;  // when the tabs are level with it, in frames (with the fraction)
+};
+
+// The notes (normal notes and long-note heads) of a song's chart, from the data the build made.
+std::vector<ChartNote> notes_of(const game::SongEntry& song) {
+    std::ifstream in(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const rt::IniFile chart = rt::IniFile::parse(text.str());
+    std::vector<ChartNote> out;
+    for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n) {
+        const std::string section = "instance_" + std::to_string(n);
+        const std::string name = chart.read_string(section, "name", "");
+        for (size_t lane = 0; lane < game::lane_table.size(); ++lane) {
+            const game::Lane& l = game::lane_table[lane];
+            if (name != l.normal_note && name != l.long_head) continue;
+            const double x = chart.read_real(section, "X", 0);
+            out.push_back({static_cast<int>(lane), first_running_frame - 1 + (x - layout::tab_x) / layout::pixels_per_frame});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const ChartNote& a, const ChartNote& b) { return a.frame < b.frame; });
+    return out;
+}
+
+// "812.4" for frame 812.4: the script's frame with its fraction.
+std::string frame_word(double frame) {
+    char text[64];
+    const double whole = std::floor(frame + 1e-9);
+    const long fraction = std::lround((frame - whole) * 1e6);
+    if (fraction >= 1000000) return std::to_string(static_cast<long>(whole) + 1);
+    std::snprintf(text, sizeof text, "%ld.%06ld", static_cast<long>(whole), fraction);
+    return text;
+}
+
+struct Line {
+    double at;
+    std::string what;
+};
+
+std::string script_of(std::vector<Line> lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return std::floor(a.at) < std::floor(b.at); });
+    std::string out;
+    for (const Line& l : lines) out += frame_word(l.at) + " " + l.what + "\n";
+    return out;
+}
+
+// A storage folder whose play.ini chooses the timed style.
+std::string timed_storage(const scenario::TempFolder& dir) {
+    std::ofstream(dir.path() + "/play.ini") << "[save1]\nstyle=timed\n";
+    return dir.path();
+}
+
+scenario::Outcome play_timed(const game::SongEntry& song, const std::string& script, bool autoplay, long frames,
+                             const scenario::TempFolder& dir) {
+    scenario::Scenario s;
+    s.dumps = {frames - 1};
+    s.room = song.song_room;
+    s.frames = frames;
+    s.autoplay = autoplay;
+    s.script = script;
+    s.storage_dir = timed_storage(dir);
+    return scenario::run_in_process(s);
+}
+
+std::vector<const Json*> judgements(const scenario::Outcome& o) { return o.lines_of("judge"); }
+
+TEST(TimedScenario, AutoplayClearsEverySongWithEveryJudgementPerfect) {
+    for (size_t i = 0; i < game::playable_songs; ++i) {
+        const game::SongEntry& song = game::song_table[i];
+        SCOPED_TRACE(song.label);
+        scenario::TempFolder dir;
+        const scenario::Outcome o = play_timed(song, "", true, 7200, dir);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+        const auto js = judgements(o);
+        ASSERT_EQ(js.size(), notes_of(song).size()) << "every note judged once";
+        for (const Json* j : js) {
+            ASSERT_EQ((*j)["word"].str(), "perfect") << j->to_string();
+            ASSERT_NEAR((*j)["ms"].num(99), 0, 0.05) << j->to_string();
+        }
+        ASSERT_NE(o.room_line(song.end_room), nullptr) << "the song ends on its results";
+        // The best goes to the timed bests; the song's own best file is not touched.
+        bool timed_best = false;
+        for (const Json* f : o.lines_of("file")) {
+            EXPECT_NE((*f)["name"].str(), song.best_file) << "a timed run never writes the classic best";
+            timed_best = timed_best || (*f)["name"].str() == "timed_best.ini";
+        }
+        EXPECT_TRUE(timed_best);
+        const rt::IniFile stored = rt::IniFile::parse([&] {
+            std::ifstream in(dir.path() + "/timed_best.ini");
+            std::stringstream t;
+            t << in.rdbuf();
+            return t.str();
+        }());
+        // The run's score: the judgements' and what the long notes after the last one were held for.
+        const Json* dump = o.dump_at(7199);
+        ASSERT_NE(dump, nullptr);
+        const Json* score = scenario::global(*dump, std::string("score") + song.key);
+        ASSERT_NE(score, nullptr);
+        EXPECT_GE(score->num(), (*js.back())["score"].num());
+        EXPECT_EQ(stored.read_real("tes", song.key, 0), score->num());
+    }
+}
+
+TEST(TimedScenario, PressesOffTheNoteTimeAreJudgedByHowFarOff) {
+    const game::SongEntry& song = game::song_table[0];  // MUSIC 1
+    const std::vector<ChartNote> notes = notes_of(song);
+    ASSERT_FALSE(notes.empty());
+    struct Case {
+        const char* what;
+        double frames_off;
+        const char* word;
+        double ms;  // NAN: a note that passed unhit
+    };
+    const double frame_ms = layout::pixels_per_frame * layout::seconds_per_pixel * 1000;
+    const Case cases[] = {
+        {"one frame late: perfect", 1, "perfect", frame_ms},
+        {"two frames late: great", 2, "great", 2 * frame_ms},
+        {"three frames late: good", 3, "good", 3 * frame_ms},
+        {"four frames late: the note has passed", 4, "miss", NAN},
+        {"four frames early: an early miss", -4, "miss", -4 * frame_ms},
+        {"half a frame late: 16.7 ms", 0.5, "perfect", frame_ms / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Line> lines;
+        for (const ChartNote& n : notes) {
+            const std::string key = std::string(1, static_cast<char>(game::lane_table[static_cast<size_t>(n.lane)].key));
+            lines.push_back({n.frame + c.frames_off, "down " + key});
+            lines.push_back({std::floor(n.frame + c.frames_off) + 1, "up " + key});
+        }
+        scenario::TempFolder dir;
+        const scenario::Outcome o = play_timed(song, script_of(lines), false, 4100, dir);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+        const auto js = judgements(o);
+        ASSERT_EQ(js.size(), notes.size());
+        for (const Json* j : js) {
+            ASSERT_EQ((*j)["word"].str(), c.word) << j->to_string();
+            if (std::isnan(c.ms))
+                ASSERT_TRUE((*j)["ms"].is_null()) << j->to_string();
+            else
+                ASSERT_NEAR((*j)["ms"].num(), c.ms, 0.06) << j->to_string();
+        }
+    }
+}
+
+TEST(TimedScenario, MashingEveryLaneLosesToPlaying) {
+    const game::SongEntry& song = game::song_table[2];  // MUSIC 3
+    scenario::TempFolder auto_dir, mash_dir;
+    const scenario::Outcome played = play_timed(song, "", true, 7200, auto_dir);
+    std::vector<Line> lines;
+    for (long f = first_running_frame; f < 7000; f += 4)
+        for (const game::Lane& lane : game::lane_table) {
+            lines.push_back({static_cast<double>(f), "down " + std::string(1, static_cast<char>(lane.key))});
+            lines.push_back({static_cast<double>(f + 2), "up " + std::string(1, static_cast<char>(lane.key))});
+        }
+    const scenario::Outcome mashed = play_timed(song, script_of(lines), false, 7200, mash_dir);
+    ASSERT_EQ(mashed.exit_code, 0) << mashed.errors;
+    const auto auto_js = judgements(played), mash_js = judgements(mashed);
+    ASSERT_FALSE(auto_js.empty());
+    ASSERT_FALSE(mash_js.empty());
+    const double auto_score = (*auto_js.back())["score"].num(), mash_score = (*mash_js.back())["score"].num();
+    int misses = 0;
+    for (const Json* j : mash_js) misses += (*j)["word"].str() == "miss";
+    EXPECT_LT(mash_score, 0.4 * auto_score) << "mashing " << mash_score << ", playing " << auto_score;
+    std::printf("MUSIC 3 in timed play: mashing every 4 frames %.0f (%d misses of %zu), the built-in player %.0f\n",
+                mash_score, misses, mash_js.size(), auto_score);
+    EXPECT_GT(misses, 0);
+}
+
+}  // namespace
