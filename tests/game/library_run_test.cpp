@@ -219,7 +219,7 @@ TEST(SongFolders, AMissDropsOnlyTheGuitarStem) {
     fx.run(10);
     ASSERT_EQ(fx.room(), "room_lagu_impor");
     fx.state().suara = 1;  // the miss effect on
-    ASSERT_EQ(fx.state().imported_sounds.size(), 2u);
+    ASSERT_EQ(fx.game.songs().chosen().sounds.size(), 2u);
     // Both stems start in one frame.
     while (fx.count_lines("\"op\":\"play\"") < 2 && fx.world->frame_number() < 1000) fx.frame();
     const auto plays = fx.lines_with("\"op\":\"play\"");

@@ -52,7 +52,7 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     const bool strict = g.play.strict && !timed;  // timed play has its own early misses
     g.figures.reset(strict, timed ? played.timed_best : strict ? played.strict_best : played.best, timed);
     s.jalan = 0;
-    set_song_gain(w, s, 1);
+    set_song_gain(w, g, 1);
     for (const NamedRegion& r : play_regions)
         if (!r.lane_or_share) w.add_touch_region(r.region);
     if (timed)

@@ -63,12 +63,10 @@ struct GameState {
     std::string banner_id2;  // the banner's ad unit, as given to the ads service
     double interLoading = 0;  // 1 from asking for an interstitial until its load is answered
 
-    // An imported song from a song folder (one at a time; its values are the impor row): the
-    // sounds it plays together (the guitar stem among them, where it has one). Dumps show its
-    // row's globals once an imported song has been chosen.
-    bool imported_chosen = false;              // one has been chosen since the game started
-    std::vector<std::string> imported_sounds;  // the sounds it plays together
-    std::string imported_guitar;               // its guitar stem among them, or empty
+    // An imported song from a song folder (one at a time; its values are the impor row, its chart
+    // and sounds the player's songs' chosen one). Dumps show its row's globals once an imported
+    // song has been chosen.
+    bool imported_chosen = false;  // one has been chosen since the game started
 
     // Every number by its name, in a fixed order (dumps, tests): a global that exists once, or
     // one song's value under that song's own global name.

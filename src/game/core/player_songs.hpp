@@ -20,6 +20,8 @@ struct ImportedPlay {
     std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order
     double room_width = 2000;
     double flawless_score = 0;
+    std::vector<std::string> sounds;  // the sounds it plays together
+    std::string guitar;               // its guitar stem among them, or empty
 };
 
 class PlayerSongs {

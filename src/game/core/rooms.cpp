@@ -159,7 +159,7 @@ void define_rooms(rt::World& w, Game& g) {
                    .start_code =
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);
-                           set_song_gain(f, g.state, 1);
+                           set_song_gain(f, g, 1);
                        }});
 
     for (size_t i = 0; i < playable_songs; ++i) {

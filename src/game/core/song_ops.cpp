@@ -12,33 +12,34 @@ void add_active_score(GameState& s, double points) {
         if (r.active == 1) r.score += points;
 }
 
-void set_song_gain(rt::World& w, const GameState& s, double gain) {
+void set_song_gain(rt::World& w, const Game& g, double gain) {
     for (const char* sound : song_sounds) w.audio().set_gain(sound, gain);
-    for (const std::string& sound : s.imported_sounds) w.audio().set_gain(sound, gain);
+    for (const std::string& sound : g.songs().chosen().sounds) w.audio().set_gain(sound, gain);
 }
 
-void set_miss_gain(rt::World& w, const GameState& s, double gain) {
+void set_miss_gain(rt::World& w, const Game& g, double gain) {
     for (const char* sound : song_sounds) w.audio().set_gain(sound, gain);
-    if (!s.imported_guitar.empty()) {
-        w.audio().set_gain(s.imported_guitar, gain);
+    const ImportedPlay& chosen = g.songs().chosen();
+    if (!chosen.guitar.empty()) {
+        w.audio().set_gain(chosen.guitar, gain);
         return;
     }
-    for (const std::string& sound : s.imported_sounds) w.audio().set_gain(sound, gain);
+    for (const std::string& sound : chosen.sounds) w.audio().set_gain(sound, gain);
 }
 
-void pause_song_sounds(rt::World& w, const GameState& s) {
+void pause_song_sounds(rt::World& w, const Game& g) {
     for (const char* sound : song_sounds) w.audio().pause(sound);
-    for (const std::string& sound : s.imported_sounds) w.audio().pause(sound);
+    for (const std::string& sound : g.songs().chosen().sounds) w.audio().pause(sound);
 }
 
-void resume_song_sounds(rt::World& w, const GameState& s) {
+void resume_song_sounds(rt::World& w, const Game& g) {
     for (const char* sound : song_sounds) w.audio().resume(sound);
-    for (const std::string& sound : s.imported_sounds) w.audio().resume(sound);
+    for (const std::string& sound : g.songs().chosen().sounds) w.audio().resume(sound);
 }
 
-void stop_song_sounds(rt::World& w, const GameState& s) {
+void stop_song_sounds(rt::World& w, const Game& g) {
     for (const char* sound : song_sounds) w.audio().stop(sound);
-    for (const std::string& sound : s.imported_sounds) w.audio().stop(sound);
+    for (const std::string& sound : g.songs().chosen().sounds) w.audio().stop(sound);
 }
 
 void play_sound(rt::World& w, const std::string& sound) { w.audio().play(sound, sound_priority, false); }

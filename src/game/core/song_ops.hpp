@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "game/core/game.hpp"
 #include "game/core/game_state.hpp"
 
 namespace rt {
@@ -21,14 +22,14 @@ constexpr int music_sync_start_timer = 1;
 
 // Adds the points to the score counter of every song whose active-song flag is 1.
 void add_active_score(GameState& s, double points);
-// The gain of every song sound, at once (an imported song's sounds too).
-void set_song_gain(rt::World& w, const GameState& s, double gain);
-// After a miss: every song sound, except that an imported song with a guitar stem drops only that
-// stem, as players of such songs know it.
-void set_miss_gain(rt::World& w, const GameState& s, double gain);
-void pause_song_sounds(rt::World& w, const GameState& s);
-void resume_song_sounds(rt::World& w, const GameState& s);
-void stop_song_sounds(rt::World& w, const GameState& s);
+// The gain of every song sound, at once (the chosen song folder's sounds too).
+void set_song_gain(rt::World& w, const Game& g, double gain);
+// After a miss: every song sound, except that a song folder's song with a guitar stem drops only
+// that stem, as players of such songs know it.
+void set_miss_gain(rt::World& w, const Game& g, double gain);
+void pause_song_sounds(rt::World& w, const Game& g);
+void resume_song_sounds(rt::World& w, const Game& g);
+void stop_song_sounds(rt::World& w, const Game& g);
 // Every sound of the game plays at the same priority.
 void play_sound(rt::World& w, const std::string& sound);
 void loop_sound(rt::World& w, const std::string& sound);

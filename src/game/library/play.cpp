@@ -72,18 +72,19 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     p.room_width = placed.room_width;
     p.flawless_score = placed.flawless_score;
 
-    GameState& s = game_.state;
-    s.imported_chosen = true;
-    s.imported_sounds.clear();
-    s.imported_guitar.clear();
+    p.sounds.clear();
+    p.guitar.clear();
     for (const AudioFile& a : song.audio) {
         const std::string name = sound_name(song.key, a.stem);
         w.assets().set_sound_file(name, a.path);
-        s.imported_sounds.push_back(name);
-        if (a.stem == "guitar") s.imported_guitar = name;
+        p.sounds.push_back(name);
+        if (a.stem == "guitar") p.guitar = name;
     }
     // Where there is only the guitar, a miss drops the whole song anyway.
-    if (s.imported_sounds.size() == 1) s.imported_guitar.clear();
+    if (p.sounds.size() == 1) p.guitar.clear();
+
+    GameState& s = game_.state;
+    s.imported_chosen = true;
     SongRow& row = s.row(imported_song);
     row.best = read_imported_best(w.storage(), song.key, d);
     row.timed_best = read_imported_best(w.storage(), song.key, d, true);

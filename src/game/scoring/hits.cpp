@@ -37,7 +37,7 @@ void count_hit(rt::Frame& f, Game& g, int lane, const rt::Instance& tab, const r
     s.dapat += 1;
     s.combo += 1;
     add_active_score(s, points_per_note);
-    set_song_gain(f, s, full_gain);
+    set_song_gain(f, g, full_gain);
     // The tab's and the note's boxes are centred alike on their x, so the centres are level when
     // the x are: what is left is how early or late the hit came.
     g.figures.hit(offset_ms_for(tab.x - note.x, f.target_fps()), s.combo);
@@ -93,7 +93,7 @@ void miss(rt::Frame& f, Game& g, rt::Instance& note) {
     GameState& s = g.state;
     s.tinggal += 1;
     s.combo = 0;
-    if (s.suara == 1) set_miss_gain(f, s, miss_gain);
+    if (s.suara == 1) set_miss_gain(f, g, miss_gain);
     f.destroy(note);
 }
 

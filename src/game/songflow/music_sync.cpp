@@ -116,7 +116,7 @@ void register_music_sync(rt::World& w, Game& g) {
                           });
     }
     define_music_sync(w, g, imported_song.music_sync,
-                      [&g]() -> const std::vector<std::string>& { return g.state.imported_sounds; });
+                      [&g]() -> const std::vector<std::string>& { return g.songs().chosen().sounds; });
 }
 
 }  // namespace game::songflow

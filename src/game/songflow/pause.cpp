@@ -51,7 +51,7 @@ unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>
 void set_menu_keys_down(rt::Instance& self, unsigned bits) { self.value[values::menu_keys_down] = bits; }
 
 void pause(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& watcher, bool by_back_key) {
-    pause_song_sounds(f, g.state);
+    pause_song_sounds(f, g);
     g.state.jalan = 1;
     f.create(k.menu, 0, 0);
     f.create(k.ground, 0, 0);
@@ -81,16 +81,16 @@ void pause_menu_action(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance&
         case rt::key::Z:  // home
             f.goto_room("list_lagu");
             f.gfx().end_3d();
-            stop_song_sounds(f, g.state);
+            stop_song_sounds(f, g);
             g.state.jalan = 0;
             break;
         case rt::key::X:  // restart: the room starts afresh and sets jalan itself
             play_sound(f, button_sound);
-            stop_song_sounds(f, g.state);
+            stop_song_sounds(f, g);
             if (const SongEntry* song = active_song(g.state)) f.goto_room(song->song_room);
             break;
         case rt::key::C:  // resume
-            resume_song_sounds(f, g.state);
+            resume_song_sounds(f, g);
             g.state.jalan = 0;
             destroy_all(f, k.menu);
             destroy_all(f, k.ground);
