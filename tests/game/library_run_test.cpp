@@ -186,6 +186,40 @@ TEST(SongFolders, TheSearchReadsOnlyWhatChangedAndCountsWhatCannotBeRead) {
     }
 }
 
+// What the song list says of the player's folders: where to put them while it has none, how many
+// it could not read, and a row for each song it could.
+TEST(SongFolders, TheListSaysWhereSongsGoOrWhatItFound) {
+    struct Case {
+        const char* what;
+        std::string file, contents;  // in the folder searched; none when empty
+        bool rows;
+        std::string line;            // a text the list shows
+    };
+    const Case cases[] = {
+        {"no song folders", "", "", false, "Your songs: put song folders in "},
+        {"a folder that cannot be read", "bad/notes.mid", "not a midi file", true, "1 folder could not be read"},
+        {"a song", "one/notes.chart", chart_of(4, {"ExpertSingle"}), true, "one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir songs, storage;
+        if (!c.file.empty()) library_test::write_file(fs::path(songs.path) / c.file, c.contents);
+        game::Options o;
+        o.song_dirs = {songs.path};
+        GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
+        boot_to_menu(fx);
+        fx.enter_room("list_lagu");
+        fx.frame();
+        const auto shown = texts(fx);
+        const auto starts = [&](const std::string& start) {
+            return std::any_of(shown.begin(), shown.end(), [&](const std::string& t) { return t.starts_with(start); });
+        };
+        EXPECT_TRUE(starts(c.line));
+        EXPECT_EQ(has(shown, "YOUR SONGS"), c.rows);
+        EXPECT_EQ(starts("Your songs: put song folders in "), !c.rows);
+    }
+}
+
 // What a player's folders may hold besides songs: a second way to a song folder (listed once), a
 // link back up the tree (the search ends), a link to nothing, and a FIFO named as a chart (never
 // opened, so the search cannot wait on it; its folder is told as unreadable).
