@@ -195,3 +195,39 @@ TEST(TimedScenario, MashingEveryLaneLosesToPlaying) {
 }
 
 }  // namespace
+
+namespace {
+
+// An Expert chart of runs on one lane 78, 104 and 125 ms apart (and a chord), as imported charts
+// have them: timed play keeps every note, and the built-in player clears them all.
+TEST(TimedScenario, AnImportedExpertChartKeepsItsFastRunsWhole) {
+    scenario::TempFolder songs;
+    const std::string dir = songs.path() + "/Fast Runs";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/song.ini") << "[song]\nname = Fast Runs\nartist = The Tests\n";
+    // 192 ticks a beat at 120 beats a minute: a tick is 500 / 192 ms.
+    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    long tick = 768;
+    int notes = 0;
+    for (int gap_ticks : {30, 40, 48}) {
+        for (int i = 0; i < 8; ++i, tick += gap_ticks, ++notes) chart += "  " + std::to_string(tick) + " = N 2 0\n";
+        tick += 192;
+    }
+    chart += "  " + std::to_string(tick) + " = N 0 0\n  " + std::to_string(tick) + " = N 4 0\n";
+    notes += 2;
+    chart += "}\n";
+    std::ofstream(dir + "/notes.chart") << chart;
+
+    scenario::Scenario s;
+    s.frames = 900;
+    s.extra_args = {"--song", dir, "--style", "timed", "--autoplay"};
+    const scenario::Outcome o = scenario::run_binary(s);
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    const auto js = judgements(o);
+    ASSERT_EQ(js.size(), static_cast<size_t>(notes)) << "no note of the runs is dropped";
+    for (const Json* j : js) ASSERT_EQ((*j)["word"].str(), "perfect") << j->to_string();
+    EXPECT_EQ((*js.back())["combo"].num(), notes);
+    EXPECT_NE(o.room_line(game::imported_song.end_room), nullptr);
+}
+
+}  // namespace

@@ -22,6 +22,9 @@ struct ImportedPlay {
     double flawless_score = 0;
     std::vector<std::string> sounds;  // the sounds it plays together
     std::string guitar;               // its guitar stem among them, or empty
+    // Placed for timed play, where two notes of a lane may stand as close as 40 ms.
+    std::vector<rt::Placement> timed_chart;
+    double timed_room_width = 2000;
 };
 
 class PlayerSongs {

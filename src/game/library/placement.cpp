@@ -57,16 +57,16 @@ Lanes lay_out(const std::vector<ChartNote>& notes, double shift_ms, Thinning& c)
 
 // One lane at a time: the next note must leave room to let go and press again after the note
 // before it, and after the last segment of a long note.
-void keep_gaps(Lanes& lanes, Thinning& c) {
+void keep_gaps(Lanes& lanes, Thinning& c, double gap_px) {
     for (auto& lane : lanes) {
         Laid* prev = nullptr;
         for (Laid& cur : lane) {
             if (prev) {
                 const double end = prev->x + prev->segments * layout::sustain_step;
-                if (cur.x - end < same_lane_gap_px) {
-                    if (prev->segments > 0 && cur.x - prev->x >= same_lane_gap_px) {
+                if (cur.x - end < gap_px) {
+                    if (prev->segments > 0 && cur.x - prev->x >= gap_px) {
                         prev->segments = static_cast<int>(
-                            std::floor((cur.x - same_lane_gap_px - prev->x) / layout::sustain_step + 1e-9));
+                            std::floor((cur.x - gap_px - prev->x) / layout::sustain_step + 1e-9));
                         ++c.sustains_shortened;
                     } else {
                         cur.dropped = true;
@@ -138,11 +138,11 @@ double flawless_score(const std::vector<Entry>& entries, Thinning& c, double& la
 
 }  // namespace
 
-PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms) {
+PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms, double gap_px) {
     PlacedChart out;
     Thinning& c = out.counts;
     Lanes lanes = lay_out(notes, shift_ms, c);
-    keep_gaps(lanes, c);
+    keep_gaps(lanes, c, gap_px);
     const std::vector<Entry> entries = entries_of(lanes, c);
     double last_x = 0;
     out.flawless_score = flawless_score(entries, c, last_x);

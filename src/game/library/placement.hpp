@@ -34,6 +34,12 @@ constexpr double same_lane_gap_px = 16;
 
 // `shift_ms` moves every note later (song.ini's delay and the chart's offset). `audio_ms` is the
 // music's length where known (0 otherwise): the end marker stands before the music ends.
-PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms);
+// `gap_px` is how close two notes of a lane may stand: the one-press rule's 16 by default; timed
+// play tells two presses apart down to 40 ms (timed_gap_px).
+PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms,
+                        double gap_px = same_lane_gap_px);
+// 40 ms of travel, a hair under so that notes exactly 40 ms apart, rounded to the hundredth of a
+// unit they are placed on, are kept.
+constexpr double timed_gap_px = 0.040 / 0.01667 - 0.02;
 
 }  // namespace game::library

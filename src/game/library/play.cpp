@@ -71,6 +71,9 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     p.chart = std::move(placed.instances);
     p.room_width = placed.room_width;
     p.flawless_score = placed.flawless_score;
+    PlacedChart timed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms, timed_gap_px);
+    p.timed_chart = std::move(timed.instances);
+    p.timed_room_width = timed.room_width;
 
     p.sounds.clear();
     p.guitar.clear();
@@ -155,8 +158,10 @@ void register_library(rt::World& w, Game& g) {
               .on_create =
                   [&g, &songs, autoplay_player](rt::Frame& f, rt::Instance& self) {
                       const ImportedPlay& chosen = songs.chosen();
-                      f.set_room_width(f.room_id(imported_song.song_room), chosen.room_width);
-                      for (const rt::Placement& p : chosen.chart) f.create(p.kind, p.x, p.y);
+                      // The song room plays the style chosen now (core's song_room_setup asks the same).
+                      const bool timed = timed_style(g);
+                      f.set_room_width(f.room_id(imported_song.song_room), timed ? chosen.timed_room_width : chosen.room_width);
+                      for (const rt::Placement& p : timed ? chosen.timed_chart : chosen.chart) f.create(p.kind, p.x, p.y);
                       self.set_timer(0, 1);
                       if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                   },
