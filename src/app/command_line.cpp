@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/core/song_levels.hpp"
+#include "game/core/song_table.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/platform/sdl_platform.hpp"
 
@@ -45,7 +47,8 @@ const char* usage_text() {
            "  --chart FILE         play this chart file instead of the song's own\n"
            "  --songs DIR          look for song folders under DIR, to any depth (may be repeated)\n"
            "  --song DIR           after the boot, play the song folder DIR\n"
-           "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest)\n"
+           "  --difficulty NAME    easy, medium, hard or expert for --song (default: the hardest), or for\n"
+           "                       --room with one of the five songs' rooms (default: the level chosen)\n"
            "  --check              with --song: print what the chart holds per difficulty, then exit\n"
            "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
            "  --style classic|timed  the five songs' own rules, or presses judged on time\n"
@@ -201,7 +204,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (!c.song.empty() && (!c.room.empty() || !c.record_song.empty()))
         return fail("--song cannot be used with --room or --record");
     if (c.check && c.song.empty()) return fail("--check needs --song DIR");
-    if (c.difficulty >= 0 && c.song.empty()) return fail("--difficulty works only with --song");
+    if (c.difficulty >= 0 && c.song.empty() && game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
+        return fail("--difficulty works only with --song, or with --room and the room of one of the five songs");
     return out;
 }
 

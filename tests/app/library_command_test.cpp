@@ -44,6 +44,9 @@ TEST(SongFolderOptions, CheckPrintsWhatTheRulesChangedPerDifficulty) {
         {{"--check"}, 2, "--check needs --song DIR"},
         {{"--song", dir.string(), "--difficulty", "insane"}, 2, "--difficulty takes easy, medium, hard or expert"},
         {{"--headless", "--difficulty", "hard"}, 2, "--difficulty works only with --song"},
+        {{"--headless", "--room", "list_lagu", "--difficulty", "hard"}, 2, "or with --room and the room of one of the five songs"},
+        {{"--headless", "--room", "room_lagu_impor", "--difficulty", "hard"}, 2, "the room of one of the five songs"},
+        {{"--headless", "--frames", "3", "--room", "room_halvik", "--difficulty", "easy"}, 0, ""},
         {{"--headless", "--frames", "3", "--song", (dir / "missing").string()}, 1, "no notes.mid or notes.chart"},
         {{"--headless", "--frames", "3", "--song", dir.string(), "--difficulty", "hard"}, 1, "the chart has no hard notes"},
     };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/core/song_levels.hpp"
 #include "game/core/song_table.hpp"
 #include "runtime/storage/ini.hpp"
 
@@ -126,27 +127,33 @@ int notes_in_chart(const std::string& path) {
     return notes;
 }
 
-TEST(HighwayAutoplay, PlaysEverySongOfTheGameWithoutAMiss) {
-    for (size_t i = 0; i < game::playable_songs; ++i) {
-        const game::SongEntry& song = game::song_table[i];
-        game::Options o;
-        o.autoplay = true;
-        testing_support::GameFixture fx(o);
-        fx.frame();
-        fx.enter_room(song.song_room);
-        const int notes = notes_in_chart(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file);
-        ASSERT_GT(notes, 0) << song.chart_file;
-        double hits = 0, misses = 0;
-        for (int frame = 0; frame < 20000 && fx.room() == song.song_room; ++frame) {
+TEST(HighwayAutoplay, PlaysEverySongOfTheGameAtEveryLevelWithoutAMiss) {
+    for (size_t index = 0; index < game::level_songs; ++index) {
+        for (int level = 0; level < levels::count; ++level) {
+            const game::SongEntry& song = game::song_table[index];
+            const std::string file = game::level_chart_file(index, level);
+            SCOPED_TRACE(file);
+            game::Options o;
+            o.autoplay = true;
+            testing_support::GameFixture fx(o);
+            fx.game.levels.forced_song = static_cast<int>(index);
+            fx.game.levels.forced_level = level;
             fx.frame();
-            if (fx.room() == song.song_room) {
-                hits = fx.state().dapat;
-                misses = fx.state().tinggal;
+            fx.enter_room(song.song_room);
+            const int notes = notes_in_chart(std::string(TAVLORIN_DATA_DIR) + "/" + file);
+            ASSERT_GT(notes, 0) << file;
+            double hits = 0, misses = 0;
+            for (int frame = 0; frame < 20000 && fx.room() == song.song_room; ++frame) {
+                fx.frame();
+                if (fx.room() == song.song_room) {
+                    hits = fx.state().dapat;
+                    misses = fx.state().tinggal;
+                }
             }
+            EXPECT_EQ(fx.room(), song.end_room) << song.song_room << " reached its end";
+            EXPECT_EQ(hits, notes) << song.song_room;
+            EXPECT_EQ(misses, 0) << song.song_room;
         }
-        EXPECT_EQ(fx.room(), song.end_room) << song.song_room << " reached its end";
-        EXPECT_EQ(hits, notes) << song.song_room;
-        EXPECT_EQ(misses, 0) << song.song_room;
     }
 }
 

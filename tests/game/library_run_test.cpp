@@ -94,7 +94,8 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
         // Only the rows on the display are drawn: the third lies below it until the list is dragged.
         EXPECT_EQ(titles, (std::vector<std::string>{"Alpha Song", "Beta Song"}));
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "EXPERT"), 1);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), "EASY"), 1);
+        // (the five songs' rows have a level tab EASY each, beside the imported row's)
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "EASY"), 1 + 5);
         fx.touch_down(0, 320, 900);
         fx.frame();
         fx.touch_move(0, 320, 600);

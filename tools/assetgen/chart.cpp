@@ -2,6 +2,7 @@
 #include "chart.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -26,7 +27,7 @@ constexpr double phrase_gap_s = 0.9;     // after a rest this long the lanes sta
 struct Moment {
     double t = 0, len_s = 0, beat = 0;
     int midi = 0;
-    bool lead = false, riff = false, accent_cue = false;
+    bool lead = false, riff = false, accent_cue = false, fill_cue = false;
     bool accent = false;  // a chord candidate
     bool crash = false;   // a section's downbeat crash: the widest chord
     bool hold = false;
@@ -48,11 +49,12 @@ bool on_grid(double beat, double grid) {
 
 // The cues of one part of the score as moments: cues at one instant make one moment, and the
 // lead's pitch wins over a riff's.
-std::vector<Moment> moments_of(const music::Score& score, const music::Part& part) {
+std::vector<Moment> moments_of(const music::Score& score, const music::Part& part, const music::ChartStyle& style) {
     std::map<long long, Moment> by_time;
     const double end = part.beat + part.beats;
     for (const music::Cue& c : score.cues) {
         if (c.beat < part.beat - 1e-9 || c.beat >= end - 1e-9) continue;
+        if (c.extra && !style.extra_cues) continue;
         const long long key = std::llround(c.beat * 960.0);
         Moment& m = by_time[key];
         m.beat = c.beat;
@@ -77,6 +79,7 @@ std::vector<Moment> moments_of(const music::Score& score, const music::Part& par
             m.accent_cue = true;
             if (c.accent) m.accent = m.crash = true;
             break;
+        case music::CueKind::fill: m.fill_cue = true; break;
         }
     }
     std::vector<Moment> out;
@@ -100,7 +103,7 @@ bool conflicts(const Moment& a, const Moment& b, const music::ChartStyle& style)
 // The moments one part's chart plays: the lead first, then the riff or arpeggio where the style
 // takes it, then the drum accents, each kept apart from what is already taken.
 std::vector<Moment> choose(const music::Score& score, const music::Part& part, const music::ChartStyle& style) {
-    std::vector<Moment> all = moments_of(score, part);
+    std::vector<Moment> all = moments_of(score, part, style);
     // Nothing in the last moments of a part, so that parts never crowd each other and each is
     // charted the same wherever it stands.
     const double part_end_t = score.seconds(part.beat + part.beats);
@@ -139,6 +142,9 @@ std::vector<Moment> choose(const music::Score& score, const music::Part& part, c
     if (style.accents)
         for (const Moment& m : all)
             if (m.accent_cue && !m.lead && !m.riff && fits(m)) taken.push_back(m);
+    if (style.fills)
+        for (const Moment& m : all)
+            if (m.fill_cue && !m.accent_cue && !m.lead && !m.riff && fits(m)) taken.push_back(m);
     std::sort(taken.begin(), taken.end(), [](const Moment& a, const Moment& b) { return a.t < b.t; });
     return taken;
 }
@@ -208,15 +214,18 @@ std::vector<Placed> lay_out(const std::vector<Moment>& ms, const music::ChartSty
         const bool wants_chord = style.chords >= 2 && top >= 2 &&
                                  ((m.midi == 0 && (m.crash || style.chords >= 3)) ||
                                   (m.accent && (style.lead_chords || !m.lead)) ||
-                                  (on_chord_grid && m.lead));
+                                  (on_chord_grid && (m.lead || (style.grid_chords_riffs && m.riff))));
         if (wants_chord) {
-            if (style.chords >= 3 && m.crash) {
+            // the busiest levels hit the bars' downbeats and the accents with three lanes
+            if (style.chords >= 3 && (m.crash || (style.grid_chords_riffs && (m.accent || (style.downbeat_triads && on_grid(m.beat, 4)))))) {
                 const int c = std::clamp(lane, 1, top - 1);
                 for (int q : {c - 1, c, c + 1})
                     if (q != lane) p.partners.push_back(q);
             } else {
-                for (int q : {lane + 2, lane - 2, lane + 1, lane - 1})
-                    if (q >= 0 && q <= top) {
+                const std::array<int, 4> apart = {lane + 2, lane - 2, lane + 1, lane - 1};
+                const std::array<int, 4> beside = {lane + 1, lane - 1, -1, -1};
+                for (int q : style.adjacent_chords ? beside : apart)
+                    if (q >= 0 && q <= top && (!style.adjacent_chords || is_free(q))) {
                         p.partners.push_back(q);
                         break;
                     }
@@ -385,8 +394,14 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
                 for (const Placed& p : merged) {
                     const double px = layout::note_x_for_seconds(p.m.t), qx = layout::note_x_for_seconds(q.m.t);
                     const double p_end = p.m.hold ? layout::note_x_for_seconds(p.m.hold_end_t) : px;
-                    bool same_lane = p.lane == q.lane;
-                    for (int l : p.partners) same_lane = same_lane || l == q.lane;
+                    // every lane of the one against every lane of the other: chords on either side
+                    bool same_lane = false;
+                    for (int a : p.partners) same_lane = same_lane || a == q.lane;
+                    for (int b : q.partners) {
+                        same_lane = same_lane || b == p.lane;
+                        for (int a : p.partners) same_lane = same_lane || a == b;
+                    }
+                    same_lane = same_lane || p.lane == q.lane;
                     if (conflicts(p.m, q.m, style) || (same_lane && qx < p_end + same_lane_gap_px + 10 && qx > px - same_lane_gap_px - 10)) {
                         ok = false;
                         break;

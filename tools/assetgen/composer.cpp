@@ -149,7 +149,10 @@ void Composer::section(const Section& sec) {
                 if (k == 'x' || k == 'X') s_.hits.push_back({t, synth::Drum::kick, (k == 'X' ? 1.0f : 0.85f) * e});
                 if (in_fill) {
                     synth::Drum d = st < 10 ? synth::Drum::snare : st < 13 ? synth::Drum::tom_high : synth::Drum::tom_low;
-                    if (st % 2 == 0 || st >= 12) s_.hits.push_back({t, d, (0.55f + 0.03f * st) * e});
+                    if (st % 2 == 0 || st >= 12) {
+                        s_.hits.push_back({t, d, (0.55f + 0.03f * st) * e});
+                        s_.cues.push_back({t, 0.25, 0, CueKind::fill, false});
+                    }
                     continue;
                 }
                 switch (sn) {
@@ -235,9 +238,10 @@ void Composer::section(const Section& sec) {
                     voicing(chord_at(st), tones);
                     const float v = (sec.comp[st] == 'X' ? 1.0f : 0.8f) * humanise(++counter_) * e;
                     for (int m : tones) s_.notes.push_back({bar_start + st * 0.25, len * 0.25 * 0.9, m, v, comp});
-                    if (sec.comp_cues)
+                    // the chords' strikes a song's own chart leaves alone are what a busier level adds
+                    if (sec.comp_cues || !tones.empty())
                         s_.cues.push_back({bar_start + st * 0.25, len * 0.25, tones.empty() ? 60 : tones[0],
-                                           CueKind::riff, sec.comp[st] == 'X'});
+                                           CueKind::riff, sec.comp[st] == 'X', !sec.comp_cues});
                 }
             }
         }
@@ -268,7 +272,7 @@ void Composer::section(const Section& sec) {
                 const int midi = key_.tonic + arp_octave + semis;
                 const float v = (st % 4 == 0 ? 0.9f : 0.7f) * humanise(++counter_) * e;
                 s_.notes.push_back({bar_start + st * 0.25, len * 0.25 * 1.6, midi, v, arp});
-                if (sec.riff_cues) s_.cues.push_back({bar_start + st * 0.25, len * 0.25, midi, CueKind::riff, false});
+                s_.cues.push_back({bar_start + st * 0.25, len * 0.25, midi, CueKind::riff, false, !sec.riff_cues});
             }
         }
     }

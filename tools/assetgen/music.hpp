@@ -2,6 +2,7 @@
 // score into audio and the chart builder turns the same score's cues into a chart, so every chart
 // note falls on a sound of the music.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,15 @@ struct Hit {
 };
 
 // A moment of the music that a chart may turn into a note: a lead note (pitch and length, so that
-// long notes follow held melody notes), a riff or arpeggio note, or a drum accent.
-enum class CueKind { lead, riff, accent };
+// long notes follow held melody notes), a riff or arpeggio note, a drum accent, or a hit of a drum
+// fill (which only the busiest levels chart).
+enum class CueKind { lead, riff, accent, fill };
 struct Cue {
     double beat, len;
     int midi;
     CueKind kind;
     bool accent;  // a strong moment (downbeat with a crash, a chorus hit): a chord candidate
+    bool extra = false;  // backing a song's own chart leaves alone, which its busier levels may take
 };
 
 // A stretch of the score laid down by one section; sections with the same name repeat the same
@@ -91,15 +94,24 @@ struct ChartStyle {
     int chords = 0;             // 0: none; 2: accents become two-lane chords; 3: crash accents three-lane
     bool lead_chords = false;   // accented lead notes become chords too
     double chord_grid = 0;      // so does every note on this grid (beats: 4 a bar's first beat); 0: none
-    int five_star = 0;          // the song's 5-star bound
+    bool grid_chords_riffs = false;  // chord_grid takes riff and arpeggio notes too, not only the lead's
+    bool downbeat_triads = false;  // with grid_chords_riffs, every bar's downbeat a three-lane chord
+    bool fills = false;         // the hits of drum fills are charted too
+    bool extra_cues = false;    // so are the arpeggios and chords the default level leaves alone
+    bool adjacent_chords = false;  // a two-lane chord takes the neighbouring lane (else two lanes over)
+    int five_star = 0;          // the song's 5-star bound (the default level's); 0: none
 };
 
 struct Song {
     const char* sound;     // the sound's name
-    const char* chart;     // the chart file
+    const char* chart;     // the chart file of the default level
     const char* label;     // "MUSIC 1"
     Score score;
-    ChartStyle style;
+    ChartStyle style;      // the default level's
+    // Every level's style, by levels::Level; the default level's is `style`.
+    std::array<ChartStyle, 4> levels{};
+    int default_level = 0;
+    int index = 0;         // in the song list, 0 for MUSIC 1
 };
 
 // The five songs, MUSIC 1 to MUSIC 5.

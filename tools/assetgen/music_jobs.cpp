@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "chart.hpp"
+#include "game/core/levels.hpp"
 #include "fluid.hpp"
 #include "jobs.hpp"
 #include "music.hpp"
@@ -111,10 +112,16 @@ std::vector<Job> music_jobs(const std::string& root) {
                             if (stems) write_stems(root, s.score, 0x7a20u + 2 * i);
                             else write_score(root, mute_charted ? without_charted(s.score) : s.score, 0x7a10u + i);
                         }});
-        jobs.push_back({"chart " + file + " " + sound, 1.0, [root, i] {
-                            music::Song s = music::song(i);
-                            write_chart(root, s.chart, s.score, s.style, s.label);
-                        }});
+        for (int level = 0; level < levels::count; ++level) {
+            const std::string level_file = levels::chart_file(file, static_cast<size_t>(i), level);
+            jobs.push_back({"chart " + level_file + " " + sound, 1.0, [root, i, level, level_file] {
+                                music::Song s = music::song(i);
+                                const std::string label =
+                                    std::string(s.label) + " " + levels::names[static_cast<size_t>(level)];
+                                write_chart(root, level_file.c_str(), s.score, s.levels[static_cast<size_t>(level)],
+                                            label.c_str());
+                            }});
+        }
     }
     const std::vector<music::Score> pieces = music::pieces();
     for (size_t k = 0; k < pieces.size(); ++k) {

@@ -1,6 +1,7 @@
 // The five songs, written as scores: each with its own tempo, key, mood and instruments, an intro,
 // verses, choruses and an ending, and the chart style that sets how hard its chart is.
 #include "composer.hpp"
+#include "game/core/levels.hpp"
 
 namespace music {
 
@@ -23,6 +24,14 @@ Voice make(Inst inst, float gain, Adsr env, float reverb, float echo = 0.0f, flo
     v.echo = echo;
     v.pan = pan;
     return v;
+}
+
+// A song's four levels: the default one is the song's own style, the others as given.
+void set_levels(Song& song, int index, int default_level, std::array<ChartStyle, 4> styles) {
+    song.index = index;
+    song.default_level = default_level;
+    styles[static_cast<size_t>(default_level)] = song.style;
+    song.levels = styles;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,6 +136,18 @@ Song pusaka() {
     c.finish();
 
     song.style = {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .five_star = 33000};
+    set_levels(song, 0, levels::easy, {{
+        {},
+        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
+         .riff_grid_alone = 0, .riffs_under_lead = true, .chords = 2, .extra_cues = true,
+         .adjacent_chords = true},
+        {.lanes = 5, .min_gap_s = 0.15, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
+         .riffs_under_lead = true, .accents = true, .chords = 2, .lead_chords = true, .chord_grid = 1, .extra_cues = true,
+         .adjacent_chords = true},
+        {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
+         .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
+    }});
     return song;
 }
 
@@ -233,6 +254,16 @@ Song bintang() {
 
     song.style = {.lanes = 4, .min_gap_s = 0.24, .hold_min_beats = 1.5, .holds_block = true, .riff_grid = 0.5,
                   .five_star = 100000};
+    set_levels(song, 1, levels::medium, {{
+        {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
+        {},
+        {.lanes = 5, .min_gap_s = 0.15, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
+         .riffs_under_lead = true, .accents = true, .chords = 2, .lead_chords = true, .chord_grid = 2, .extra_cues = true,
+         .adjacent_chords = true},
+        {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 1,
+         .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
+    }});
     return song;
 }
 
@@ -333,6 +364,16 @@ Song jalan() {
 
     song.style = {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
                   .accents = true, .chords = 2, .lead_chords = true, .five_star = 115000};
+    set_levels(song, 2, levels::hard, {{
+        {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
+        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
+         .riff_grid_alone = 0, .riffs_under_lead = true, .chords = 2, .extra_cues = true,
+         .adjacent_chords = true},
+        {},
+        {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 1,
+         .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
+    }});
     return song;
 }
 
@@ -403,6 +444,16 @@ Song mimpi() {
     song.style = {.lanes = 5, .min_gap_s = 0.16, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
                   .riffs_under_lead = true, .chords = 2, .lead_chords = true, .chord_grid = 2,
                   .five_star = 57000};
+    set_levels(song, 3, levels::hard, {{
+        {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
+        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = true, .riff_grid = 0.5,
+         .riff_grid_alone = 0.5, .riffs_under_lead = true, .chords = 2, .extra_cues = true,
+         .adjacent_chords = true},
+        {},
+        {.lanes = 5, .min_gap_s = 0.07, .hold_min_beats = 6, .holds_block = false, .riff_grid = 0.25,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
+         .grid_chords_riffs = true, .downbeat_triads = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
+    }});
     return song;
 }
 
@@ -501,6 +552,16 @@ Song cinta() {
     song.style = {.lanes = 5, .min_gap_s = 0.17, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
                   .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true,
                   .chord_grid = 2, .five_star = 57000};
+    set_levels(song, 4, levels::expert, {{
+        {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 2, .extra_cues = true},
+        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 1,
+         .riff_grid_alone = 0, .riffs_under_lead = false, .chords = 2, .extra_cues = true,
+         .adjacent_chords = true},
+        {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
+         .riffs_under_lead = false, .accents = false, .chords = 2, .lead_chords = true, .chord_grid = 4, .extra_cues = true,
+         .adjacent_chords = true},
+        {},
+    }});
     return song;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -129,11 +130,17 @@ void register_chart_loaders(rt::World& w, Game& g) {
     const rt::KindRef autoplay_player = w.kind_ref("autoplay_player");
     for (const ChartLoader& loader : chart_loaders) {
         const std::string file = loader.file;
+        // The loader of one of the five songs reads the chart of the level its song is played at.
+        size_t song = level_songs;
+        for (size_t i = 0; i < level_songs; ++i)
+            if (std::string_view(song_table[i].chart_loader) == loader.kind) song = i;
         w.define({.name = loader.kind,
                   .visible = false,
                   .on_create =
-                      [&g, file, autoplay_player](rt::Frame& f, rt::Instance& self) {
-                          place_chart(f, open_chart(f, g, file));
+                      [&g, file, song, autoplay_player](rt::Frame& f, rt::Instance& self) {
+                          const std::string level_file =
+                              song < level_songs ? level_chart_file(song, level_played(g, song)) : file;
+                          place_chart(f, open_chart(f, g, level_file));
                           self.set_timer(0, 1);
                           if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                       },

@@ -137,6 +137,7 @@ inline constexpr ArtFont fonts[] = {
     // Room fonts (640 x 960, not stretched).
     {"font2", "DejaVuSans-Bold.ttf", 25},        // song titles, settings texts ("5 CM" at x 554 must end inside the panel)
     {"font4", "DejaVuSans.ttf", 22},             // best-score lines
+    {"font_level", "DejaVuSans-Bold.ttf", 12},   // the song list's level tabs beside the best scores
     {"font5", "DejaVuSans-Bold.ttf", 28},        // settings ON / OFF labels
     {"font_title", "DejaVuSans-Bold.ttf", 64},   // screen titles
     {"font_menu", "DejaVuSans-Bold.ttf", 36},    // menu texts

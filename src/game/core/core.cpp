@@ -47,10 +47,19 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     SongRow& played = s.row(song);
     played.active = 1;
     reset_run_counters(s);
-    // Strict runs are measured against strict runs only, timed runs against timed runs.
+    // Strict runs are measured against strict runs only, timed runs against timed runs; a level
+    // against its own bests. The level is fixed for the run as the room starts (a restart plays it
+    // again).
     const bool timed = timed_style(g);
     const bool strict = g.play.strict && !timed;  // timed play has its own early misses
-    g.figures.reset(strict, timed ? played.timed_best : strict ? played.strict_best : played.best, timed);
+    const size_t index = level_song_index(&song);
+    g.levels.playing = index < level_songs ? level_played(g, index) : -1;
+    const BestKind kind = timed ? BestKind::timed : strict ? BestKind::strict : BestKind::classic;
+    const double best = index < level_songs ? level_best_of(s, index, g.levels.playing, kind)
+                        : timed              ? played.timed_best
+                        : strict             ? played.strict_best
+                                             : played.best;
+    g.figures.reset(strict, best, timed);
     s.jalan = 0;
     set_song_gain(w, g, 1);
     for (const NamedRegion& r : play_regions)
@@ -137,6 +146,15 @@ void install(rt::World& w, Game& g) {
         g.options.start_room = recording_room_name(*song);
     }
     if (!g.options.start_room.empty()) w.room_id(g.options.start_room);  // fails loudly if unknown
+    // --difficulty with --room of one of the five songs: that room plays the level for this run.
+    if (g.options.difficulty >= 0 && g.options.song_dir.empty()) {
+        const SongEntry* song = song_by_room(g.options.start_room);
+        const size_t index = level_song_index(song);
+        if (index >= level_songs)
+            throw std::invalid_argument("--difficulty works only with --song or with the room of one of the five songs");
+        g.levels.forced_song = static_cast<int>(index);
+        g.levels.forced_level = g.options.difficulty;
+    }
     w.start("running_variabel");
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/game_state.hpp"
 #include "game/core/player_songs.hpp"
 #include "game/core/run_figures.hpp"
+#include "game/core/song_levels.hpp"
 #include "runtime/engine/world.hpp"
 
 namespace game {
@@ -32,7 +33,8 @@ struct Options {
     std::string start_room;      // after the boot, go here instead of `menu` (state loaded first)
     std::vector<std::string> song_dirs;  // folders searched for song folders (--songs), to any depth
     std::string song_dir;        // a song folder to play at once after the boot (--song)
-    int difficulty = -1;         // 0 easy .. 3 expert for --song; -1: the hardest the chart has
+    int difficulty = -1;         // 0 easy .. 3 expert for --song, or for --room of one of the five songs;
+                                 // -1: the hardest the chart has, or the song's chosen level
     std::optional<bool> timed;   // --style: timed (true) or classic for this run, whatever play.ini says
     int note_speed = 0;          // --note-speed for this run; 0: the setting's
 };
@@ -49,6 +51,7 @@ struct Game {
     RunFigures figures;  // of the song being played or just ended
     // The timed judge of the song being played in the timed style (null in classic play).
     std::shared_ptr<timed::Run> timed_run;
+    SongLevels levels;   // the level each of the five songs is played at, and what its run needs
     // The song folders' library, set by its registration before the rooms are defined.
     std::unique_ptr<PlayerSongs> player_songs;
     PlayerSongs& songs() const {

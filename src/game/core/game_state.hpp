@@ -32,6 +32,12 @@ struct SongRow {
     double unlocked = 1;     // 1 when it can be played, as its unlock file says (laguhalvik ..)
     double strict_best = 0;  // the best of strict runs (strict_best.ini); no global
     double timed_best = 0;   // the best of timed runs (timed_best.ini; a song folder's in its own file); no global
+    // The five songs' levels (levels::Level), none of them a global: the level chosen on the song
+    // list (play.ini; -1 for the song's default level), and the bests of the levels other than the
+    // default, whose bests are the three above (level_best.ini; strict and timed runs' in
+    // strict_best.ini and timed_best.ini).
+    int level = -1;
+    std::array<double, 4> level_best{}, level_strict_best{}, level_timed_best{};
 };
 
 struct GameState {

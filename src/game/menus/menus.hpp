@@ -48,7 +48,12 @@ void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1
 // Draws an instance's sprite as much as its row shows.
 void draw_in_row(rt::Frame& f, rt::Instance& self);
 
-// How many filled stars a best score earns on one of the five playable songs (index in song_table).
+// How many filled stars a best score earns on one of the five playable songs (index in song_table),
+// at its default level.
 int stars_for(size_t song_index, double best_score);
+// The filled stars a song's row shows: its best at the level chosen, against that level's bounds.
+int shown_stars(rt::World& w, Game& g, size_t row);
+// Lays a row's filled stars afresh (a level was chosen).
+void lay_filled_stars(rt::Frame& f, Game& g, size_t row);
 
 }  // namespace game::menus

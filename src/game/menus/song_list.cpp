@@ -1,6 +1,8 @@
 // The song list: a button (or, while the song is locked, a lock) beside each song's title and best
 // score, over a backdrop that stays still while a finger drags the list.
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -49,6 +51,55 @@ double plate_bottom(const SongEntry& song) { return song.list_best_y + menu_layo
 
 // A button mostly gone under the heading no longer takes taps: the player cannot see it.
 constexpr double tappable_visibility = 0.5;
+
+// The level tabs: four small tabs on the best-score line, between its text and the PLAY button.
+constexpr double level_tab_x0 = 296, level_tab_w = 40, level_tab_h = 24, level_tab_dy = 1;
+constexpr std::array<const char*, levels::count> level_tab_labels = {"EASY", "MED", "HARD", "EXP"};
+const int level_chosen_colour = rt::make_colour(90, 60, 170);  // as the imported rows' tabs
+const int level_choice_colour = rt::make_colour(150, 140, 190);
+constexpr double tab_tap_slop_px = 12;
+
+double level_tab_top(const SongEntry& song) { return song.list_best_y + level_tab_dy; }
+
+void draw_level_tabs(rt::Renderer& d, const Game& g, size_t row, double alpha) {
+    const double top = level_tab_top(song_table[row]);
+    const int chosen = level_played(g, row);
+    d.set_font("font_level");
+    d.set_halign(rt::HAlign::center);
+    for (int k = 0; k < levels::count; ++k) {
+        const double x = level_tab_x0 + level_tab_w * k;
+        const bool on = k == chosen;
+        d.set_colour(on ? level_chosen_colour : level_choice_colour);
+        d.set_alpha(alpha);
+        d.draw_rectangle(x + 1, top, x + level_tab_w - 2, top + level_tab_h, !on);
+        d.set_colour(on ? rt::colour_white : level_chosen_colour);
+        d.draw_text(x + level_tab_w / 2 - 0.5, top + 5, level_tab_labels[static_cast<size_t>(k)]);
+    }
+    d.set_halign(rt::HAlign::left);
+}
+
+// A tap on a row's level tab (room point x, y): that level becomes the song's, kept in play.ini.
+bool tap_level_tab(rt::Frame& f, Game& g, double x, double y) {
+    for (size_t row = 0; row < playable_songs; ++row) {
+        const double top = level_tab_top(song_table[row]);
+        if (y < top - 4 || y > top + level_tab_h + 4 || x < level_tab_x0 || x >= level_tab_x0 + levels::count * level_tab_w)
+            continue;
+        if (row_visibility(f, top) < 0.5) return false;  // mostly gone under the heading
+        const int level = static_cast<int>((x - level_tab_x0) / level_tab_w);
+        if (level == level_played(g, row)) return true;
+        choose_level(f, g, row, level);
+        play_sound(f, "button_sound");
+        lay_filled_stars(f, g, row);
+        return true;
+    }
+    return false;
+}
+
+// A press and its release within a few pixels, the list not moved between: a tap.
+struct TabPress {
+    bool pressed = false;
+    double x = 0, y = 0, view_y = 0;
+};
 
 constexpr double fling_keep = 0.95;  // of the fling's speed, each frame
 constexpr double fling_stop = 0.5;
@@ -203,21 +254,37 @@ void register_song_list(rt::World& w, Game& g) {
                       d.set_alpha(1);
                   }});
 
-    // With strict mode on, the list shows the best of strict runs, which are kept apart.
+    // With strict mode on, the list shows the best of strict runs, which are kept apart. Each row's
+    // best is that of the level chosen on its tabs, drawn beside it.
+    auto press = std::make_shared<TabPress>();
     w.define({.name = "score_draw",
               .depth = text_depth,
+              .on_create = [press](rt::Frame&, rt::Instance&) { *press = TabPress{}; },
+              .on_step =
+                  [&g, press](rt::Frame& f, rt::Instance&) {
+                      const rt::World::Touch& t = f.touch(0);
+                      if (t.pressed) *press = {true, t.x, t.y, f.view().y};
+                      if (t.released && press->pressed) {
+                          press->pressed = false;
+                          if (std::abs(t.x - press->x) <= tab_tap_slop_px && std::abs(t.y - press->y) <= tab_tap_slop_px &&
+                              std::abs(f.view().y - press->view_y) <= tab_tap_slop_px)
+                              tap_level_tab(f, g, f.view().x + t.x, f.view().y + t.y);
+                      }
+                  },
               .draw =
-                  [&s, &g](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      d.set_font("font4");
-                      d.set_colour(best_score_colour);
-                      d.set_halign(rt::HAlign::left);
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
-                          d.set_alpha(row_visibility(f, song.list_best_y));
+                          const double a = row_visibility(f, song.list_best_y);
+                          d.set_font("font4");
+                          d.set_colour(best_score_colour);
+                          d.set_halign(rt::HAlign::left);
+                          d.set_alpha(a);
                           d.draw_text(title_x, song.list_best_y,
-                                      g.play.strict ? "Strict Best : " + rt::IniFile::format_real(s.row(song).strict_best)
-                                                    : "Best Score : " + rt::IniFile::format_real(s.row(song).best));
+                                      (g.play.strict ? "Strict Best : " : "Best Score : ") +
+                                          rt::IniFile::format_real(shown_best(g, i)));
+                          if (a > 0) draw_level_tabs(d, g, i, a);
                       }
                       d.set_alpha(1);
                   }});

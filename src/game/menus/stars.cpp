@@ -32,8 +32,22 @@ int stars_for(size_t song_index, double best_score) {
     return n;
 }
 
+int shown_stars(rt::World& w, Game& g, size_t row) {
+    const int level = level_played(g, row);
+    if (is_default_level(row, level)) return stars_for(row, shown_best(g, row));
+    return level_stars(shown_best(g, row), level_flawless(w, g.levels, row, level));
+}
+
+void lay_filled_stars(rt::Frame& f, Game& g, size_t row) {
+    const double y = song_table.at(row).list_star_y;
+    f.each("object270", [&](rt::Instance& star) {
+        if (star.y == y) f.destroy(star);
+    });
+    const int n = shown_stars(f, g, row);
+    for (int i = 0; i < n; ++i) f.create("object270", star_columns_x[static_cast<size_t>(i)], y);
+}
+
 void register_stars(rt::World& w, Game& g) {
-    GameState& s = g.state;
     w.define({.name = "object272", .depth = empty_star_depth, .sprite = "spr_star_empty", .image_speed = 0,
               .draw = draw_in_row});
     w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0,
@@ -51,11 +65,12 @@ void register_stars(rt::World& w, Game& g) {
     w.define({.name = "bintang_pusaka",
               .visible = false,
               .on_create =
-                  [&s, &g, full_star](rt::Frame& f, rt::Instance&) {
+                  [&g, full_star](rt::Frame& f, rt::Instance&) {
                       for (size_t row = 0; row < playable_songs; ++row) {
                           const SongEntry& song = song_table[row];
-                          // Strict mode's own best earns the stars while strict mode is on.
-                          int n = stars_for(row, g.play.strict ? s.row(song).strict_best : s.row(song).best);
+                          // Strict mode's own best earns the stars while strict mode is on; a level
+                          // other than the default, its own best against its own bounds.
+                          int n = shown_stars(f, g, row);
                           for (int i = 0; i < n; ++i)
                               f.create(full_star, star_columns_x[static_cast<size_t>(i)], song.list_star_y);
                       }

@@ -96,6 +96,7 @@ void read_saved_settings(rt::World& w, Game& g) {
     read_settings(w, g.state);
     read_play_options(w, g.play);
     read_strict_bests(w, g.state);
+    read_song_levels(w, g.state);
 }
 
 void register_settings_files(rt::World& w, Game& g) {

@@ -71,6 +71,15 @@ void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
     GameState& s = g.state;
     SongRow& row = s.row(song);
     const double score = row.score;
+    // A level other than the song's default keeps its own bests (classic, strict and timed runs'
+    // apart), and leaves the song's own as they were.
+    const size_t index = level_song_index(&song);
+    if (index < level_songs && g.levels.playing >= 0 && !is_default_level(index, g.levels.playing)) {
+        const BestKind kind = g.figures.timed ? BestKind::timed : g.figures.strict ? BestKind::strict : BestKind::classic;
+        const LevelBestStore r = store_level_best(f, s, index, g.levels.playing, kind, score);
+        if (r.stored) tell_store_result(g, r.result);
+        return;
+    }
     // Timed runs and strict runs keep their own bests and leave the song's own best as it was.
     if (g.figures.timed) {
         if (&song == &imported_song) {  // a song folder's timed best sits beside its classic one
