@@ -2,8 +2,10 @@
 // hit window and the lanes kept apart) and how they are drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
+#include "game/core/layout.hpp"
 #include "highway_support.hpp"
 
 namespace {
@@ -86,7 +88,7 @@ TEST(HighwayNotes, ANoteWokenLateIsDrawnFromItsFirstActiveFrame) {
     room.frame();
     ASSERT_TRUE(is_active(room, "obj_green"));
     for (const auto& d : room.fx->renderer->primitives)
-        if (d.texture == lane_table[0].lane_texture && d.transform.transform_point(0, 0, 0).x > 100) ++drawn;
+        if (d.texture == lane_table[0].gem_texture && d.transform.transform_point(0, 0, 0).x > 100) ++drawn;
     EXPECT_EQ(drawn, 1);
 }
 
@@ -223,51 +225,81 @@ TEST(HighwayNotes, ATabMeetsANoteForAboutAQuarterSecond) {
     }
 }
 
+// Within reach of the tabs a note's block is the tab's own block, with the lane's gem on it, and a
+// segment its strip over a wider ribbon; far ahead a note is drawn larger about the same spot.
 TEST(HighwayNotes, NotesDrawTheirBlockOrStrip) {
     SongRoom room;
     room.frame();
     room.lift_loading_screen();
-    room.only("object46").x = 3000;
-    for (int lane = 0; lane < 5; ++lane) {
-        const game::Lane& l = lane_table[static_cast<size_t>(lane)];
-        for (const char* kind : {l.normal_note, l.long_head, l.sustain}) {
-            rt::Instance& n = room.world().create(kind, 3000, lane_y(lane));
-            room.frame();
-            std::vector<rt::gfx::PrimitiveDraw> mine;
-            for (const auto& d : room.fx->renderer->primitives)
-                if (d.transform.transform_point(0, 0, 0).x > 2900) mine.push_back(d);
-            ASSERT_EQ(mine.size(), 1u) << kind;
-            const auto& d = mine[0];
-            EXPECT_EQ(d.colour, rt::colour_white) << kind;
-            EXPECT_DOUBLE_EQ(d.alpha, 1) << kind;
-            auto a = d.transform.transform_point(d.x1, d.y1, d.z1);
-            auto b = d.transform.transform_point(d.x2, d.y2, d.z2);
-            if (std::string(kind) == l.sustain) {
-                EXPECT_EQ(d.kind, rt::gfx::Primitive::floor);
-                EXPECT_EQ(d.texture, l.sustain_texture);
-                EXPECT_NEAR(a.x, n.x + 15, 1e-9);
-                EXPECT_NEAR(b.x, n.x - 4.9, 1e-9);
-                EXPECT_NEAR(a.y, n.y + l.sustain_from, 1e-9);
-                EXPECT_NEAR(b.y, n.y + l.sustain_to, 1e-9);
-                EXPECT_NEAR(a.z, 0.45, 1e-9);
-                EXPECT_NEAR(b.z, 0, 1e-9);
-                // The strip leaves the drawing colour as it found it.
-                room.fx->renderer->set_colour(rt::make_colour(1, 2, 3));
-                room.fx->renderer->set_alpha(0.25);
-                room.world().kind_def(n.kind).draw(room.world(), n);
-                EXPECT_EQ(room.fx->renderer->colour(), rt::make_colour(1, 2, 3)) << kind;
-                EXPECT_DOUBLE_EQ(room.fx->renderer->alpha(), 0.25) << kind;
-            } else {
-                EXPECT_EQ(d.kind, rt::gfx::Primitive::box);
-                EXPECT_EQ(d.texture, l.lane_texture);
-                EXPECT_NEAR(a.x, n.x - 1.5, 1e-9);
-                EXPECT_NEAR(b.x, n.x + 0.5, 1e-9);
-                EXPECT_NEAR(a.y, n.y - 2.5, 1e-9);
-                EXPECT_NEAR(b.y, n.y + 2.5, 1e-9);
-                EXPECT_NEAR(a.z, 1.45, 1e-9);
-                EXPECT_NEAR(b.z, 0, 1e-9);
+    const double tabs_x = room.tab(0).x;
+    room.only("object46").x = tabs_x + 500;
+    struct Place {
+        const char* what;
+        double ahead_of_tabs;
+        bool grown;
+    };
+    for (const Place& at : {Place{"at the tabs", 20, false}, Place{"near the horizon", 400, true}}) {
+        for (int lane = 0; lane < 5; ++lane) {
+            const game::Lane& l = lane_table[static_cast<size_t>(lane)];
+            for (const char* kind : {l.normal_note, l.long_head, l.sustain}) {
+                SCOPED_TRACE(std::string(kind) + " " + at.what);
+                const double x = tabs_x + at.ahead_of_tabs;
+                rt::Instance& n = room.world().create(kind, x, lane_y(lane));
+                room.frame();
+                std::vector<rt::gfx::PrimitiveDraw> mine;
+                for (const auto& d : room.fx->renderer->primitives)
+                    if (d.texture == l.gem_texture || d.texture == l.sustain_texture || d.texture == game::ribbon_texture)
+                        if (std::fabs(d.transform.transform_point(0, 0, 0).x - x) < 6) mine.push_back(d);
+                const bool strip = std::string(kind) == l.sustain;
+                ASSERT_EQ(mine.size(), strip ? 2u : 1u);
+                const auto& d = mine.back();
+                EXPECT_EQ(d.colour, rt::colour_white);
+                EXPECT_DOUBLE_EQ(d.alpha, 1);
+                auto a = d.transform.transform_point(d.x1, d.y1, d.z1);
+                auto b = d.transform.transform_point(d.x2, d.y2, d.z2);
+                if (strip) {
+                    EXPECT_EQ(mine[0].texture, game::ribbon_texture);
+                    EXPECT_EQ(mine[0].blend, rt::Blend::additive);
+                    auto ra = mine[0].transform.transform_point(mine[0].x1, mine[0].y1, mine[0].z1);
+                    auto rb = mine[0].transform.transform_point(mine[0].x2, mine[0].y2, mine[0].z2);
+                    EXPECT_GT(std::fabs(rb.y - ra.y), 3 * std::fabs(l.sustain_to - l.sustain_from)) << "the ribbon is wide";
+                    EXPECT_EQ(d.kind, rt::gfx::Primitive::floor);
+                    EXPECT_EQ(d.texture, l.sustain_texture);
+                    EXPECT_NEAR(a.x, n.x + 15, 1e-9);
+                    EXPECT_NEAR(b.x, n.x - 4.9, 1e-9);
+                    EXPECT_NEAR(a.y, n.y + l.sustain_from, 1e-9);
+                    EXPECT_NEAR(b.y, n.y + l.sustain_to, 1e-9);
+                    EXPECT_NEAR(a.z, 0.45, 1e-9);
+                    EXPECT_NEAR(b.z, 0, 1e-9);
+                    // The strip and its ribbon leave the drawing colour and blending as they found them.
+                    room.fx->renderer->set_colour(rt::make_colour(1, 2, 3));
+                    room.fx->renderer->set_alpha(0.25);
+                    room.world().kind_def(n.kind).draw(room.world(), n);
+                    EXPECT_EQ(room.fx->renderer->colour(), rt::make_colour(1, 2, 3));
+                    EXPECT_DOUBLE_EQ(room.fx->renderer->alpha(), 0.25);
+                    EXPECT_EQ(room.fx->renderer->primitives.back().blend, rt::Blend::normal);
+                } else {
+                    EXPECT_EQ(d.kind, rt::gfx::Primitive::box);
+                    EXPECT_EQ(d.texture, l.gem_texture);
+                    const double cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+                    EXPECT_NEAR(cx, n.x - 0.5, 1e-9) << "centred where the block stands";
+                    EXPECT_NEAR(cy, n.y, 1e-9);
+                    EXPECT_NEAR(std::min(a.z, b.z), 0, 1e-9);
+                    if (at.grown) {
+                        EXPECT_GT(std::fabs(b.x - a.x), 3.5);
+                        EXPECT_GT(std::fabs(a.z - b.z), 2.5);
+                        EXPECT_LT(std::fabs(b.y - a.y), layout::lane_spacing) << "never wider than its lane";
+                    } else {
+                        EXPECT_NEAR(a.x, n.x - 1.5, 1e-9);
+                        EXPECT_NEAR(b.x, n.x + 0.5, 1e-9);
+                        EXPECT_NEAR(a.y, n.y - 2.5, 1e-9);
+                        EXPECT_NEAR(b.y, n.y + 2.5, 1e-9);
+                        EXPECT_NEAR(a.z, 1.45, 1e-9);
+                        EXPECT_NEAR(b.z, 0, 1e-9);
+                    }
+                }
+                room.world().destroy(n);
             }
-            room.world().destroy(n);
         }
     }
 }

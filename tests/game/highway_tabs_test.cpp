@@ -222,8 +222,8 @@ TEST(HighwayTabs, EachFormDrawsItsTwoBoxes) {
         ASSERT_EQ(boxes.size(), 2u) << l.colour;
         expect_box(boxes[0], {t.x - 1.5, t.y - 2.5, 0, t.x + 0.5, t.y + 2.5, 0.45, game::tab_base_texture},
                    std::string(l.colour) + " pressed base");
-        expect_box(boxes[1], {t.x - 1.8, t.y - 2.7, 0, t.x + 1.2, t.y + 2.7, 0.45, l.lane_texture},
-                   std::string(l.colour) + " pressed plate");
+        expect_box(boxes[1], {t.x - 1.8, t.y - 2.7, 0, t.x + 1.2, t.y + 2.7, 0.45, l.lit_texture},
+                   std::string(l.colour) + " pressed plate, its fret lit");
     }
     EXPECT_EQ(room.tab_form(4), "obj_tab_orange3");
 }

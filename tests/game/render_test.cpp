@@ -40,11 +40,13 @@ struct Picture {
 };
 
 // Renders frame `frame` of `room`, or skips when this machine can make no GL context.
-Picture render(const std::string& room, long frame, const scenario::TempFolder& dir) {
+Picture render(const std::string& room, long frame, const scenario::TempFolder& dir,
+               std::vector<std::string> more = {}) {
     const std::string png = dir.path() + "/frame.png";
-    scenario::Outcome out = scenario::run_binary_args(
-        {"--headless", "--storage", dir.path(), "--room", room, "--frames", std::to_string(frame + 1),
-         "--screenshot", std::to_string(frame) + ":" + png});
+    std::vector<std::string> args = {"--headless", "--storage", dir.path(), "--room", room, "--frames",
+                                     std::to_string(frame + 1), "--screenshot", std::to_string(frame) + ":" + png};
+    args.insert(args.end(), more.begin(), more.end());
+    scenario::Outcome out = scenario::run_binary_args(args);
     Picture p;
     if (out.exit_code != 0) {
         ADD_FAILURE() << out.errors;
@@ -153,6 +155,56 @@ char read_digit(const Picture& p, const Font& font, double pen_x, double pen_y) 
 
 // The score plate, read digit by digit against the font's own glyphs, says what the game's score
 // is at that frame: autoplay in MUSIC 3, at frames whose scores have different digits.
+// A note just above its tab must not read as a second tab: the tab is a ring around a dark socket,
+// the note a filled gem. A yellow note 12 units ahead of the yellow tab (the lane that stands
+// upright on the screen), found as what differs from the same frame without it.
+TEST(Render, ANoteAndItsLanesTabDifferInShape) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    auto chart_with_yellow_at = [&](const std::string& name, double x) {
+        const std::string path = dir.path() + "/" + name;
+        std::ofstream(path) << "[instance_0]\nname=obj_yellow\nX=" << x << "\nY=480\n";
+        return path;
+    };
+    // The highway runs from frame 320: at frame 330 the tabs stand at x -232.
+    const Picture with = render("room_halvik", 330, dir, {"--chart", chart_with_yellow_at("near.ini", -220)});
+    const Picture without = render("room_halvik", 330, dir, {"--chart", chart_with_yellow_at("far.ini", 5000)});
+    ASSERT_TRUE(with.px && without.px) << "no picture";
+    auto lum = [](const Picture& p, int x, int y) {
+        const unsigned char* px = p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x);
+        return (px[0] + px[1] + px[2]) / 3.0;
+    };
+    int left = 640, right = 0, top = 960, bottom = 0;
+    for (int y = 400; y < 800; ++y)
+        for (int x = 200; x < 440; ++x)
+            if (std::fabs(lum(with, x, y) - lum(without, x, y)) > 20) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right - left, 30) << "the note is on the screen";
+    ASSERT_LT(bottom, 690) << "and clear of the tab";
+    // The share of dark pixels (and the mean light) inside a box, its rim left out.
+    struct Inside {
+        double dark_share, mean;
+    };
+    auto inside = [&](const Picture& p, int x0, int x1, int y0, int y1) {
+        int dark = 0, n = 0;
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                const double l = lum(p, x, y);
+                dark += l < 60;
+                sum += l;
+            }
+        return Inside{double(dark) / n, sum / n};
+    };
+    const Inside note = inside(with, left + 8, right - 8, top + 4, bottom - 4);
+    const Inside tab = inside(without, 295, 345, 703, 728);  // the yellow tab's middle (x 320, y 716)
+    EXPECT_LT(note.dark_share, 0.2) << "a gem is filled";
+    EXPECT_GT(tab.dark_share, 0.35) << "a fret's middle is its dark socket";
+    EXPECT_GT(note.mean, tab.mean + 40);
+}
+
 TEST(Render, TheScorePlateShowsItsDigits) {
     scenario::TempFolder dir;
     if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;

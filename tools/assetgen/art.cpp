@@ -76,28 +76,107 @@ void button_face(Image& im, float cx, float cy, float hw, float hh, float r, Col
 
 // ---- textures -----------------------------------------------------------------------------------
 
-Image gem(Col c) {
+// A note: a rounded, faceted gem of the lane's colour with a light rim and a dark shadow around
+// it, clear beyond. Every face of the note's block shows it (the top face turned a quarter), so it
+// is shaded about its middle, not from above: the front face gives the gem's body, the top its
+// crown, and the two read as one stone.
+Image note_gem(Col c) {
     const int n = 128;
     Image im(n, n);
     const float m = n / 2.0f;
-    // body: a bevelled block, bright in the middle, darker rims
-    fill(im, [](float, float) { return -1.0f; }, [&](float x, float y) {
-        const float ex = std::min(x, n - x), ey = std::min(y, n - y), e = std::min(ex, ey);
-        const float bevel = std::clamp(e / 16.0f, 0.0f, 1.0f);
-        const float vert = y / n;
-        Col base = mix(lighten(c, 0.25f), darken(c, 0.35f), vert);
-        base = mix(darken(c, 0.55f), base, 0.35f + 0.65f * bevel);
-        return base;
+    auto outline = [=](float x, float y) { return sd_round_rect(x, y, m, m, 54, 52, 30); };
+    glow(im, outline, darken(c, 0.85f), 7, 0.9f);  // the shadow it casts about itself
+    fill(im, outline, [=](float x, float y) {
+        const float r = std::clamp(-outline(x, y) / 40.0f, 0.0f, 1.0f);  // 0 at the edge, 1 inside
+        return mix(darken(c, 0.45f), lighten(c, 0.4f), std::sqrt(r));
     });
-    // a thin bright line along the bevel
-    fill(im, [&](float x, float y) {
-        const float e = std::min(std::min(x, n - x), std::min(y, n - y));
-        return std::fabs(e - 14.0f) - 0.9f;
-    }, [&](float, float) { return with_alpha(lighten(c, 0.6f), 0.7f); });
-    // the gloss over the upper half and a specular spot
-    fill(im, [&](float x, float y) { return sd_ellipse(x, y, m, n * 0.32f, n * 0.36f, n * 0.17f); },
-         [&](float, float y) { return with_alpha(white, 0.45f * std::clamp(1.0f - (y - n * 0.15f) / (n * 0.34f), 0.0f, 1.0f)); });
-    glow(im, [&](float x, float y) { return sd_circle(x, y, n * 0.34f, n * 0.27f, 5); }, white, 8, 0.9f);
+    // the table facet and the lines to its corners
+    auto table = [=](float x, float y) { return sd_round_rect(x, y, m, m, 28, 24, 10); };
+    fill(im, table, [=](float x, float y) {
+        const float r = std::hypot(x - m, y - m) / 40.0f;
+        return with_alpha(mix(lighten(c, 0.7f), lighten(c, 0.25f), std::clamp(r, 0.0f, 1.0f)), 0.9f);
+    });
+    fill_col(im, [=](float x, float y) { return std::fabs(table(x, y)) - 1.1f; }, with_alpha(lighten(c, 0.85f), 0.85f));
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+            fill_col(im, [=](float x, float y) { return sd_segment(x, y, m + sx * 24, m + sy * 20, m + sx * 44, m + sy * 40, 0.9f); },
+                     with_alpha(lighten(c, 0.6f), 0.55f));
+    // the light rim
+    fill_col(im, [=](float x, float y) { return std::fabs(outline(x, y) + 2.5f) - 2.2f; }, with_alpha(lighten(c, 0.8f), 0.95f));
+    // a specular glint
+    glow(im, [=](float x, float y) { return sd_ellipse(x, y, m - 14, m - 12, 9, 5); }, white, 6, 1.0f);
+    return im;
+}
+
+// A released tab: a ring fret, a dark socket inside a ring of the lane's colour and a chrome rim,
+// so that it never reads as a note.
+Image ring_fret(Col c) {
+    const int n = 128;
+    Image im(n, n);
+    const float m = n / 2.0f;
+    fill(im, [](float, float) { return -1.0f; }, [=](float x, float y) {
+        const float d = std::hypot((x - m) / m, (y - m) / m);
+        return mix(mix(c, rgb(0x05040c), 0.72f), rgb(0x05040c), std::clamp(d, 0.0f, 1.0f));
+    });
+    auto ring = [=](float x, float y) { return std::fabs(sd_round_rect(x, y, m, m, 50, 50, 30)) - 9.0f; };
+    glow(im, ring, c, 8, 0.8f);
+    fill(im, ring, [=](float, float y) { return mix(lighten(c, 0.3f), darken(c, 0.25f), y / n); });
+    fill_col(im, [=](float x, float y) { return std::fabs(sd_round_rect(x, y, m, m, 50, 50, 30) + 6.0f) - 1.2f; },
+             with_alpha(lighten(c, 0.7f), 0.9f));
+    // chrome outer rim
+    fill_col(im, [=](float x, float y) {
+        const float e = std::min(std::min(x + 0.5f, n - x - 0.5f), std::min(y + 0.5f, n - y - 0.5f));
+        return e - 4.0f;
+    }, rgb(0x9aa2bc));
+    return im;
+}
+
+// A pressed tab's fret: the ring lit, its socket glowing white-hot in the lane's colour.
+Image lit_fret(Col c) {
+    const int n = 128;
+    Image im(n, n);
+    const float m = n / 2.0f;
+    fill(im, [](float, float) { return -1.0f; }, [=](float x, float y) {
+        const float d = std::hypot((x - m) / m, (y - m) / m);
+        return mix(mix(white, lighten(c, 0.3f), std::clamp(d * 1.4f, 0.0f, 1.0f)), c, std::clamp(d - 0.4f, 0.0f, 1.0f));
+    });
+    auto ring = [=](float x, float y) { return std::fabs(sd_round_rect(x, y, m, m, 50, 50, 30)) - 9.0f; };
+    fill(im, ring, [=](float, float) { return lighten(c, 0.55f); });
+    fill_col(im, [=](float x, float y) {
+        const float e = std::min(std::min(x + 0.5f, n - x - 0.5f), std::min(y + 0.5f, n - y - 0.5f));
+        return e - 4.0f;
+    }, lighten(c, 0.7f));
+    return im;
+}
+
+// The long notes' ribbon: white, tinted with the lane's colour when drawn; bright along its middle
+// and fading to nothing at its edges across (the image's y), even along its length.
+Image ribbon() {
+    const int n = 64;
+    Image im(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::fabs((y + 0.5f) / n - 0.5f) * 2;
+            const float a = std::clamp(1.1f * std::exp(-d * d * 2.2f) + 0.5f * std::exp(-d * d * 30.0f) - 0.06f, 0.0f, 1.0f);
+            im.blend(x, y, mix(white, rgb(0xfff8e8), d), a);
+        }
+    return im;
+}
+
+// The lanes' lines, each in its colour with a soft glow, laid additively over the far board; even
+// along the highway so that it never shimmers however small it is drawn. Rows as the fret board's.
+Image far_lanes() {
+    const int n = 128;
+    Image im(n, n);
+    const double y_top = layout::floor_y - 22.5, width = 41.0;
+    for (int k = 0; k < 5; ++k) {
+        const float r = static_cast<float>((layout::lane_y[k] - y_top) / width * n);
+        for (int y = 0; y < n; ++y) {
+            const float d = std::fabs(y + 0.5f - r);
+            const float a = std::clamp(std::exp(-d * d / 10.0f) + 0.35f * std::exp(-d * d / 90.0f), 0.0f, 1.0f);
+            for (int x = 0; x < n; ++x) im.blend(x, y, lighten(lane_col[k], 0.25f), a);
+        }
+    }
     return im;
 }
 
@@ -684,6 +763,12 @@ void title(Image& im, const char* text, float cx, float cy, float px) {
 
 // The loading screen's picture and the HUD's frame: dark bands at the top and bottom and a vignette
 // at the sides; the centre, where the highway is, stays clear.
+// A small caption whose left edge is at x, its capitals' middle at cy.
+void caption_left(Image& im, const std::string& text, float x, float cy, float px, Col c) {
+    TextMask t = text_mask(bold, text, px, 1.0f, 4);
+    label(im, text, x + t.width / 2.0f, cy, px, c, darken(c, 0.25f), night, 2, 0.5f);
+}
+
 Image tesyu() {
     constexpr float side_clear = 0.88f;  // of the half width
     Image im(640, 960);
@@ -700,6 +785,10 @@ Image tesyu() {
         glow(im, [=](float x, float py) { return std::max(std::fabs(py - y) - 0.8f, std::fabs(x - 320) - 300); }, cyan, 8, 0.6f);
         fill_col(im, [=](float x, float py) { return std::max(std::fabs(py - y) - 0.8f, std::fabs(x - 320) - 300); }, with_alpha(lighten(cyan, 0.4f), 0.7f));
     }
+    // The counters' captions, just above the misses (display y 400) and the hits (y 600) that the
+    // HUD draws, in the frame's left band, clear of the highway.
+    caption_left(im, "MISSES", 21, 388, 13, rgb(0xff9ab0));
+    caption_left(im, "HITS", 21, 588, 13, rgb(0x9af0c0));
     // corner ornaments
     for (int side = 0; side < 2; ++side) {
         const float x0 = side ? 640 - 24 : 24, dir = side ? -1 : 1;
@@ -797,7 +886,9 @@ std::vector<Job> art_jobs(const std::string& root) {
     jobs.push_back({"textures", 1.2, [root] {
                         const int lane_texture[5] = {8, 6, 4, 2, 0};  // green, red, yellow, blue, orange
                         for (int k = 0; k < 5; ++k) {
-                            save(root + "/textures/" + std::to_string(lane_texture[k]) + ".png", gem(lane_col[k]));
+                            save(root + "/textures/" + std::to_string(lane_texture[k]) + ".png", ring_fret(lane_col[k]));
+                            save(root + "/textures/" + std::to_string(16 + k) + ".png", note_gem(lane_col[k]));
+                            save(root + "/textures/" + std::to_string(21 + k) + ".png", lit_fret(lane_col[k]));
                             save(root + "/textures/" + std::to_string(lane_texture[k] + 1) + ".png", sustain(lane_col[k]));
                         }
                         save(root + "/textures/10.png", tab_base());
@@ -805,6 +896,8 @@ std::vector<Job> art_jobs(const std::string& root) {
                         save(root + "/textures/12.png", soft_glow());
                         save(root + "/textures/13.png", chrome_rail());
                         save(root + "/textures/14.png", floor_tile());
+                        save(root + "/textures/15.png", ribbon());
+                        save(root + "/textures/26.png", far_lanes());
                     }});
     // The manifest the game reads its sprites' sub-images, origins and collision boxes from.
     jobs.push_back({"sprite manifest", 0.1, [root] { out::write_file(root + "/sprites.ini", sprite_manifest()); }});

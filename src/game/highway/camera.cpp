@@ -1,4 +1,5 @@
 // The camera obj_player, the floor obj_lantai and the scroll controller diujung_jalan2.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,11 +55,31 @@ void camera_draw(rt::Frame& f, rt::Instance& self) {
     d.set_colour(rt::colour_white);
 }
 
-void floor_draw(rt::Frame& f, rt::Instance& self) {
+// The far part of the board, ahead of the camera by these distances, gets its lanes' glow laid
+// over it, stronger toward the horizon: there the floor's texture shrinks to a dark blur, and the
+// lanes' lines lead the eye to where the notes come from. Only a few pixels of the screen, near the
+// horizon, so it costs little to draw.
+struct FarGlow {
+    double from, to, alpha;
+};
+constexpr FarGlow far_glow[] = {{130, 230, 0.22}, {230, 380, 0.4}, {380, 4000, 0.6}};
+
+void floor_draw(rt::Frame& f, rt::Instance& self, const rt::KindRef& camera_kind) {
     rt::Renderer& d = f.gfx();
     const double room_width = f.room().width;
     d.transform_identity();
     d.draw_floor(self.x + 12.5, self.y + 18.5, -1, room_width, self.y - 22.5, 0, floor_texture, room_width / 50, 1);
+    const rt::Instance* camera = f.first(camera_kind);
+    if (!camera) return;
+    d.set_blend(rt::Blend::additive);
+    for (const FarGlow& g : far_glow) {
+        const double x1 = std::max(camera->x + g.from, self.x + 12.5), x2 = std::min(camera->x + g.to, room_width);
+        if (x2 <= x1) continue;
+        d.set_alpha(g.alpha);
+        d.draw_floor(x1, self.y - 22.5, 0.02, x2, self.y + 18.5, 0.02, far_lanes_texture, 1, 1);
+    }
+    d.set_blend(rt::Blend::normal);
+    d.set_alpha(1);
 }
 
 // Everything the scroll controller drives, in the order it sets their speeds. The flash forms
@@ -90,7 +111,9 @@ void register_camera_and_floor(rt::World& w, Game& g) {
     w.define({.name = "obj_lantai",
               .depth = depths::floor,
               .on_step = [](rt::Frame&, rt::Instance& self) { self.hspeed = 0; },
-              .draw = floor_draw});
+              .draw = [camera = w.kind_ref("obj_player")](rt::Frame& f, rt::Instance& self) {
+                  floor_draw(f, self, camera);
+              }});
 
     // Speeds are set again every frame, so a tab that changes form keeps moving without a gap and
     // a pause stops everything on the next step, with nothing to catch up afterwards.

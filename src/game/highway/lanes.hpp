@@ -18,34 +18,41 @@ struct Lane {
     const char* normal_note;  // note kinds
     const char* long_head;
     const char* sustain;
-    int lane_texture;         // colours the tab and the lane's notes
+    int lane_texture;         // the released tab: a ring fret of the lane's colour
     int sustain_texture;
     double sustain_from, sustain_to;  // the sustain strip across the lane, relative to its y
     int clearing_key;
     bool clears_while_held;   // true: every frame the key is down; false: once, on the press
     // The released tab's coloured block across the lane (green and red are a touch narrower).
     double released_top, released_bottom;
+    // The notes' gem, unlike the tab's ring so that a note just above its tab never reads as a
+    // second tab; and the pressed tab's lit fret.
+    int gem_texture, lit_texture;
 };
 
 // Screen order, left to right.
 // clang-format off
 inline constexpr std::array<Lane, 5> lane_table = {{
     {"green",  "hijau",  rt::key::A, "hijau",   "obj_tab_green",  "obj_tab_green2",  "obj_tab_green3",
-     "obj_green",  "hijau_panjang",  "garis_hijau",  8, 9, -0.3, 0.6, rt::key::Q, true,  -2.4, 2.45},
+     "obj_green",  "hijau_panjang",  "garis_hijau",  8, 9, -0.3, 0.6, rt::key::Q, true,  -2.4, 2.45, 16, 21},
     {"red",    "merah",  rt::key::S, "merahhh", "obj_tab_red",    "obj_tab_red2",    "obj_tab_red3",
-     "obj_red",    "merah_panjang",  "garis_merah",  6, 7, -0.3, 0.5, rt::key::W, true,  -2.4, 2.5},
+     "obj_red",    "merah_panjang",  "garis_merah",  6, 7, -0.3, 0.5, rt::key::W, true,  -2.4, 2.5, 17, 22},
     {"yellow", "kuning", rt::key::D, "kuning",  "obj_tab_yellow", "obj_tab_yellow2", "obj_tab_yellow3",
-     "obj_yellow", "kuning_panjang", "garis_kuning", 4, 5, -0.4, 0.4, rt::key::E, false, -2.5, 2.5},
+     "obj_yellow", "kuning_panjang", "garis_kuning", 4, 5, -0.4, 0.4, rt::key::E, false, -2.5, 2.5, 18, 23},
     {"blue",   "biru",   rt::key::F, "biru",    "obj_tab_blue",   "obj_tab_blue2",   "obj_tab_blue3",
-     "obj_blue",   "biru_panjang",   "garis_biru",   2, 3, -0.6, 0.2, rt::key::R, false, -2.5, 2.5},
+     "obj_blue",   "biru_panjang",   "garis_biru",   2, 3, -0.6, 0.2, rt::key::R, false, -2.5, 2.5, 19, 24},
     {"orange", "orange", rt::key::G, "oranye",  "obj_tab_orange", "obj_tab_orange2", "obj_tab_orange3",
-     "obj_orange", "orange_panjang", "garis_orange", 0, 1, -0.6, 0.2, rt::key::T, false, -2.5, 2.5},
+     "obj_orange", "orange_panjang", "garis_orange", 0, 1, -0.6, 0.2, rt::key::T, false, -2.5, 2.5, 20, 25},
 }};
 // clang-format on
 
 // The tab base shared by every lane, and the fret-board floor.
 constexpr int tab_base_texture = 10;
 constexpr int floor_texture = 14;
+// A white glowing band, tinted with the lane's colour: the long notes' ribbon.
+constexpr int ribbon_texture = 15;
+// The five lanes' glow laid over the far part of the board, where the floor fades to a blur.
+constexpr int far_lanes_texture = 26;
 
 // The fifteen note kinds (normal notes, long-note heads, sustains, each in lane order), as the
 // loaders and loading controllers put them to sleep.

@@ -1,6 +1,8 @@
 // The fifteen note kinds (normal notes, long-note heads, sustain segments) and the activation
 // window object46 that keeps them asleep until the tabs come near.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "game/core/depths.hpp"
 #include "game/highway/highway.hpp"
@@ -32,34 +34,119 @@ double missed_note_alpha(rt::Frame& f, const rt::Instance& self, const rt::KindR
     constexpr double fade_from = 16, gone_at = 3.5;
     const rt::Instance* end_line = f.first(end_line_kind);
     if (!end_line) return 1;
-    return std::clamp((self.x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
+    const double left = std::clamp((self.x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
+    return left * left;
 }
 
-// A normal note and a long-note head: the same block as a released tab.
+// The lanes' neon colours, as the art paints them (green to orange).
+int lane_glow_colour(const Lane& lane) {
+    static constexpr int rgb[] = {0x2ee86a, 0xff3b4f, 0xffd92e, 0x2f8dff, 0xff8a1f};
+    const int c = rgb[&lane - lane_table.data()];
+    return rt::colour_rgb((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff);
+}
+
+// The tabs stand this far ahead of the end line.
+constexpr double tabs_ahead_of_end_line = 24;
+
+// How much larger a note is drawn the further it lies ahead of the tabs: not at all within reach
+// of them (where its block is what a tab meets), growing toward the horizon, where a note of its
+// true size would be a few pixels for most of the three seconds it can be seen.
+double far_growth(double ahead_of_tabs) {
+    constexpr double from = 40, full_at = 360;
+    const double k = std::clamp((ahead_of_tabs - from) / (full_at - from), 0.0, 1.0);
+    return k * k * (3 - 2 * k);
+}
+
+// A normal note and a long-note head: a gem on the block a released tab stands on. Far ahead it is
+// drawn taller and longer (never wider than its lane) about the same spot; once the tabs have
+// passed it, it sinks into the board as it fades.
 void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line) {
     rt::Renderer& d = f.gfx();
     const double alpha = missed_note_alpha(f, self, end_line);
     if (alpha <= 0) return;
+    const rt::Instance* line = f.first(end_line);
+    const double grow = line ? far_growth(self.x - line->x - tabs_ahead_of_end_line) : 0;
+    const double along = 1 + 2.0 * grow, up = 1 + 2.2 * grow, across = 1 + 0.08 * grow;
+    const double sink = (1 - alpha) * 3.0;
     enter_note_frame(d, self, 3);
     d.set_colour(rt::colour_white);
     d.set_alpha(alpha);
-    d.draw_box(1.5, -2.5, 1.45, 3.5, 2.5, 0, lane.lane_texture, 1, 1);
+    d.draw_box(2.5 - along, -2.5 * across, 1.45 * up - sink, 2.5 + along, 2.5 * across, -sink, lane.gem_texture, 1, 1);
     d.set_alpha(1);
 }
 
-// A sustain segment: a thin strip along the lane, slightly raised at its far end. It leaves the
-// drawing colour as it found it.
-void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line) {
+// Where a lane's long note stands against its tab in this drawing: the chain of sustain segments
+// that reaches the tab (each within a segment's reach of the next), and whether the lane is held.
+struct RibbonState {
+    long frame = -1;
+    double tab_x = 0;
+    bool held = false;
+    bool reaches_tab = false;
+    double chain_end_x = 0;
+};
+constexpr double segment_reach = 25;  // segments are laid 10 apart; a gap wider than this ends a note
+
+const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cache) {
+    const rt::Instance* tab = f.first(lane.released);
+    if (!tab) tab = f.first(lane.pressed);
+    if (!tab) tab = f.first(lane.flash);
+    const double tab_x = tab ? tab->x : 0;
+    if (cache.frame == f.frame_number() && cache.tab_x == tab_x) return cache;
+    cache = {.frame = f.frame_number(), .tab_x = tab_x, .held = f.first(lane.pressed) != nullptr};
+    if (!tab) return cache;
+    std::vector<double> xs;
+    f.each(lane.sustain, [&](rt::Instance& s) { xs.push_back(s.x); });
+    std::sort(xs.begin(), xs.end());
+    double at = tab_x - segment_reach;
+    for (double x : xs) {
+        if (x < tab_x - segment_reach) continue;
+        if (x - at > segment_reach) break;
+        at = x;
+        cache.reaches_tab = true;
+    }
+    cache.chain_end_x = at;
+    return cache;
+}
+
+// The long note's ribbon: a wide glowing band of the lane's colour under the strip, brighter while
+// the tab holds it, dim once it has been let go with the note still passing the tab.
+void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, double alpha, RibbonState& cache) {
+    const RibbonState& s = ribbon_state(f, lane, cache);
+    const bool at_tab = s.reaches_tab && self.x <= s.chain_end_x;
+    double strength = 0.55;
+    int colour = lane_glow_colour(lane);
+    if (at_tab && s.held) {
+        strength = 1;
+    } else if (at_tab) {
+        strength = 0.18;
+        colour = rt::make_colour(150, 150, 170);
+    }
+    rt::Renderer& d = f.gfx();
+    const double mid = (lane.sustain_from + lane.sustain_to) / 2;
+    d.set_blend(rt::Blend::additive);
+    d.set_colour(colour);
+    d.set_alpha(strength * alpha);
+    d.draw_floor(20, mid - 2.1, 0.05, 0.1, mid + 2.1, 0.05, ribbon_texture, 1, 1);
+    d.set_blend(rt::Blend::normal);
+}
+
+// A sustain segment: a thin strip along the lane, slightly raised at its far end, over its ribbon.
+// It leaves the drawing colour as it found it.
+void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line,
+                  RibbonState& ribbon) {
     rt::Renderer& d = f.gfx();
     const int colour = d.colour();
     const double alpha = d.alpha();
+    const double fade = missed_note_alpha(f, self, end_line);
     enter_note_frame(d, self, 5);
+    draw_ribbon(f, self, lane, fade, ribbon);
     d.set_colour(rt::colour_white);
-    d.set_alpha(missed_note_alpha(f, self, end_line));
+    d.set_alpha(fade);
     d.draw_floor(20, lane.sustain_from, 0.45, 0.1, lane.sustain_to, 0, lane.sustain_texture, 1, 1);
     d.set_colour(colour);
     d.set_alpha(alpha);
 }
+
 
 // A normal note lying on its lane's released tab goes away without scoring or counting a miss.
 void clear_if_on_released_tab(rt::Frame& f, rt::Instance& self, const Lane& lane) {
@@ -121,7 +208,9 @@ void register_notes(rt::World& w, Game& g) {
         w.define(std::move(head));
 
         rt::KindDef sustain = note_kind(lane.sustain, "spr_sustain", window);
-        sustain.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_sustain(f, self, *l, end_line); };
+        sustain.draw = [l, end_line, ribbon = std::make_shared<RibbonState>()](rt::Frame& f, rt::Instance& self) {
+            draw_sustain(f, self, *l, end_line, *ribbon);
+        };
         sustain.overlaps = scoring::sustain_overlaps(w, g, lane);
         w.define(std::move(sustain));
     }

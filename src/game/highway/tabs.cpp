@@ -34,12 +34,12 @@ void draw_released_tab(rt::Frame& f, const rt::Instance& self, const Lane& lane)
     plain_box(d, 1.2, -2.7, 0.45, 1.9, 2.7, 0, tab_base_texture);
 }
 
-// Pressed down flat: the base, covered by a longer and wider coloured plate.
+// Pressed down flat: the base, covered by a longer and wider plate, the fret lit up.
 void draw_pressed_tab(rt::Frame& f, const rt::Instance& self, const Lane& lane) {
     rt::Renderer& d = f.gfx();
     enter_tab_frame(d, self);
     plain_box(d, 1.5, -2.5, 0.45, 3.5, 2.5, 0, tab_base_texture);
-    plain_box(d, 1.2, -2.7, 0.45, 4.2, 2.7, 0, lane.lane_texture);
+    plain_box(d, 1.2, -2.7, 0.45, 4.2, 2.7, 0, lane.lit_texture);
 }
 
 void lane_pressed(rt::Frame& f, const Lane& lane) {
