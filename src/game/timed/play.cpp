@@ -85,13 +85,13 @@ void show(rt::Frame& f, Game& g, const Judgement& j) {
             counts.early_miss += 1;
         else
             counts.miss += 1;
-        set_miss_gain(f, s, scoring::miss_gain);
+        set_miss_gain(f, g, scoring::miss_gain);
         play_sound(f, "miss_note");
     } else {
         s.dapat += 1;
         s.combo = j.combo;
         add_active_score(s, j.points);
-        set_song_gain(f, s, scoring::full_gain);
+        set_song_gain(f, g, scoring::full_gain);
         g.figures.hit(*j.offset_ms, j.combo);
         (j.word == Word::perfect ? counts.perfect : j.word == Word::great ? counts.great : counts.good) += 1;
     }
