@@ -18,7 +18,8 @@ namespace {
 constexpr double word_y = 388;
 constexpr double side_y = 346;
 constexpr double combo_x = 50, multiplier_x = 590;
-constexpr double accuracy_x = 620, accuracy_y = 44;
+// The accuracy heads the left column of counters, clear of the meters at the top.
+constexpr double accuracy_x = 20, accuracy_y = 104;
 constexpr int word_frames = 18;  // how long a judgement stays up (0.6 s)
 
 constexpr int gold = rt::colour_rgb(0xff, 0xd2, 0x3c);
@@ -49,8 +50,8 @@ void draw_word(rt::Renderer& d, const Run& r, long frame) {
     if (r.last_side != 0) {
         // EARLY to the left of the word, LATE to its right, so that the side says it too.
         const bool early = r.last_side < 0;
-        d.draw_sprite(early ? "spr_word_early" : "spr_word_late", 0, early ? 320 - picture_width / 2 - 52 : 320 + picture_width / 2 + 52,
-                      word_y);
+        const double x = early ? 320 - picture_width / 2 - 52 : 320 + picture_width / 2 + 52;
+        d.draw_sprite(early ? "spr_word_early" : "spr_word_late", 0, x, word_y + 4);
     }
 }
 
@@ -72,10 +73,10 @@ void draw_side_numbers(rt::Renderer& d, const Run& r) {
 void draw_accuracy(rt::Renderer& d, const Run& r) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f%%", accuracy_percent(r));
-    d.set_halign(rt::HAlign::right);
+    d.set_halign(rt::HAlign::left);
     d.set_font("font_figures");
     d.set_colour(rt::colour_white);
-    d.draw_text(accuracy_x, accuracy_y - 16, "ACCURACY");
+    d.draw_text(accuracy_x, accuracy_y - 14, "ACCURACY");
     d.set_font("font8");
     d.draw_text(accuracy_x, accuracy_y, text);
 }
