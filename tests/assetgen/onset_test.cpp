@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,8 @@
 
 #include "chart.hpp"
 #include "chart_files.hpp"
+#include "chart_measure.hpp"
+#include "game/core/levels.hpp"
 #include "game/core/layout.hpp"
 #include "music.hpp"
 
@@ -25,40 +30,7 @@ namespace {
 
 const std::string data_dir = TAVLORIN_DATA_DIR;
 
-// Onset times in seconds: where the energy of the signal's changes (a first difference, which
-// weighs attacks and highs) jumps well above its level just before, picked at local peaks.
-std::vector<double> onsets(const std::vector<float>& mono, int rate) {
-    const int hop = rate / 1000;  // 1 ms
-    const int win = 4 * hop;
-    const size_t frames = mono.size() / hop;
-    std::vector<double> energy(frames, 0.0);
-    for (size_t k = 0; k < frames; ++k) {
-        double e = 0;
-        for (int i = 0; i < win; ++i) {
-            const size_t n = k * hop + i;
-            if (n == 0 || n >= mono.size()) continue;
-            const double d = mono[n] - mono[n - 1];
-            e += d * d;
-        }
-        energy[k] = e;
-    }
-    std::vector<double> rise(frames, 0.0);
-    for (size_t k = 12; k < frames; ++k) {
-        double past = 0;
-        for (size_t j = k - 12; j < k - 6; ++j) past += energy[j];
-        past /= 6;
-        rise[k] = std::log((energy[k] + 1e-9) / (past + 1e-9));
-    }
-    std::vector<double> out;
-    for (size_t k = 8; k + 8 < frames; ++k) {
-        if (rise[k] < 0.5) continue;  // energy up by at least 1.65 times
-        bool peak = true;
-        for (size_t j = k - 8; j <= k + 8 && peak; ++j)
-            if (j != k && (rise[j] > rise[k] || (rise[j] == rise[k] && j < k))) peak = false;
-        if (peak) out.push_back((k * hop) / double(rate));
-    }
-    return out;
-}
+using measure::onsets;
 
 struct Song {
     const char* label;
@@ -67,12 +39,12 @@ struct Song {
 };
 
 struct Result {
-    size_t notes = 0;
-    double median_ms = 0, p90_ms = 0;
-    double loud_rest_s = 0, loud_rest_at = 0;  // the longest rest of the chart while the music plays
-    double peak = 0, rms = 0;                  // of the decoded samples, every channel
+    std::array<measure::OnsetFit, levels::count> levels;  // each level's chart against the song
+    double peak = 0, rms = 0;                              // of the decoded samples, every channel
     std::string error;
 };
+
+const Song* songs_begin();
 
 Result check(const Song& s, const std::string& dir) {
     Result r;
@@ -99,52 +71,12 @@ Result check(const Song& s, const std::string& dir) {
     }
     std::free(pcm);
     const std::vector<double> found = onsets(mono, rate);
-    const chart_files::File f = chart_files::read(data_dir + "/" + s.chart);
-    std::vector<double> offs;
-    std::vector<std::pair<double, double>> played;  // each note from its head to its tail's end
-    for (const chart_files::Object& o : f.objects) {
-        const double t = layout::seconds_for_note_x(o.x);
-        if (o.name == "obj_pindah_room") continue;
-        if (o.name.rfind("garis_", 0) == 0) {  // a sustain segment: the note is held until here
-            if (!played.empty()) played.back().second = std::max(played.back().second, t);
-            continue;
-        }
-        played.push_back({t, t});
-        auto it = std::lower_bound(found.begin(), found.end(), t);
-        double best = 1e9;
-        if (it != found.end()) best = std::min(best, std::fabs(*it - t));
-        if (it != found.begin()) best = std::min(best, std::fabs(*std::prev(it) - t));
-        offs.push_back(best * 1000);
-
-    }
-    r.notes = offs.size();
-    if (offs.empty()) return r;
-    std::sort(offs.begin(), offs.end());
-    r.median_ms = offs[offs.size() / 2];
-    r.p90_ms = offs[offs.size() * 9 / 10];
-
-    // Rests of the chart while the music is above a quiet level (-40 dBFS over 100 ms).
-    std::sort(played.begin(), played.end());
-    auto loud = [&](double t) {
-        const size_t a = static_cast<size_t>(std::max(0.0, t - 0.05) * rate), b = static_cast<size_t>((t + 0.05) * rate);
-        double e = 0;
-        size_t n = 0;
-        for (size_t i = a; i < b && i < mono.size(); ++i, ++n) e += mono[i] * mono[i];
-        return n > 0 && std::sqrt(e / n) > 0.01;
-    };
-    double busy_until = played.front().second;
-    for (size_t i = 1; i < played.size(); ++i) {
-        // the longest run of loud music inside the rest
-        double run = 0, best = 0;
-        for (double t = busy_until; t < played[i].first; t += 0.05) {
-            run = loud(t) ? run + 0.05 : 0;
-            best = std::max(best, run);
-        }
-        if (best > r.loud_rest_s) {
-            r.loud_rest_s = best;
-            r.loud_rest_at = busy_until;
-        }
-        busy_until = std::max(busy_until, played[i].second);
+    for (int level = 0; level < levels::count; ++level) {
+        const std::string file = levels::chart_file(s.chart, static_cast<size_t>(&s - songs_begin()), level);
+        std::ifstream in(data_dir + "/" + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        r.levels[static_cast<size_t>(level)] = measure::fit_onsets(mono, rate, found, measure::chart_objects(text.str()));
     }
     return r;
 }
@@ -155,6 +87,8 @@ const Song songs[] = {
     {"MUSIC 5", "ini_cinta", "fast.ini"},
 };
 
+const Song* songs_begin() { return songs; }
+
 std::vector<Result> check_all(const std::string& dir) {
     std::vector<Result> results(5);
     std::vector<std::thread> threads;
@@ -163,18 +97,21 @@ std::vector<Result> check_all(const std::string& dir) {
     return results;
 }
 
-TEST(ContentMusic, EveryChartNoteLiesOnAnOnsetOfItsSong) {
+TEST(ContentMusic, EveryChartNoteOfEveryLevelLiesOnAnOnsetOfItsSong) {
     const std::vector<Result> results = check_all(data_dir);
     for (int k = 0; k < 5; ++k) {
-        const Result& r = results[k];
-        EXPECT_TRUE(r.error.empty()) << songs[k].label << ": " << r.error;
-        EXPECT_GT(r.notes, 50u) << songs[k].label;
-        std::printf("%s: %zu notes, onsets off by %.1f ms (median) and %.1f ms (90 %%)\n", songs[k].label, r.notes,
-                    r.median_ms, r.p90_ms);
-        EXPECT_LE(r.median_ms, 15.0) << songs[k].label;
-        EXPECT_LE(r.p90_ms, 30.0) << songs[k].label;
-        EXPECT_LE(r.loud_rest_s, 4.0) << songs[k].label << ": the music plays on without a note from "
-                                      << r.loud_rest_at << " s";
+        EXPECT_TRUE(results[k].error.empty()) << songs[k].label << ": " << results[k].error;
+        for (int level = 0; level < levels::count; ++level) {
+            const measure::OnsetFit& r = results[k].levels[static_cast<size_t>(level)];
+            const std::string what = std::string(songs[k].label) + " " + levels::names[static_cast<size_t>(level)];
+            EXPECT_GT(r.notes, 50u) << what;
+            std::printf("%s: %zu notes, onsets off by %.1f ms (median) and %.1f ms (90 %%)\n", what.c_str(), r.notes,
+                        r.median_ms, r.p90_ms);
+            EXPECT_LE(r.median_ms, 15.0) << what;
+            EXPECT_LE(r.p90_ms, 30.0) << what;
+            EXPECT_LE(r.loud_rest_s, 4.0) << what << ": the music plays on without a note from " << r.loud_rest_at
+                                          << " s";
+        }
     }
 }
 
