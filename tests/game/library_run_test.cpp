@@ -65,6 +65,13 @@ std::vector<std::string> texts(GameFixture& fx) {
     return out;
 }
 
+// The song list as a player reaches it: through the menu.
+void open_list(GameFixture& fx) {
+    boot_to_menu(fx);
+    fx.enter_room("list_lagu");
+    fx.frame();
+}
+
 bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 // The first row's top, its PLAY button and its first difficulty slot, on the display.
@@ -81,9 +88,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
     double score = 0;
     {
         GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
-        boot_to_menu(fx);
-        fx.enter_room("list_lagu");
-        fx.frame();
+        open_list(fx);
         const auto shown = texts(fx);
         EXPECT_TRUE(has(shown, "YOUR SONGS"));
         for (const char* label : {"EASY", "MEDIUM", "HARD", "EXPERT"}) EXPECT_TRUE(has(shown, label)) << label;
@@ -132,9 +137,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
     // A renamed folder keeps its scores: they follow the chart's content.
     fs::rename(fs::path(songs.path) / "one", fs::path(songs.path) / "one renamed");
     GameFixture again(o, TAVLORIN_DATA_DIR, storage.path);
-    boot_to_menu(again);
-    again.enter_room("list_lagu");
-    again.frame();
+    open_list(again);
     // The restarted list shows the hardest difficulty first: the best there is 0, no stars.
     auto shown = texts(again);
     EXPECT_TRUE(has(shown, "Best : 0"));
@@ -208,9 +211,7 @@ TEST(SongFolders, TheListSaysWhereSongsGoOrWhatItFound) {
         game::Options o;
         o.song_dirs = {songs.path};
         GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
-        boot_to_menu(fx);
-        fx.enter_room("list_lagu");
-        fx.frame();
+        open_list(fx);
         const auto shown = texts(fx);
         const auto starts = [&](const std::string& start) {
             return std::any_of(shown.begin(), shown.end(), [&](const std::string& t) { return t.starts_with(start); });
@@ -303,9 +304,7 @@ TEST(SongFolders, AFlingKeepsALongListMovingAndSlowsToAStop) {
     game::Options o;
     o.song_dirs = {songs.path};
     GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
-    boot_to_menu(fx);
-    fx.enter_room("list_lagu");
-    fx.frame();
+    open_list(fx);
     fx.touch_down(0, 320, 800);
     fx.frame();
     for (double y = 780; y >= 700; y -= 20) {
