@@ -4,10 +4,12 @@
 # loading screen), as a share of one core. Frame intervals come from --frame-times when the
 # binary has it (tools/frame_spread.py).
 # Usage: tools/windowed_cpu.sh BINARY [SECONDS] [CORES] [game options...]   (CORES default 0,1)
+# ROOM=menu (or any room) measures that room instead, over the same seconds from the same start.
 set -euo pipefail
 bin=$1
 seconds=${2:-60}
 cores=${3:-0,1}
+room=${ROOM:-room_halvik}
 shift $(( $# < 3 ? $# : 3 ))
 out=$(mktemp -d)
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -16,12 +18,12 @@ if "$bin" --help 2>&1 | grep -q -- --frame-times; then frame_times=(--frame-time
 # The song starts 320 frames (about 11 s at 30 fps) after the room; two more seconds to settle.
 lead=13
 frames=$(( 30 * (lead + seconds) + 90 ))
-xvfb-run -a -s "-screen 0 1024x1024x24" taskset -c "$cores" "$bin" --room room_halvik --autoplay \
+xvfb-run -a -s "-screen 0 1024x1024x24" taskset -c "$cores" "$bin" --room "$room" --autoplay \
   --frames "$frames" --storage "$out" "${frame_times[@]}" "$@" >"$out/log" 2>&1 &
 runner=$!
 pid=""
 for _ in $(seq 50); do
-  pid=$(pgrep -n -f -- "^$bin --room room_halvik" || true)
+  pid=$(pgrep -n -f -- "^$bin --room $room " || true)
   [ -n "$pid" ] && break
   sleep 0.1
 done

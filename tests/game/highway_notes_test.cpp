@@ -2,6 +2,7 @@
 // hit window and the lanes kept apart) and how they are drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -302,6 +303,50 @@ TEST(HighwayNotes, NotesDrawTheirBlockOrStrip) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ribbons' strength in the frame just drawn, of lane 0's segments, nearest the tab first.
+std::vector<double> green_ribbons(SongRoom& room) {
+    std::vector<std::pair<double, double>> at;
+    for (const auto& d : room.fx->renderer->primitives)
+        if (d.texture == game::ribbon_texture && std::fabs(d.transform.transform_point(0, 0, 0).y - lane_y(0)) < 1)
+            at.push_back({d.transform.transform_point(0, 0, 0).x, d.alpha});
+    std::sort(at.begin(), at.end());
+    std::vector<double> out;
+    for (const auto& [x, alpha] : at) out.push_back(alpha);
+    return out;
+}
+
+// A long note's ribbon is brighter while its tab holds it, dim once let go with the note still at
+// the tab, and as it was before for a long note the tab has not reached.
+TEST(HighwayNotes, ALongNotesRibbonLightsWhileHeldAndDimsOnceLetGo) {
+    SongRoom room;
+    room.frame();
+    room.start_play();
+    room.frame();
+    const double tab_x = room.tab(0).x;
+    for (int k = 0; k < 4; ++k) room.world().create("garis_hijau", tab_x + 5 + 10 * k, lane_y(0));   // at the tab
+    for (int k = 0; k < 3; ++k) room.world().create("garis_hijau", tab_x + 150 + 10 * k, lane_y(0));  // later
+    room.frame();
+    const std::vector<double> waiting = green_ribbons(room);
+    ASSERT_EQ(waiting.size(), 7u);
+
+    room.fx->key_down(lane_table[0].key);
+    room.frame();
+    const std::vector<double> held = green_ribbons(room);
+    room.fx->key_up(lane_table[0].key);
+    room.frame();
+    const std::vector<double> let_go = green_ribbons(room);
+    ASSERT_FALSE(held.empty());
+    ASSERT_FALSE(let_go.empty());
+    EXPECT_GT(held.front(), waiting.back() * 1.5) << "held: brighter than a note still coming";
+    EXPECT_LT(let_go.front(), waiting.back() * 0.5) << "let go: dimmer";
+    EXPECT_DOUBLE_EQ(held.back(), waiting.back()) << "the later note is not the one held";
+    EXPECT_DOUBLE_EQ(let_go.back(), waiting.back());
 }
 
 }  // namespace

@@ -97,11 +97,11 @@ const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cac
     std::vector<double> xs;
     f.each(lane.sustain, [&](rt::Instance& s) { xs.push_back(s.x); });
     std::sort(xs.begin(), xs.end());
-    double at = tab_x - segment_reach;
+    double at = tab_x;
     for (double x : xs) {
-        if (x < tab_x - segment_reach) continue;
+        if (x < tab_x - segment_reach) continue;  // passed: the end line takes it
         if (x - at > segment_reach) break;
-        at = x;
+        at = std::max(at, x);
         cache.reaches_tab = true;
     }
     cache.chain_end_x = at;

@@ -93,8 +93,11 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
         // afresh when far behind).
         // The governor measures a logic frame with the drawing that follows it, as without
         // smooth motion, so that it reads the same device either way.
+        // The next frame is due a frame after the one just run: asked of that, not of the slot
+        // already taken, so that a second frame does not run a whole frame early beside the first.
         bool stop = false, ran = false;
-        for (int n = 0; n < 4 && o.plan.runs(f, world) && display.shows_at(monotonic_seconds()) >= logic_due_s; ++n) {
+        double next_due_s = logic_due_s;
+        for (int n = 0; n < 4 && o.plan.runs(f, world) && display.shows_at(monotonic_seconds()) >= next_due_s; ++n) {
             if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps());
             const double slot_s = logic_due_s;
             if (!logic_frame(false)) {
@@ -103,6 +106,7 @@ std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
             }
             ran = true;
             frames.schedule.logic_ran(slot_s, 1.0 / frame_seconds(world));
+            next_due_s = slot_s + frame_seconds(world);
         }
         if (stop || world.ended()) break;
         // What the frame shows is the room at the moment it is shown, when that is anything new
