@@ -125,9 +125,8 @@ TEST(ContentLevels, EachLevelIsBusierThanTheOneBelow) {
     }
 }
 
-TEST(ContentLevels, ChordsOfTheAddedLevelsMostlyLieOnNeighbouringLanes) {
+TEST(ContentLevels, ChordsMostlyLieOnNeighbouringLanes) {
     for (const Built& b : built()) {
-        if (is_default(b)) continue;
         int two = 0, adjacent = 0;
         const auto& es = b.chart.entries;
         for (size_t i = 0; i < es.size();) {

@@ -30,6 +30,8 @@ Voice make(Inst inst, float gain, Adsr env, float reverb, float echo = 0.0f, flo
 void set_levels(Song& song, int index, int default_level, std::array<ChartStyle, 4> styles) {
     song.index = index;
     song.default_level = default_level;
+    // Chords of every level on neighbouring lanes, as hands find them.
+    song.style.adjacent_chords = true;
     styles[static_cast<size_t>(default_level)] = song.style;
     song.levels = styles;
 }
