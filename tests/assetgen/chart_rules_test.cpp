@@ -94,11 +94,11 @@ struct Ramp {
 };
 
 const Ramp ramp[] = {
-    {"MUSIC 1", "small.ini", 1.0, 1.3, 3.0, 0.0, 3, false},
+    {"MUSIC 1", "small.ini", 1.2, 1.5, 4.0, 0.0, 3, false},
     {"MUSIC 2", "melodic.ini", 1.6, 2.2, 99, 0.0, 4, false},
-    {"MUSIC 3", "rock.ini", 2.4, 3.0, 99, 0.0, 5, true},
+    {"MUSIC 3", "rock.ini", 3.0, 3.4, 99, 0.0, 5, true},
     {"MUSIC 4", "dream.ini", 3.0, 3.6, 99, 0.0, 5, true},
-    {"MUSIC 5", "fast.ini", 3.6, 4.6, 99, 7.0, 5, true},
+    {"MUSIC 5", "fast.ini", 4.5, 5.2, 99, 7.0, 5, true},
 };
 
 TEST(ContentRamp, EachSongIsBusierThanTheOneBefore) {

@@ -57,10 +57,6 @@ const std::vector<Built>& built() {
     return all;
 }
 
-// The levels other than a song's default one: the default charts keep the list's own ramp, which
-// the content tests hold.
-bool is_default(const Built& b) { return b.level == b.song.default_level; }
-
 std::string name_of(const Built& b) {
     return std::string(b.song.label) + " " + levels::names[static_cast<size_t>(b.level)] + " (" + b.file + ")";
 }
@@ -88,11 +84,9 @@ TEST(ContentLevels, EachLevelIsAsBusyAndAsWideAsItsNameSays) {
         SCOPED_TRACE(name_of(b));
         const LevelRule& r = rules[b.level];
         const chart::Figures f = chart::figures(b.chart);
-        if (!is_default(b)) {
-            EXPECT_GE(f.per_second, r.min_per_s);
-            EXPECT_LE(f.per_second, r.max_per_s);
-            EXPECT_EQ(f.lanes_used, r.lanes);
-        }
+        EXPECT_GE(f.per_second, r.min_per_s);
+        EXPECT_LE(f.per_second, r.max_per_s);
+        EXPECT_EQ(f.lanes_used, r.lanes);
         for (const chart::Entry& e : b.chart.entries)
             if (is_note(e)) {
                 EXPECT_LT(e.lane, r.lanes) << "at " << e.t << " s";

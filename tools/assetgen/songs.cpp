@@ -137,7 +137,8 @@ Song pusaka() {
                .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true});
     c.finish();
 
-    song.style = {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .five_star = 33000};
+    song.style = {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid = 0.5,
+                  .extra_cues = true, .five_star = 33000};
     set_levels(song, 0, levels::easy, {{
         {},
         {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
@@ -364,7 +365,7 @@ Song jalan() {
                .crash = true, .energy = 1.0f});
     c.finish(1);
 
-    song.style = {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
+    song.style = {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
                   .accents = true, .chords = 2, .lead_chords = true, .five_star = 115000};
     set_levels(song, 2, levels::hard, {{
         {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
@@ -551,9 +552,9 @@ Song cinta() {
                .melody = "5'*/4 4'/2 3'/2 2'/4 1'/4 | 7/4 1'/4 2'/8 | 1'*/16 | r/16", .crash = true, .energy = 1.0f});
     c.finish(1);
 
-    song.style = {.lanes = 5, .min_gap_s = 0.17, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
+    song.style = {.lanes = 5, .min_gap_s = 0.16, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
                   .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true,
-                  .chord_grid = 2, .five_star = 57000};
+                  .chord_grid = 2, .fills = true, .five_star = 57000};
     set_levels(song, 4, levels::expert, {{
         {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 2, .extra_cues = true},
         {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 1,
