@@ -150,15 +150,18 @@ Image lit_fret(Col c) {
 }
 
 // The long notes' ribbon: white, tinted with the lane's colour when drawn; bright along its middle
-// and fading to nothing at its edges across (the image's y), even along its length.
+// and fading to nothing at its edges across (the image's y). Along its length (the image's x) it
+// rises to the middle and falls again: a long note's segments are laid half a ribbon apart, so
+// their ribbons add up to one even band with soft ends, not a ladder of overlaps.
 Image ribbon() {
     const int n = 64;
     Image im(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const float d = std::fabs((y + 0.5f) / n - 0.5f) * 2;
-            const float a = std::clamp(1.1f * std::exp(-d * d * 2.2f) + 0.5f * std::exp(-d * d * 30.0f) - 0.06f, 0.0f, 1.0f);
-            im.blend(x, y, mix(white, rgb(0xfff8e8), d), a);
+            const float a = std::clamp(1.25f * std::exp(-d * d * 1.8f) + 0.5f * std::exp(-d * d * 30.0f) - 0.1f, 0.0f, 1.0f);
+            const float along = 1.0f - std::fabs((x + 0.5f) / n * 2 - 1);
+            im.blend(x, y, mix(white, rgb(0xfff8e8), d), a * along);
         }
     return im;
 }

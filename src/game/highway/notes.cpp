@@ -113,12 +113,12 @@ const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cac
 void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, double alpha, RibbonState& cache) {
     const RibbonState& s = ribbon_state(f, lane, cache);
     const bool at_tab = s.reaches_tab && self.x <= s.chain_end_x;
-    double strength = 0.55;
+    double strength = 0.6;
     int colour = lane_glow_colour(lane);
     if (at_tab && s.held) {
         strength = 1;
     } else if (at_tab) {
-        strength = 0.18;
+        strength = 0.2;
         colour = rt::make_colour(150, 150, 170);
     }
     rt::Renderer& d = f.gfx();
@@ -126,7 +126,7 @@ void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, doubl
     d.set_blend(rt::Blend::additive);
     d.set_colour(colour);
     d.set_alpha(strength * alpha);
-    d.draw_floor(20, mid - 2.1, 0.05, 0.1, mid + 2.1, 0.05, ribbon_texture, 1, 1);
+    d.draw_floor(20, mid - 2.6, 0.05, 0.1, mid + 2.6, 0.05, ribbon_texture, 1, 1);
     d.set_blend(rt::Blend::normal);
 }
 
