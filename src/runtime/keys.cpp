@@ -13,7 +13,9 @@ std::optional<int> from_name(std::string_view name) {
     struct Named { std::string_view name; int code; };
     static constexpr Named names[] = {{"Backspace", backspace}, {"Space", space}, {"Up", up},
                                       {"Down", down},           {"Left", left},   {"Right", right},
-                                      {"Ctrl", ctrl},           {"Enter", enter}, {"Escape", escape}};
+                                      {"Ctrl", ctrl},           {"Enter", enter}, {"Escape", escape},
+                                      {"PageUp", page_up},      {"PageDown", page_down},
+                                      {"Home", home},           {"End", end}};
     for (const Named& n : names)
         if (n.name == name) return n.code;
     return std::nullopt;

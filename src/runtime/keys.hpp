@@ -9,6 +9,10 @@ constexpr int enter = 13;
 constexpr int ctrl = 17;
 constexpr int escape = 27;
 constexpr int space = 32;
+constexpr int page_up = 33;
+constexpr int page_down = 34;
+constexpr int end = 35;
+constexpr int home = 36;
 constexpr int left = 37;
 constexpr int up = 38;
 constexpr int right = 39;
@@ -19,6 +23,7 @@ constexpr int A = 65, B = 66, C = 67, D = 68, E = 69, F = 70, G = 71, M = 77, Q 
               T = 84, W = 87, X = 88, Y = 89, Z = 90;
 constexpr int max_code = 256;
 
-// "A".."Z", "0".."9", "Backspace", "Space", "Up", "Down", "Left", "Right", "Ctrl", "Enter", "Escape".
+// "A".."Z", "0".."9", "Backspace", "Space", "Up", "Down", "Left", "Right", "Ctrl", "Enter", "Escape",
+// "PageUp", "PageDown", "Home", "End".
 std::optional<int> from_name(std::string_view name);
 }  // namespace rt::key

@@ -273,11 +273,17 @@ TEST(Render, ImportedSongsRowsEndAboveTheBackButton) {
         SCOPED_TRACE(shot);
         const Picture songs = load(shot);
         ASSERT_TRUE(songs.px);
-        // How many pixels of the display rows from..to differ from the plain list's.
+        // How many pixels of the display rows from..to differ from the plain list's, leaving out the
+        // search field and the order button that the band holds beside the back button with songs.
+        const auto in_band_controls = [](int x, int y) {
+            return y >= menu_layout::band_control_top - 2 && y <= menu_layout::band_control_bottom + 2 &&
+                   x >= menu_layout::search_left - 2 && x <= menu_layout::order_right + 2;
+        };
         const auto differing = [&](int from, int to) {
             int n = 0;
             for (int y = from; y < to; ++y)
                 for (int x = 0; x < plain.w; ++x) {
+                    if (in_band_controls(x, y)) continue;
                     const size_t at = 4 * (static_cast<size_t>(y) * plain.w + x);
                     n += !std::equal(plain.px.get() + at, plain.px.get() + at + 3, songs.px.get() + at);
                 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/keys.hpp"
@@ -94,6 +95,25 @@ constexpr int stick_press = 16000, stick_release = 8000;
 // A song is playing, not paused: its pause watcher stands ready.
 bool song_playing(rt::World& w, const Session& s) { return w.count(s.pause_watcher) > 0; }
 bool paused(rt::World& w, const Session& s) { return w.count(s.pause_menu) > 0; }
+// The song list has its own selection, moved by keys: there the d-pad and the stick are its keys.
+bool on_song_list(rt::World& w, const Session& s) { return w.count(s.song_list) > 0; }
+
+// Rooms whose buttons the arrow keys walk with the highlight, as the d-pad does: every screen but
+// the song list (its own keys), a song that is not paused and the recording rooms (their keys are
+// the game's).
+bool keys_move_highlight(rt::World& w, const Session& s) {
+    if (paused(w, s)) return true;
+    const std::string& room = w.room().name;
+    if (room == "list_lagu" || room == "running_variabel" || room.rfind("record_", 0) == 0) return false;
+    if (room == imported_song.song_room) return false;
+    for (const SongEntry& song : song_table)
+        if (song.playable() && room == song.song_room) return false;
+    return true;
+}
+
+bool is_arrow(int key) {
+    return key == rt::key::up || key == rt::key::down || key == rt::key::left || key == rt::key::right;
+}
 
 // A button of the screen, in display pixels.
 struct Target {
@@ -224,6 +244,19 @@ void on_button(rt::World& w, Session& s, int p, int b, bool down, std::vector<In
         key = rt::key::backspace;
     } else if (action == pause_action && paused(w, s)) {
         key = rt::key::C;  // the pause menu's resume
+    } else if (on_song_list(w, s)) {
+        // The d-pad (a guitar's strum bar) moves the list's selection as the arrow keys do, A (the
+        // green fret, Start) presses what it selects as Enter does, the shoulders turn its pages.
+        int dx = 0, dy = 0;
+        direction_of(k, b, dx, dy);
+        const int confirm = k == pad::Kind::gamepad ? pad::a : m.button[0];
+        if (dy < 0) key = rt::key::up;
+        if (dy > 0) key = rt::key::down;
+        if (dx < 0) key = rt::key::left;
+        if (dx > 0) key = rt::key::right;
+        if (b == confirm || action == pause_action) key = rt::key::enter;
+        if (k == pad::Kind::gamepad && b == pad::left_shoulder) key = rt::key::page_up;
+        if (k == pad::Kind::gamepad && b == pad::right_shoulder) key = rt::key::page_down;
     } else {
         int dx = 0, dy = 0;
         direction_of(k, b, dx, dy);
@@ -240,7 +273,7 @@ void on_button(rt::World& w, Session& s, int p, int b, bool down, std::vector<In
 }
 
 // A stick (or a strum bar on an axis) pushed past half way moves the highlight once, in menus.
-void on_axis(rt::World& w, Session& s, int p, int axis, int value) {
+void on_axis(rt::World& w, Session& s, int p, int axis, int value, std::vector<InputEvent>& out) {
     if (!s.plugged[p] || axis < 0 || axis >= pad::joystick_axes) return;
     const pad::Kind k = *s.plugged[p];
     const bool vertical = k == pad::Kind::gamepad ? axis == pad::left_y : axis == 1;
@@ -250,19 +283,44 @@ void on_axis(rt::World& w, Session& s, int p, int axis, int value) {
     if (now == dir) return;
     dir = now;
     if (now == 0 || song_playing(w, s) || s.capturing >= 0 || !(vertical || horizontal)) return;
+    if (on_song_list(w, s)) {
+        const int key = vertical ? (now < 0 ? rt::key::up : rt::key::down) : (now < 0 ? rt::key::left : rt::key::right);
+        out.push_back({.type = T::pad_key_down, .key = key, .pad = p});
+        out.push_back({.type = T::pad_key_up, .key = key, .pad = p});
+        return;
+    }
     move_highlight(w, s, horizontal ? now : 0, vertical ? now : 0);
+}
+
+// An arrow key or Enter on a screen whose buttons the highlight walks; true when it was used.
+bool on_key(rt::World& w, Session& s, const InputEvent& e, std::vector<InputEvent>& out) {
+    if (e.type != T::key_down || s.capturing >= 0 || !(is_arrow(e.key) || e.key == rt::key::enter)) return false;
+    if (!keys_move_highlight(w, s)) return false;
+    if (e.key == rt::key::up) move_highlight(w, s, 0, -1);
+    if (e.key == rt::key::down) move_highlight(w, s, 0, 1);
+    if (e.key == rt::key::left) move_highlight(w, s, -1, 0);
+    if (e.key == rt::key::right) move_highlight(w, s, 1, 0);
+    if (e.key == rt::key::enter) {
+        const std::vector<Target> ts = targets(w);
+        // Where nothing is highlighted yet, Enter keeps the meaning a screen gives it (the audio
+        // delay screen's SAVE); elsewhere it shows the highlight first, as a pad's A does.
+        if (!current(w, s, ts) && w.room().name == "calibration") return false;
+        press_highlight(w, s, out);
+    }
+    return true;
 }
 
 void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
     bool any = false;
-    for (const InputEvent& e : events) any = any || e.type >= T::pad_added;
+    for (const InputEvent& e : events)
+        any = any || e.type >= T::pad_added || (e.type == T::key_down && (is_arrow(e.key) || e.key == rt::key::enter));
     if (!any) return;
     std::vector<InputEvent> out;
     for (const InputEvent& e : events) {
         const bool mine = e.type == T::pad_added || e.type == T::pad_removed || e.type == T::pad_down ||
                           e.type == T::pad_up || e.type == T::pad_axis;
         if (!mine) {
-            out.push_back(e);
+            if (!on_key(w, s, e, out)) out.push_back(e);
             continue;
         }
         if (e.pad < 0 || e.pad >= pad::max_pads) continue;
@@ -294,7 +352,7 @@ void filter(rt::World& w, Session& s, std::vector<InputEvent>& events) {
                 }
                 break;
             }
-            case T::pad_axis: on_axis(w, s, e.pad, e.button, e.value); break;
+            case T::pad_axis: on_axis(w, s, e.pad, e.button, e.value, out); break;
             default: break;
         }
     }
@@ -308,6 +366,7 @@ void register_controls(rt::World& w, Game& g) {
     s->pause_watcher = w.kind_ref("tombol_back");
     s->pause_menu = w.kind_ref("tombol_pause");
     s->highlight_kind = w.kind_ref("pad_highlight");
+    s->song_list = w.kind_ref("scrool_obj");
     w.set_input_filter([&w, s](std::vector<InputEvent>& events) { filter(w, *s, events); });
 
     // The highlight: a glowing gold frame around the button a press of A would tap.

@@ -43,6 +43,19 @@ namespace timed {
 struct Run;
 }
 
+// What the song list keeps between visits: the search typed, the order of the player's songs, and
+// the row the keys and pads have selected (the five songs first, then the player's as shown).
+struct SongListChoice {
+    std::string filter;
+    ListOrder order = ListOrder::artist;
+    size_t row = 0;
+    int item = -1;        // on the row, left to right; -1: its last (PLAY)
+    bool in_band = false; // on the band of buttons at the foot instead (back, search, order)
+    int band_item = 0;
+    bool keys_used = false;  // the selection is shown once a key or pad has moved it
+    std::string traced;      // the last "list" line's fields, so that only a change is written
+};
+
 struct Game {
     GameState state;
     BuildSettings settings;
@@ -64,6 +77,7 @@ struct Game {
     struct StoreNotices {
         std::string best, settings;
     } notices;
+    SongListChoice list_choice;
 };
 
 // Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.

@@ -3,6 +3,8 @@
 // library of song folders implements it; `Game` holds it, so whoever calls into the library
 // includes this header and says so.
 #pragma once
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,19 @@ struct ImportedPlay {
     double timed_room_width = 2000;
 };
 
+// The orders the song list can show the player's songs in, by the names the trace and the order
+// button give them.
+enum class ListOrder { artist, title, length, level, recent };
+constexpr std::array<const char*, 5> list_order_names = {"artist", "title", "length", "level", "recent"};
+
+// One row of the player's songs as the list shows it now, for the keys and pads that move over it.
+struct ListRow {
+    std::string title;
+    double top = 0, bottom = 0;  // its card, in room y
+    // What a press can choose on it, left to right (its level tabs, then PLAY), in room pixels.
+    std::vector<rt::Box> items;
+};
+
 class PlayerSongs {
 public:
     virtual ~PlayerSongs() = default;
@@ -47,6 +62,17 @@ public:
     virtual void add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const = 0;
     // Without rows: a line that says where to put song folders (empty where there is nothing to say).
     virtual const std::string& songs_hint() const = 0;
+
+    // The rows narrowed to the songs whose title, artist or album hold `filter` (in any case), in
+    // `order`; the list room's height follows (list_height).
+    virtual void set_list_view(const std::string& filter, ListOrder order) = 0;
+    virtual size_t list_row_count() const = 0;
+    virtual ListRow list_row(size_t i) const = 0;
+    // The first row at or after `from` (wrapping round) whose name in the order (the artist, else
+    // the title) begins with the letter, where the order is by names.
+    virtual std::optional<size_t> row_by_letter(char letter, size_t from) const = 0;
+    // The room y where the player's rows begin (their heading's top).
+    virtual double rows_heading_y() const = 0;
 
     // The song chosen to play, and storing a new best of it (the library owns its file).
     virtual const ImportedPlay& chosen() const = 0;

@@ -17,7 +17,7 @@ namespace game::library {
 namespace {
 
 constexpr int deepest = 32;                  // folders within folders: a loop of links ends here
-constexpr const char* cache_header = "tavlorin song cache 2";
+constexpr const char* cache_header = "tavlorin song cache 3";
 
 // What says a song folder is as it was: the size and time of its song.ini and chart file.
 struct Stamp {
@@ -68,7 +68,8 @@ std::string cache_line(const std::string& dir, const CacheEntry& e) {
                        std::to_string(s.chart_size) + "\t" + std::to_string(s.chart_mtime) + "\t" + s.chart_name;
     if (!e.reason.empty()) return line + "\t!\t" + e.reason + "\n";
     const LibrarySong& g = e.song;
-    line += "\t" + g.key + "\t" + g.title + "\t" + g.artist + "\t" + fmt(g.length_ms);
+    line += "\t" + g.key + "\t" + g.title + "\t" + g.artist + "\t" + g.album + "\t" + std::to_string(g.level) + "\t" +
+            fmt(g.length_ms);
     for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.flawless[d]) : std::string("-"));
     return line + "\t" + g.notice + "\n";
 }
@@ -97,20 +98,21 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
         if (f[6] == "!") {
             e.reason = std::string(f[7]);
         } else {
-            if (f.size() != 15) continue;
+            if (f.size() != 17) continue;
             LibrarySong& g = e.song;
             g.dir = std::string(f[0]);
             g.key = std::string(f[6]);
             g.title = std::string(f[7]);
             g.artist = std::string(f[8]);
-            if (!number(f[9], g.length_ms)) continue;
+            g.album = std::string(f[9]);
+            if (!number(f[10], g.level) || !number(f[11], g.length_ms)) continue;
             bool ok = true;
             for (size_t d = 0; d < 4; ++d) {
-                g.has[d] = f[10 + d] != "-";
-                if (g.has[d] && !number(f[10 + d], g.flawless[d])) ok = false;
+                g.has[d] = f[12 + d] != "-";
+                if (g.has[d] && !number(f[12 + d], g.flawless[d])) ok = false;
             }
             if (!ok) continue;
-            g.notice = std::string(f[14]);
+            g.notice = std::string(f[16]);
         }
         out.emplace(std::string(f[0]), std::move(e));
     }
@@ -122,6 +124,8 @@ LibrarySong summary(const SongFolder& s) {
     g.dir = s.dir;
     g.title = s.title();
     g.artist = s.info.artist;
+    g.album = s.info.album;
+    g.level = s.info.diff_guitar;
     g.key = s.key;
     g.length_ms = s.length_ms();
     if (s.audio.empty())
@@ -242,6 +246,7 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
     for (const std::string& dir : dirs) {
         const CacheEntry& e = walker.seen.at(dir);
         if (cacheable(dir) && cacheable(e.reason) && cacheable(e.song.title) && cacheable(e.song.artist) &&
+            cacheable(e.song.album) &&
             cacheable(e.stamp.chart_name))
             text += cache_line(dir, e);
     }

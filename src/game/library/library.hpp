@@ -16,7 +16,8 @@ namespace game::library {
 
 struct LibrarySong {
     std::string dir;
-    std::string title, artist;
+    std::string title, artist, album;
+    int level = -1;                    // song.ini's diff_guitar, 0..6; -1 not given
     std::string key;                   // the chart's content key
     double length_ms = 0;
     std::array<bool, 4> has{};         // by Difficulty

@@ -1,6 +1,7 @@
 // The imported song's room pieces: choosing the song, its chart loader, its best scores.
 #include "game/library/play.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -98,6 +99,8 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
 
 void LibrarySongs::search(rt::World& w) {
     rows_.lib = scan_library(game_.options.song_dirs, &w.storage(), false);
+    rows_.played = read_played(rt::read_whole_file(w.storage().dir() + "/" + played_file, 16u << 20).value_or(""));
+    rows_.arrange();
     hint_.clear();
     if (has_list_rows()) return;
     std::string dir = w.storage().dir();
@@ -127,6 +130,26 @@ double LibrarySongs::list_height() const { return song_list_height(rows_); }
 
 void LibrarySongs::add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const {
     add_row_cards(w, rows_, cards);
+}
+
+void LibrarySongs::set_list_view(const std::string& filter, ListOrder order) {
+    if (filter == rows_.filter && order == rows_.order) return;
+    rows_.filter = filter;
+    rows_.order = order;
+    rows_.arrange();
+}
+
+std::optional<size_t> LibrarySongs::row_by_letter(char letter, size_t from) const {
+    const size_t n = rows_.shown.size();
+    if (n == 0 || (rows_.order != ListOrder::artist && rows_.order != ListOrder::title)) return std::nullopt;
+    const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (from + k) % n;
+        const LibrarySong& s = rows_.song(i);
+        const std::string& name = rows_.order == ListOrder::artist && !s.artist.empty() ? s.artist : s.title;
+        if (!name.empty() && std::tolower(static_cast<unsigned char>(name[0])) == want) return i;
+    }
+    return std::nullopt;
 }
 
 rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {

@@ -44,6 +44,11 @@ public:
     double list_height() const override;
     void add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const override;
     const std::string& songs_hint() const override { return hint_; }
+    void set_list_view(const std::string& filter, ListOrder order) override;
+    size_t list_row_count() const override { return rows_.shown.size(); }
+    ListRow list_row(size_t i) const override { return list_row_of(rows_, i); }
+    std::optional<size_t> row_by_letter(char letter, size_t from) const override;
+    double rows_heading_y() const override { return rows_heading_top(); }
     const ImportedPlay& chosen() const override { return chosen_; }
     rt::BestStore store_best(rt::World& w, double best) override;
 

@@ -5,14 +5,18 @@
 #include "game/library/song_rows.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
 #include "game/library/play.hpp"
+#include "game/library/text.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/menus.hpp"
+#include "game/menus/screen_button.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/platform/platform.hpp"
@@ -51,7 +55,7 @@ using menus::card_visibility;
 
 // The rows that stand on the display above the back button, first and one past the last.
 std::pair<size_t, size_t> shown_rows(const rt::World& w, const SongRows& rows) {
-    const size_t n = rows.lib.songs.size();
+    const size_t n = rows.shown.size();
     if (n == 0) return {0, 0};
     const rt::View& v = w.view();
     const double first = rows_top(rows);
@@ -89,7 +93,7 @@ std::vector<int> present(const LibrarySong& s) {
 }
 
 void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
-    const LibrarySong& s = rows.lib.songs[i];
+    const LibrarySong& s = rows.song(i);
     const double top = row_top(rows, i);
     const double a = card_visibility(f, top);
     if (a <= 0) return;
@@ -135,15 +139,56 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     d.set_alpha(1);
 }
 
+// The search field and the order button, in the band beside the back button (display-fixed).
+void draw_band_controls(rt::Renderer& d, const rt::View& v, const SongRows& rows) {
+    using namespace menu_layout;
+    const double top = v.y + band_control_top, bottom = v.y + band_control_bottom;
+    d.set_alpha(0.95);
+    d.set_colour(rt::colour_white);
+    d.draw_rectangle(v.x + search_left, top, v.x + search_right, bottom, false);
+    d.set_alpha(1);
+    d.set_colour(chosen_colour);
+    d.draw_rectangle(v.x + search_left, top, v.x + search_right, bottom, true);
+    d.set_font("font4");
+    d.set_halign(rt::HAlign::left);
+    const double text_x = v.x + search_left + 10, text_y = top + 12;
+    if (rows.filter.empty()) {
+        d.set_colour(choice_colour);
+        d.draw_text(text_x, text_y, "Type to search");
+    } else {
+        // The end of a long search shows, where the typing goes on.
+        std::string shown = rows.filter + "|";
+        const double room = search_right - search_left - 20;
+        while (d.text_width(shown) > room && shown.size() > 1) {
+            size_t cut = 1;
+            while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;
+            shown.erase(0, cut);
+        }
+        d.set_colour(chosen_colour);
+        d.draw_text(text_x, text_y, shown);
+    }
+    menu_look::draw_plate(d, v.x + order_left, top, v.x + order_right, bottom);
+    d.set_colour(rt::colour_white);
+    d.set_halign(rt::HAlign::center);
+    std::string order = std::string("ORDER: ") + list_order_names[static_cast<size_t>(rows.order)];
+    for (char& c : order) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    d.draw_text(v.x + (order_left + order_right) / 2, text_y, order);
+    d.set_halign(rt::HAlign::left);
+}
+
 void start_imported(rt::Frame& f, LibrarySongs& songs, size_t i) {
     SongRows& rows = songs.rows();
-    const LibrarySong& s = rows.lib.songs[i];
+    const LibrarySong s = rows.song(i);
     const SongFolder folder = load_song_folder(s.dir);
     if (!folder.error.empty() ||
         !songs.choose(f, folder, static_cast<Difficulty>(rows.chosen(i)))) {
         f.system().show_message(s.title + " cannot be played: " + (folder.error.empty() ? "no notes" : folder.error));
         return;
     }
+    long latest = 0;
+    for (const auto& [key, when] : rows.played) latest = std::max(latest, when);
+    rows.played[s.key] = latest + 1;
+    f.storage().store_text(played_file, played_text(rows.played));
     f.audio().stop("bg_sound");
     play_sound(f, "button_sound");
     f.ads().banner_remove();
@@ -157,7 +202,7 @@ void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) 
     const double first = rows_top(rows);
     if (y < first) return;
     const size_t i = static_cast<size_t>((y - first) / row_pitch);
-    if (i >= rows.lib.songs.size()) return;
+    if (i >= rows.shown.size()) return;
     const double top = row_top(rows, i);
     if (card_visibility(f, top) < 0.5) return;  // mostly gone under the heading
     if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
@@ -166,7 +211,7 @@ void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) 
         return;
     }
     if (y >= top + difficulty_dy - 8 && y <= top + difficulty_dy + difficulty_box_height + 4) {
-        const std::vector<int> ds = present(rows.lib.songs[i]);
+        const std::vector<int> ds = present(rows.song(i));
         const double k = std::floor((display_x - title_x + 6) / difficulty_slot_px);
         if (k >= 0 && k < static_cast<double>(ds.size())) {
             rows.choose(i, ds[static_cast<size_t>(k)]);
@@ -177,8 +222,8 @@ void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) 
 
 }  // namespace
 
-int SongRows::chosen(size_t i) const {
-    const LibrarySong& s = lib.songs[i];
+int SongRows::chosen(size_t row) const {
+    const LibrarySong& s = song(row);
     auto it = chosen_by_key.find(s.key);
     if (it != chosen_by_key.end() && s.has[static_cast<size_t>(it->second)]) return it->second;
     for (int d = 3; d >= 0; --d)
@@ -186,17 +231,92 @@ int SongRows::chosen(size_t i) const {
     return 3;
 }
 
-void SongRows::choose(size_t i, int d) { chosen_by_key[lib.songs[i].key] = d; }
+void SongRows::choose(size_t row, int d) { chosen_by_key[song(row).key] = d; }
 
-double SongRows::best(size_t i, int d) const {
-    const std::string& key = lib.songs[i].key;
+double SongRows::best(size_t row, int d) const {
+    const std::string& key = song(row).key;
     return bests.read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
 }
+
+void SongRows::arrange() {
+    const std::string want = search_fold(filter);
+    shown.clear();
+    for (size_t i = 0; i < lib.songs.size(); ++i) {
+        const LibrarySong& s = lib.songs[i];
+        if (want.empty() || search_fold(s.title).find(want) != std::string::npos ||
+            search_fold(s.artist).find(want) != std::string::npos || search_fold(s.album).find(want) != std::string::npos)
+            shown.push_back(i);
+    }
+    // The songs stand by artist, then title: each order keeps that among its equals.
+    const auto by = [this](auto key) {
+        std::stable_sort(shown.begin(), shown.end(), [&](size_t a, size_t b) { return key(lib.songs[a]) < key(lib.songs[b]); });
+    };
+    switch (order) {
+        case ListOrder::artist: break;
+        case ListOrder::title: by([](const LibrarySong& s) { return lower(s.title); }); break;
+        case ListOrder::length: by([](const LibrarySong& s) { return s.length_ms; }); break;
+        // Songs without a level (song.ini names none) after those with one.
+        case ListOrder::level: by([](const LibrarySong& s) { return s.level < 0 ? 1000 : s.level; }); break;
+        // The latest first; songs never started after them.
+        case ListOrder::recent:
+            by([this](const LibrarySong& s) {
+                auto it = played.find(s.key);
+                return it == played.end() ? 0L : -it->second;
+            });
+            break;
+    }
+}
+
+std::unordered_map<std::string, long> read_played(const std::string& text) {
+    std::unordered_map<std::string, long> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        const std::string_view line(text.data() + pos, nl - pos);
+        pos = nl + 1;
+        const size_t tab = line.find('\t');
+        long when = 0;
+        // A line that cannot be read is left out: the song is then simply not recent.
+        if (tab == std::string_view::npos || tab + 1 >= line.size()) continue;
+        const auto r = std::from_chars(line.data(), line.data() + tab, when);
+        if (r.ec != std::errc() || r.ptr != line.data() + tab || when <= 0) continue;
+        out[std::string(line.substr(tab + 1))] = when;
+    }
+    return out;
+}
+
+std::string played_text(const std::unordered_map<std::string, long>& played) {
+    std::vector<std::pair<long, std::string>> v;
+    for (const auto& [key, when] : played) v.push_back({when, key});
+    std::sort(v.begin(), v.end());
+    std::string out;
+    for (const auto& [when, key] : v) out += std::to_string(when) + "\t" + key + "\n";
+    return out;
+}
+
+ListRow list_row_of(const SongRows& rows, size_t row) {
+    ListRow r;
+    const double top = row_top(rows, row);
+    r.title = rows.song(row).title;
+    r.top = top;
+    r.bottom = top + plate_height;
+    const std::vector<int> ds = present(rows.song(row));
+    for (size_t k = 0; k < ds.size(); ++k) {
+        const double x = title_x + difficulty_slot_px * static_cast<double>(k);
+        r.items.push_back({x - 6, top + difficulty_dy - 3, x + difficulty_slot_px - 16, top + difficulty_dy + difficulty_box_height - 3});
+    }
+    r.items.push_back({menu_layout::song_button_x - play_half_width, top + play_dy - play_half_height,
+                       menu_layout::song_button_x + play_half_width, top + play_dy + play_half_height});
+    return r;
+}
+
+double rows_heading_top() { return heading_y; }
 
 double song_list_height(const SongRows& rows) {
     if (rows.lib.songs.empty() && rows.lib.unreadable.empty()) return 0;
     return std::max(menu_layout::list_height,
-                    row_top(rows, rows.lib.songs.size()) + list_end_margin);
+                    row_top(rows, rows.shown.size()) + list_end_margin);
 }
 
 void add_row_cards(const rt::World& w, const SongRows& rows, std::vector<std::pair<double, double>>& cards) {
@@ -241,6 +361,11 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           d.set_colour(heading_colour);
                           d.set_halign(rt::HAlign::left);
                           d.draw_text(title_x, heading_y, "YOUR SONGS");
+                          if (rows->shown.empty() && !rows->filter.empty()) {
+                              d.set_font("font4");
+                              d.set_colour(detail_colour);
+                              d.draw_text(title_x, rows_top(*rows) + 10, "No song's title, artist or album holds that");
+                          }
                           if (!rows->lib.unreadable.empty()) {
                               const size_t n = rows->lib.unreadable.size();
                               d.set_font("font4");
@@ -257,7 +382,13 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                       // over the rows' ends (the list's own backdrop leaves it out).
                       const rt::View& v = f.view();
                       menus::draw_list_backdrop(d, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
-                      menus::draw_list_store_notice(d, v, g.notices.best);
+                      if (rows->lib.songs.empty()) {
+                          menus::draw_list_store_notice(d, v, g.notices.best);
+                      } else {
+                          draw_band_controls(d, v, *rows);
+                          // The band holds the search: a best that could not be stored is told above it.
+                          menus::draw_list_store_notice(d, v, g.notices.best, menu_layout::list_rows_end - 60);
+                      }
                   }});
 }
 

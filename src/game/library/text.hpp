@@ -36,4 +36,42 @@ inline std::string lower(std::string_view s) {
     return out;
 }
 
+// The text in one case for a search: ASCII, the Latin-1 letters, Greek and Cyrillic capitals to
+// small ones (so that "björk" finds "Björk Ørsted" and "ελλη" finds "ΕΛΛΗ"); the rest as it is.
+inline std::string search_fold(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    while (i < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        // Two- and three-byte sequences hold every letter folded here; anything else is copied.
+        if (b >= 0xC2 && b < 0xE0 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            char32_t c = (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+                (c >= 0x410 && c <= 0x42F))
+                c += 0x20;
+            else if (c >= 0x400 && c <= 0x40F)
+                c += 0x50;
+            put(c);
+            i += 2;
+            continue;
+        }
+        out += static_cast<char>(b < 0x80 ? std::tolower(b) : b);
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace game::library

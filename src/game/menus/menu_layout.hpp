@@ -41,6 +41,12 @@ constexpr double back_half_size = 36;  // half its picture's 72 pixels
 // button: below that line the backdrop is drawn over them.
 constexpr double list_rows_end = back_dy - back_half_size;
 
+// With the player's songs the band beside the back button holds a search field and the order
+// button (display pixels, as the back button's place).
+constexpr double band_control_top = 868, band_control_bottom = 916;
+constexpr double search_left = 116, search_right = 400;
+constexpr double order_left = 412, order_right = 602;
+
 // Settings screen: each control beside or under the text that names it.
 constexpr double suara_box_x = 82, suara_box_y = 158;
 constexpr double suara_label_x = 112, suara_label_y = 142;

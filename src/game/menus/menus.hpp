@@ -1,6 +1,7 @@
 // The menus subsystem's families of kinds, and the screen places of its rooms.
 #pragma once
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,14 +11,16 @@
 
 namespace game::menus {
 
+class SongListKeys;
+
 // tombol_menu, object84 and the on-screen back button shared by the screens around the menu.
-void register_navigation(rt::World& w, Game& g);
+void register_navigation(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys);
 // obj_mulai, object96, obj_exit, obj_cd, draw_back, loop_sound and the menu's title.
 void register_main_menu(rt::World& w, Game& g);
 // The song buttons, their locks, the list's texts, backdrop and scroller.
-void register_song_list(rt::World& w, Game& g);
+void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys);
 // The best-score and unlock readers, and the bare best-score board draw_score.
-void register_saved_scores(rt::World& w, Game& g);
+void register_saved_scores(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys);
 // The empty and the filled stars beside each song.
 void register_stars(rt::World& w, Game& g);
 
@@ -42,7 +45,8 @@ void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha,
 void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<std::pair<double, double>>& cards);
 // A best that could not be stored on the way to the list is told until the next one is, fixed on
 // the display beside the back button (`notice` empty: nothing).
-void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice);
+// `first_line_y`: the display y of its first line, where the band holds other things.
+void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice, double first_line_y = -1);
 // The part of the list's backdrop (still on the display) over room x0..x1, y0..y1.
 void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1);
 // Draws an instance's sprite as much as its row shows.

@@ -1,5 +1,6 @@
 // The ways back and forth between the screens around the menu: the back key, the on-screen back
 // button and the second button to the song list.
+#include "game/menus/list_keys.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/menus.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -23,12 +24,13 @@ void stick_to_view(rt::Frame& f, rt::Instance& self) {
 
 }  // namespace
 
-void register_navigation(rt::World& w, Game&) {
+void register_navigation(rt::World& w, Game&, const std::shared_ptr<SongListKeys>& list_keys) {
+    // On the song list, while a search is typed, the back key takes that back first.
     w.define({.name = "tombol_menu",
               .visible = false,
               .on_key_press =
-                  [](rt::Frame& f, rt::Instance&, int key) {
-                      if (is_back_key(f, key)) f.goto_room("menu");
+                  [list_keys](rt::Frame& f, rt::Instance&, int key) {
+                      if (is_back_key(f, key) && !list_keys->takes_back_key(f, key)) f.goto_room("menu");
                   }});
 
     w.define({.name = "object84",

@@ -1,6 +1,7 @@
 // The readers that load each song's best score and unlock flag from the application storage, and
 // the bare best-score board of two songs without a room.
 #include "game/core/song_table.hpp"
+#include "game/menus/list_keys.hpp"
 #include "game/menus/menus.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/keys.hpp"
@@ -37,7 +38,7 @@ void read_unlock(rt::World& w, GameState& s, const SongEntry& song) {
         s.row(song).unlocked = 0;
 }
 
-void register_saved_scores(rt::World& w, Game& g) {
+void register_saved_scores(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys) {
     GameState& s = g.state;
     for (const SongEntry& song : song_table) {
         if (song.best_reader[0] != '\0') {
@@ -46,8 +47,9 @@ void register_saved_scores(rt::World& w, Game& g) {
                             .on_create = [&s, &song](rt::Frame& f, rt::Instance&) { read_best_score(f, s, song); }};
             // One of the readers doubles as a back key where it stands.
             if (std::string(song.best_reader) == "read_buka_dikit")
-                def.on_key_press = [](rt::Frame& f, rt::Instance&, int key) {
-                    if (key == rt::key::backspace) f.goto_room("menu");
+                // On the song list, while a search is typed, the back key takes that back first.
+                def.on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) {
+                    if (key == rt::key::backspace && !keys->takes_back_key(f, key)) f.goto_room("menu");
                 };
             w.define(std::move(def));
         }

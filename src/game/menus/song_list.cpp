@@ -10,6 +10,7 @@
 #include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/menus/list_keys.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/menus.hpp"
 #include "runtime/audio/audio.hpp"
@@ -178,18 +179,19 @@ void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha, dou
     d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, true);
 }
 
-void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice) {
+void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice, double first_line_y) {
     if (notice.empty()) return;
+    const double y = first_line_y >= 0 ? first_line_y : store_notice_y;
     d.set_font("font4");
     d.set_colour(rt::colour_red);
     d.set_halign(rt::HAlign::center);
     // On two lines, what failed and why, to fit beside the button.
     const size_t why = notice.find(": ");
     if (why == std::string::npos) {
-        d.draw_text(v.x + store_notice_x, v.y + store_notice_y + store_notice_line / 2, notice);
+        d.draw_text(v.x + store_notice_x, v.y + y + store_notice_line / 2, notice);
     } else {
-        d.draw_text(v.x + store_notice_x, v.y + store_notice_y, notice.substr(0, why + 1));
-        d.draw_text(v.x + store_notice_x, v.y + store_notice_y + store_notice_line, notice.substr(why + 2));
+        d.draw_text(v.x + store_notice_x, v.y + y, notice.substr(0, why + 1));
+        d.draw_text(v.x + store_notice_x, v.y + y + store_notice_line, notice.substr(why + 2));
     }
     d.set_halign(rt::HAlign::left);
 }
@@ -211,7 +213,7 @@ void draw_in_row(rt::Frame& f, rt::Instance& self) {
     if (a > 0) f.gfx().draw_sprite_ext(self.sprite, self.image_index, self.x, self.y, 1, 1, 0, rt::colour_white, a);
 }
 
-void register_song_list(rt::World& w, Game& g) {
+void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys) {
     GameState& s = g.state;
 
     for (size_t i = 0; i < playable_songs; ++i) {
@@ -364,14 +366,21 @@ void register_song_list(rt::World& w, Game& g) {
                       if (!g.songs().has_list_rows()) draw_list_store_notice(d, f.view(), store_notice);
                   }});
 
+    // Also the list's keys, wheel and typing: the one kind every visit of the list holds.
     w.define({.name = "scrool_obj",
               .visible = false,
               .on_create =
-                  [](rt::Frame&, rt::Instance& self) {
+                  [keys](rt::Frame& f, rt::Instance& self) {
                       self.value[values::scroll] = 0;
                       self.value[values::prevy] = 0;
+                      keys->enter(f);
                   },
-              .on_step = drag_list});
+              .on_step =
+                  [keys](rt::Frame& f, rt::Instance& self) {
+                      keys->step(f);
+                      drag_list(f, self);
+                  },
+              .on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) { keys->key(f, key); }});
 }
 
 }  // namespace game::menus

@@ -81,6 +81,8 @@ void Input::read(const std::vector<InputEvent>& outside) {
     pressed_.clear();
     released_.clear();
     tapped_fingers_.clear();
+    typed_.clear();
+    wheel_ = 0;
     for (Touch& t : touches_) t.pressed = t.released = false;
 
     // A key or finger that goes down and comes up again before the frame's input is read would be
@@ -103,6 +105,12 @@ void Input::read(const std::vector<InputEvent>& outside) {
             case InputEvent::Type::touch_move:
             case InputEvent::Type::touch_up:
                 read_touch(e, marks);
+                break;
+            case InputEvent::Type::text:
+                typed_ += e.text;
+                break;
+            case InputEvent::Type::wheel:
+                wheel_ += e.y;
                 break;
             default:  // raw controller events: the filter's
                 break;

@@ -2,6 +2,7 @@
 // the touch regions) and the controllers, and what was pressed, released and tapped in the frame.
 #pragma once
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,10 @@ struct InputEvent {
         pad_added, pad_removed, pad_down, pad_up, pad_axis,
         // A key held down and let go by controller `pad`, as the game's filter maps its buttons:
         // held as a touch region holds its key, alongside the keyboard and the fingers.
-        pad_key_down, pad_key_up
+        pad_key_down, pad_key_up,
+        // Text typed (UTF-8 in `text`), and the mouse wheel or a touch-pad's scroll turned by `y`
+        // notches (positive: towards the top; fractions from a touch-pad).
+        text, wheel
     } type;
     int key = 0;     // key events, pad keys
     int finger = 0;  // touch events, 0 to 9; finger 0 is also the mouse
@@ -37,6 +41,7 @@ struct InputEvent {
     // How far into its frame the event happened, in frames (0 to 1), where the input script says
     // (`812.4 down A`); 0 for every other event.
     double frame_fraction = 0;
+    std::string text;  // text
 };
 
 struct Touch {
@@ -62,6 +67,9 @@ public:
     const std::vector<int>& pressed() const { return pressed_; }
     const std::vector<int>& released() const { return released_; }
     const std::vector<int>& tapped_fingers() const { return tapped_fingers_; }
+    // The text typed in the last read, in order, and the wheel's notches turned in it.
+    const std::string& typed_text() const { return typed_; }
+    double wheel_notches() const { return wheel_; }
 
     void post(const InputEvent& e) { posted_.push_back(e); }
     void set_filter(std::function<void(std::vector<InputEvent>&)> filter) { filter_ = std::move(filter); }
@@ -119,6 +127,8 @@ private:
     std::vector<Touch> touches_;
     std::vector<std::vector<size_t>> finger_regions_;
     std::vector<int> tapped_fingers_;
+    std::string typed_;
+    double wheel_ = 0;
     double interface_w_ = 640, interface_h_ = 960;
 };
 

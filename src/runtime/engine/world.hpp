@@ -130,6 +130,8 @@ public:
     const RoomDef& room() const { return catalogue_.room(room_); }
     // A room whose length follows what it holds (a chart chosen at run time) is sized when it starts.
     void set_room_width(RoomId room, double width) { catalogue_.room(room).width = width; }
+    // A room whose rows change while it runs (a list narrowed by a search) is made shorter or taller.
+    void set_room_height(RoomId room, double height) { catalogue_.room(room).height = height; }
     View& view() { return view_; }
     const View& view() const { return view_; }
     void end_game();
@@ -157,6 +159,9 @@ public:
     // When in its frame the press that last put the key down happened (see Input).
     double key_press_at_frames(int key) const { return input_.key_press_at_frames(key); }
     const Touch& touch(int finger) const { return input_.touch(finger); }
+    // The text typed in this frame (UTF-8) and the mouse wheel's notches (positive: towards the top).
+    const std::string& typed_text() const { return input_.typed_text(); }
+    double wheel_notches() const { return input_.wheel_notches(); }
     // A display point in room coordinates through the view.
     double room_x(double display_x) const;
     double room_y(double display_y) const;

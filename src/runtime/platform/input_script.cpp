@@ -36,6 +36,8 @@ constexpr VerbInfo verbs[] = {
     {"pad-axis", ScriptEvent::Verb::pad_axis, 3, "N AXIS VALUE"},
     {"pad-add", ScriptEvent::Verb::pad_add, 2, "N gamepad|joystick|guitar"},
     {"pad-remove", ScriptEvent::Verb::pad_remove, 1, "N"},
+    {"text", ScriptEvent::Verb::text, -1, "TEXT"},  // the rest of the line
+    {"wheel", ScriptEvent::Verb::wheel, 1, "NOTCHES"},
 };
 
 std::vector<std::string_view> split_words(std::string_view s) {
@@ -122,7 +124,15 @@ InputScript parse_input_script(std::string_view text) {
         if (!info) return fail("unknown verb " + quoted(words[1]));
         ev.verb = info->verb;
         const int given = static_cast<int>(words.size()) - 2;
-        if (given != info->args) {
+        if (info->args < 0) {
+            // The typed text is the rest of the line as it stands, blanks inside it kept.
+            const size_t from = static_cast<size_t>(words[1].data() + words[1].size() - line.data());
+            std::string_view rest = line.substr(from);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+            if (rest.empty()) return fail("'" + std::string(info->name) + "' takes " + std::string(info->usage) + ", got nothing");
+            ev.text = std::string(rest);
+        } else if (given != info->args) {
             std::string want = info->args == 0 ? "takes no arguments" : "takes " + std::string(info->usage);
             return fail("'" + std::string(info->name) + "' " + want + ", got " + std::to_string(given) +
                         (given == 1 ? " argument" : " arguments"));
@@ -161,6 +171,11 @@ InputScript parse_input_script(std::string_view text) {
             break;
         case ScriptEvent::Verb::system_pause:
         case ScriptEvent::Verb::system_resume:
+        case ScriptEvent::Verb::text:
+            break;
+        case ScriptEvent::Verb::wheel:
+            if (!parse_whole(words[2], ev.notches) || !std::isfinite(ev.notches) || std::abs(ev.notches) > 1000)
+                return fail("bad wheel notches " + quoted(words[2]) + " (-1000 to 1000)");
             break;
         case ScriptEvent::Verb::pad_down:
         case ScriptEvent::Verb::pad_up:
@@ -238,6 +253,8 @@ std::vector<InputEvent> ScriptPlayer::frame_events(long frame, HeadlessSystem& s
         case V::pad_axis: out.push_back({.type = T::pad_axis, .pad = e.pad, .button = e.button, .value = e.value}); break;
         case V::pad_add: out.push_back({.type = T::pad_added, .pad = e.pad, .button = e.button}); break;
         case V::pad_remove: out.push_back({.type = T::pad_removed, .pad = e.pad}); break;
+        case V::text: out.push_back({.type = T::text, .text = e.text}); break;
+        case V::wheel: out.push_back({.type = T::wheel, .y = e.notches}); break;
         }
         for (size_t i = first_new; i < out.size(); ++i) out[i].frame_fraction = e.fraction;
     }

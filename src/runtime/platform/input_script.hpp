@@ -15,7 +15,7 @@ class QueuedAds;
 struct ScriptEvent {
     enum class Verb {
         down, up, touch_down, touch_move, touch_up, tap, system_pause, system_resume, network, ads,
-        pad_down, pad_up, pad_axis, pad_add, pad_remove
+        pad_down, pad_up, pad_axis, pad_add, pad_remove, text, wheel
     };
     long frame = 0;
     double fraction = 0;  // `812.4`: 0.4 of a frame after the frame's start (0 to 1)
@@ -28,6 +28,8 @@ struct ScriptEvent {
     int pad = 0;     // pad-*: the controller, 0 to 7
     int button = 0;  // pad-down, pad-up: the button; pad-axis: the axis; pad-add: its kind
     int value = 0;   // pad-axis
+    std::string text;  // text: what is typed
+    double notches = 0;  // wheel
 };
 
 struct InputScript {

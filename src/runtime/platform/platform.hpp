@@ -33,6 +33,9 @@ public:
     // Headless systems follow the script's system-pause and system-resume instead.
     virtual void left_foreground() {}
     virtual void frame_over() {}
+    // The player is about to type (a search field was chosen): a touch screen's own keyboard comes
+    // up. Where a keyboard is always there (a desktop, a headless run) this does nothing.
+    virtual void start_text_input() {}
 };
 
 class Haptics {

@@ -25,6 +25,10 @@ std::optional<int> key_from_sdl(int32_t k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return key::enter;
     case SDLK_ESCAPE: return key::escape;
+    case SDLK_PAGEUP: return key::page_up;
+    case SDLK_PAGEDOWN: return key::page_down;
+    case SDLK_HOME: return key::home;
+    case SDLK_END: return key::end;
     default: return std::nullopt;
     }
 }
@@ -189,6 +193,18 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         DisplayPoint p = window_to_display(e.button.x, e.button.y, ww, wh);
         finger_at_[0] = p;
         events_.push_back({.type = down ? T::touch_down : T::touch_up, .finger = 0, .x = p.x, .y = p.y});
+        break;
+    }
+    case SDL_TEXTINPUT:
+        // What the keyboard (or the phone's own keyboard, or an input method) typed, as UTF-8.
+        events_.push_back({.type = T::text, .text = e.text.text});
+        break;
+    case SDL_MOUSEWHEEL: {
+        // A touch-pad's two-finger scroll comes in fractions of a notch; a flipped wheel is turned
+        // back so that a positive value always means "towards the top".
+        double dy = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+        if (dy != 0) events_.push_back({.type = T::wheel, .y = dy});
         break;
     }
     case SDL_MOUSEMOTION: {

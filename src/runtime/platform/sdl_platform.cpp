@@ -53,6 +53,9 @@ bool any_network_interface_up() {
 }
 }  // namespace
 
+// A desktop's SDL takes text from the start; a phone's shows its keyboard for this.
+void SdlSystem::start_text_input() { SDL_StartTextInput(); }
+
 bool SdlSystem::network_connected() const {
     // The pause menu asks every frame; the interfaces change rarely.
     constexpr uint64_t recheck_ms = 2000;

@@ -28,6 +28,7 @@ public:
     OsKind os() const override { return os_; }
     void left_foreground() override { paused_ = true; }
     void frame_over() override { paused_ = false; }
+    void start_text_input() override;
 
 private:
     Trace& trace_;
