@@ -46,7 +46,8 @@ ListRow nav_row(rt::World& w, const Game& g, const rt::KindRef& back_button, siz
     row.title = song.label;
     row.top = song.list_title_y - menu_layout::row_plate_above_title;
     row.bottom = song.list_best_y + menu_layout::row_plate_below_score;
-    // The row's buttons are whatever answers a tap on its card (a locked song: nothing).
+    // The row's level tabs, then whatever answers a tap on its card (its PLAY button; a locked song: none).
+    row.items = level_tab_boxes(r);
     w.each_active([&](rt::Instance& inst) {
         if (!inst.has_mask || inst.kind == back_button.id() || !w.kind_def(inst.kind).on_tap) return;
         const rt::Box b = inst.bbox();

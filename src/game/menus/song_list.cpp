@@ -79,6 +79,20 @@ void draw_level_tabs(rt::Renderer& d, const Game& g, size_t row, double alpha) {
     d.set_halign(rt::HAlign::left);
 }
 
+}  // namespace
+
+std::vector<rt::Box> level_tab_boxes(size_t row) {
+    std::vector<rt::Box> out;
+    const double top = level_tab_top(song_table.at(row));
+    for (int k = 0; k < levels::count; ++k) {
+        const double x = level_tab_x0 + level_tab_w * k;
+        out.push_back({x + 1, top, x + level_tab_w - 2, top + level_tab_h});
+    }
+    return out;
+}
+
+namespace {
+
 // A tap on a row's level tab (room point x, y): that level becomes the song's, kept in play.ini.
 bool tap_level_tab(rt::Frame& f, Game& g, double x, double y) {
     for (size_t row = 0; row < playable_songs; ++row) {
