@@ -151,4 +151,14 @@ TEST(TimedJudge, LongNotesScoreEveryFrameHeldAndEndWithoutAMissWhenLetGo) {
     EXPECT_EQ(game::timed::flawless_score(notes, frame), 50 + 10 * 5 + 50);
 }
 
+TEST(TimedJudge, StarsComeFromTheScoreAgainstAFlawlessOne) {
+    struct Case {
+        double score, flawless;
+        int stars;
+    };
+    const Case cases[] = {{0, 1000, 0}, {199, 1000, 0}, {200, 1000, 1}, {599, 1000, 2}, {750, 1000, 4},
+                          {900, 1000, 5}, {1200, 1000, 5}, {500, 0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(game::timed::stars_for(c.score, c.flawless), c.stars) << c.score << " of " << c.flawless;
+}
+
 }  // namespace

@@ -231,3 +231,25 @@ TEST(TimedScenario, AnImportedExpertChartKeepsItsFastRunsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The results of a timed run offer RETRY beside the way out: the same song again, judged on time.
+TEST(TimedScenario, RetryOnTheResultsPlaysTheSongAgain) {
+    const game::SongEntry& song = game::song_table[2];
+    scenario::TempFolder dir;
+    // The song ends near frame 4075; RETRY shows 60 frames into the results.
+    const scenario::Outcome o = play_timed(song, "4200 down R\n4201 up R\n", true, 4700, dir);
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    std::vector<std::string> rooms;
+    for (const Json* r : o.lines_of("room")) rooms.push_back((*r)["room"].str());
+    const std::vector<std::string> expected = {"running_variabel", song.song_room, song.end_room, song.song_room};
+    EXPECT_EQ(rooms, expected);
+    // The second run is judged on time too: its first judgement starts a new combo.
+    const auto js = judgements(o);
+    const auto second = std::find_if(js.begin(), js.end(), [&](const Json* j) { return (*j)["f"].num() > 4201; });
+    ASSERT_NE(second, js.end());
+    EXPECT_EQ((**second)["combo"].num(), 1);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@ struct RunFigures {
 
     bool strict = false;     // strict mode was on when the song started
     bool timed = false;      // the song is judged on time
+    bool retry = false;      // RETRY on the results asked for the same song again
     double best_before = 0;  // the best score to beat, as it stood when the song started
     bool best_not_saved = false;  // the run's new best could not be stored
     // For every hit of a note or a long-note head: how far the note stood from the tab's centre,

@@ -20,6 +20,9 @@ namespace {
 
 constexpr double numbers_y = 174;
 constexpr double exit_x = 16, exit_y = 336;
+// Timed play's RETRY stands beside the way out, as wide and as high.
+constexpr double retry_x = exit_x + 172, retry_width = 160, retry_height = 60;
+constexpr int retry_face = rt::colour_rgb(0x15, 0x80, 0x3d), retry_rim = rt::colour_rgb(0x86, 0xef, 0xac);
 constexpr double notice_y = 400;  // under the way out and the share buttons
 constexpr double imported_title_px = 600;  // a player's own song's title fits the screen, with a margin
 
@@ -155,7 +158,8 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                       self.set_timer(3, 60);
                   },
               .on_timer =
-                  [score_kind, hits_kind, misses_kind, way_out](rt::Frame& f, rt::Instance&, int n) {
+                  [&g, score_kind, hits_kind, misses_kind, way_out, retry = w.kind_ref("retry_berakhir")](
+                      rt::Frame& f, rt::Instance&, int n) {
                       switch (n) {
                           case 0:
                               f.create(score_kind, 0, 0);
@@ -171,6 +175,7 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                               break;
                           case 3:
                               f.create(way_out, exit_x, exit_y);
+                              if (g.figures.timed) f.create(retry, retry_x, exit_y);
                               break;
                           default:
                               break;
@@ -195,7 +200,11 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
     const double& score = s.row(song).score;
     w.define({.name = song.results_score,
               .depth = depths::overlay,
-              .on_room_end = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
+              // Leaving the results leads to the song list, unless RETRY asked for the song again.
+              .on_room_end =
+                  [&g](rt::Frame& f, rt::Instance&) {
+                      if (!g.figures.retry) f.goto_room("list_lagu");
+                  },
               .draw = [&score](rt::Frame& f, rt::Instance&) {
                   const double v = score;
                   draw_number(f, results_score_x(v), v);
@@ -229,6 +238,44 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
                               imported ? fitted_title(d, g.songs().chosen().title, imported_title_px) : label);
                   end_overlay(d);
               }});
+}
+
+// The same song again, at the same level and in the same style (the song room reads them afresh).
+void retry(rt::Frame& f, Game& g) {
+    const SongEntry* song = active_song(g.state);
+    if (!song) return;
+    g.figures.retry = true;
+    f.goto_room(song->song_room);
+}
+
+void define_retry_button(rt::World& w, Game& g) {
+    w.define({.name = "retry_berakhir",
+              .mask = rt::Box{0, 0, retry_width, retry_height},
+              .depth = depths::overlay,
+              .on_key_release =
+                  [&g](rt::Frame& f, rt::Instance&, int key) {
+                      if (key == rt::key::R) retry(f, g);
+                  },
+              .on_tap = [&g](rt::Frame& f, rt::Instance&) { retry(f, g); },
+              .draw =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      // A face as high as the way out's, a rim of lighter green, the word in the
+                      // results' lettering.
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      const double x0 = self.x + 4, x1 = self.x + retry_width - 4;
+                      const double y0 = self.y + 9, y1 = self.y + retry_height - 17;
+                      d.set_colour(retry_rim);
+                      d.draw_rectangle(x0 - 3, y0 - 2, x1 + 3, y1 + 2, false);
+                      d.set_colour(retry_face);
+                      d.draw_rectangle(x0, y0, x1, y1, false);
+                      d.set_font("font7");
+                      d.set_colour(rt::colour_white);
+                      d.set_halign(rt::HAlign::center);
+                      d.draw_text(self.x + retry_width / 2, (y0 + y1) / 2 - 8, "RETRY");
+                      d.set_halign(rt::HAlign::left);
+                      end_overlay(d);
+                  }});
 }
 
 void define_exit_button(rt::World& w) {
@@ -278,6 +325,7 @@ void register_results(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) define_results(w, g, song_table[i]);
     define_results(w, g, imported_song);
     define_exit_button(w);
+    define_retry_button(w, g);
 }
 
 // A title longer than the screen is cut, on a whole character, and ends in an ellipsis.

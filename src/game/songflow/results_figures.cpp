@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/songflow/songflow.hpp"
+#include "game/timed/judge.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game::songflow {
@@ -98,6 +99,29 @@ void best_badge(rt::Renderer& d, double x, const RunFigures& r) {
         badge(d, x, "NEW BEST");
 }
 
+// The judgements of a timed run in a row under the figures, and its stars beside the badges.
+void draw_timed_counts(rt::Renderer& d, const RunFigures& r, double score) {
+    const RunFigures::TimedCounts& c = r.timed_counts;
+    const struct {
+        const char* caption;
+        double count;
+        int colour;
+    } counts[] = {{"PERFECT", c.perfect, gold},
+                  {"GREAT", c.great, bgr(0x38, 0xbd, 0xf8)},
+                  {"GOOD", c.good, bgr(0x4a, 0xde, 0x80)},
+                  {"MISS", c.miss + c.early_miss, bgr(0xff, 0x6b, 0x6b)}};
+    for (int k = 0; k < 4; ++k) {
+        const double x = 70 + 100 * k + (k >= 2 ? 140 : 0);  // either side of the histogram's middle
+        text(d, "font_figures", counts[k].colour, rt::HAlign::center, x, second_caption_y, counts[k].caption);
+        text(d, "font_figures", value_colour, rt::HAlign::center, x, second_caption_y + 10,
+             std::to_string(static_cast<long>(counts[k].count)));
+    }
+    const int stars = timed::stars_for(score, r.flawless_score);
+    for (int k = 0; k < 5; ++k)
+        d.draw_sprite_ext(k < stars ? "spr_star_full" : "spr_star_empty", 0, 256 + 32 * k, 114, 0.8, 0.4, 0,
+                          rt::colour_white, 1);
+}
+
 }  // namespace
 
 std::array<int, timing_bins> timing_histogram(const RunFigures& r) {
@@ -130,9 +154,11 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
     d.set_colour(rim_colour);
     d.draw_rectangle(panel_left, panel_top, panel_right, panel_bottom, true);
 
-    const char* captions[3] = {"HIT RATE", "LONGEST COMBO", timing_caption(r)};
-    const std::string values[3] = {percent_text(r.hit_percent(s.dapat, s.tinggal)),
-                                   std::to_string(static_cast<long>(r.longest_combo)), timing_text(r)};
+    // Timed play: the score against a flawless one, and the judgements counted under it.
+    const char* captions[3] = {r.timed ? "ACCURACY" : "HIT RATE", "LONGEST COMBO", timing_caption(r)};
+    const std::string values[3] = {
+        percent_text(r.timed ? (r.flawless_score > 0 ? 100 * score / r.flawless_score : 0) : r.hit_percent(s.dapat, s.tinggal)),
+        std::to_string(static_cast<long>(r.longest_combo)), timing_text(r)};
     for (int k = 0; k < 3; ++k) {
         text(d, "font_figures", caption_colour, rt::HAlign::center, columns[k], caption_y, captions[k]);
         text(d, "font6", value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
@@ -144,6 +170,7 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
         text(d, "font6", value_colour, rt::HAlign::center, columns[0], second_value_y,
              std::to_string(static_cast<long>(r.strict_misses(s.tinggal))));
     }
+    if (r.timed) draw_timed_counts(d, r, score);
     draw_histogram(d, r, r.strict ? strict_bars_shift : 0);
     if (r.strict) text(d, "font_figures", strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14, "STRICT MODE");
 

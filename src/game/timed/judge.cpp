@@ -160,6 +160,14 @@ bool Judge::finished() const {
     return std::all_of(state_.begin(), state_.end(), [](State s) { return s != State::waiting; });
 }
 
+int stars_for(double score, double flawless) {
+    if (!(flawless > 0) || !(score > 0)) return 0;
+    int n = 0;
+    for (double bound : {0.20, 0.40, 0.60, 0.75, 0.90})
+        if (score >= bound * flawless) ++n;
+    return n;
+}
+
 double flawless_score(const std::vector<Note>& notes, double frame_ms) {
     if (notes.empty() || !(frame_ms > 0)) return 0;
     Judge judge(notes);

@@ -104,6 +104,9 @@ private:
     Counts counts_;
 };
 
+// Stars for a score against the flawless one: 1 to 5 at 20, 40, 60, 75 and 90 %.
+int stars_for(double score, double flawless);
+
 // The score of a flawless run: every note PERFECT on its time and every long note held to its
 // tail, a frame every `frame_ms`.
 double flawless_score(const std::vector<Note>& notes, double frame_ms);
