@@ -1,6 +1,5 @@
 // Reading the command line: every option checked, every mistake named.
 #include "app/command_line.hpp"
-#include "game/core/run_figures.hpp"
 #include "runtime/parse.hpp"
 
 #include <charconv>
@@ -53,7 +52,6 @@ const char* usage_text() {
            "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
            "  --style classic|timed  the five songs' own rules, or presses judged on time\n"
            "                       (default: play.ini's style, else classic)\n"
-           "  --note-speed N       timed play: units a frame the highway is drawn travelling, 2 to 8\n"
            "  --help               show this text\n";
 }
 
@@ -102,7 +100,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
                                              "--difficulty", "--ads", "--frame-times", "--audio-buffer",
-                                             "--style", "--note-speed"};
+                                             "--style"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -189,9 +187,6 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (opt == "--style") {
             if (v != "classic" && v != "timed") return fail("--style takes classic or timed, not '" + v + "'");
             c.timed = v == "timed";
-        } else if (opt == "--note-speed") {
-            if (!parse_whole(v, c.note_speed) || c.note_speed < game::min_note_speed || c.note_speed > game::max_note_speed)
-                return fail("--note-speed needs a whole number from 2 to 8, not '" + v + "'");
         } else if (opt == "--ads") {
             if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
             c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;

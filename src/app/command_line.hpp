@@ -40,7 +40,6 @@ struct CommandLine {
     std::string song;                // --song
     int difficulty = -1;             // --difficulty: 0 easy .. 3 expert
     std::optional<bool> timed;       // --style timed (true) or classic; unset: play.ini's
-    int note_speed = 0;              // --note-speed 2 to 8; 0: the setting's
     bool check = false;              // --check: report on --song's chart and exit
     // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.
     std::optional<rt::AdsProvider> ads;

@@ -74,7 +74,6 @@ game::Options game_options(const CommandLine& c) {
     o.song_dir = c.song;
     o.difficulty = c.difficulty;
     o.timed = c.timed;
-    o.note_speed = c.note_speed;
     return o;
 }
 

@@ -39,6 +39,8 @@ TEST(CommandLine, AMistakeNamesTheOptionAndExitsWithTwo) {
         {{"--headless", "--data", "/nonexistent/data"}, "--data"},
         {{"--headless", "--frames", "1", "--room", "no_such_room"}, "--room: there is no room named 'no_such_room'"},
         {{"--input", "-"}, "--input works only with --headless"},
+        {{"--headless", "--style", "fast"}, "--style takes classic or timed, not 'fast'"},
+        {{"--headless", "--style"}, "--style needs a value"},
     };
     for (const Case& c : cases) {
         Outcome r = scenario::run_binary_args(c.args);

@@ -36,7 +36,6 @@ struct Options {
     int difficulty = -1;         // 0 easy .. 3 expert for --song, or for --room of one of the five songs;
                                  // -1: the hardest the chart has, or the song's chosen level
     std::optional<bool> timed;   // --style: timed (true) or classic for this run, whatever play.ini says
-    int note_speed = 0;          // --note-speed for this run; 0: the setting's
 };
 
 namespace timed {
@@ -84,8 +83,6 @@ struct Game {
 inline bool smooth_motion(const Game& g) { return g.play.smooth && !g.options.no_smooth; }
 // Whether the five songs play in the timed style: the setting, unless --style says otherwise.
 inline bool timed_style(const Game& g) { return g.options.timed.value_or(g.play.timed); }
-// The timed style's note speed: --note-speed, else the setting.
-inline int note_speed(const Game& g) { return g.options.note_speed > 0 ? g.options.note_speed : g.play.note_speed; }
 // Whether the song being played now is judged on time.
 inline bool timed_play(const Game& g) { return g.figures.timed; }
 

@@ -16,12 +16,8 @@ struct PlayOptions {
     bool smooth = true;
     // The style: the five songs' own rules (classic), or presses judged on time (timed).
     bool timed = false;
-    // Timed play: how many units a frame the highway is drawn travelling (only what is seen).
-    int note_speed = 5;
 };
 
-constexpr int min_note_speed = 2;
-constexpr int max_note_speed = 8;
 
 struct RunFigures {
     static constexpr int lanes = 5;

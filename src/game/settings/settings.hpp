@@ -21,7 +21,6 @@ constexpr const char* play_file = "play.ini";
 constexpr const char* strict_key = "strict";
 constexpr const char* smooth_key = "smooth";
 constexpr const char* style_key = "style";            // classic or timed
-constexpr const char* note_speed_key = "note_speed";  // 2 to 8
 constexpr const char* timed_best_file = "timed_best.ini";
 constexpr const char* timed_best_section = "tes";
 constexpr const char* strict_best_file = "strict_best.ini";
@@ -49,8 +48,6 @@ void read_saved_settings(rt::World& w, Game& g);
 std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score);
 // The same for a timed run's best (timed_best.ini; a song folder's is the library's to store).
 std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const SongEntry& song, double score);
-// Stores the style (and the note speed) in the play options' file, keeping its other keys.
-bool store_play_style(rt::World& w, const PlayOptions& p);  // false when it could not be stored
 
 void register_settings_files(rt::World& w, Game& g);
 void register_settings_screen(rt::World& w, Game& g);

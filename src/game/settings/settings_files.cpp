@@ -43,13 +43,9 @@ void read_play_options(rt::World& w, PlayOptions& p) {
     take_flag(smooth, play.read_string(section, smooth_key, "true"));
     p.strict = strict == 1;
     p.smooth = smooth == 1;
-    // Anything but the two words keeps the style as it was; a speed outside 2 to 8, or not a
-    // whole number, keeps the speed.
+    // Anything but the two words keeps the style as it was.
     const std::string style = play.read_string(section, style_key, "classic");
     if (style == "timed" || style == "classic") p.timed = style == "timed";
-    const double speed = play.read_real(section, note_speed_key, p.note_speed);
-    if (std::isfinite(speed) && speed == std::floor(speed) && speed >= min_note_speed && speed <= max_note_speed)
-        p.note_speed = static_cast<int>(speed);
 }
 
 void read_strict_bests(rt::World& w, GameState& s) {
@@ -72,13 +68,6 @@ std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const 
     rt::BestStore r = w.storage().store_best(timed_best_file, timed_best_section, song.key, score);
     if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
     return r;
-}
-
-bool store_play_style(rt::World& w, const PlayOptions& p) {
-    rt::IniFile ini = w.storage().open(play_file);
-    ini.write_string(section, style_key, p.timed ? "timed" : "classic");
-    ini.write_string(section, note_speed_key, std::to_string(p.note_speed));
-    return w.storage().store(play_file, ini);
 }
 
 std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
