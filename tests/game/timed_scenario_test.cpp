@@ -19,9 +19,10 @@ namespace {
 
 using scenario::Json;
 
-// The highway starts to run in this frame of a song room started with --room; from then on frame
-// n's tabs stand where they reach at the end of its movement.
-constexpr long first_running_frame = 325;
+// The highway starts to run in this frame of a song room started with --room in timed play (the
+// room in frame 5, a second of loading, the starter's 20 frames); from then on frame n's tabs
+// stand where they reach at the end of its movement.
+constexpr long first_running_frame = 55;
 
 struct ChartNote {
     int lane;

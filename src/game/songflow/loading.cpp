@@ -16,6 +16,8 @@ namespace game::songflow {
 namespace {
 
 constexpr int loading_frames = 300;
+// Timed play waits only while the song gets ready: a second, not ten.
+constexpr int timed_loading_frames = 30;
 constexpr int first_icon_frames = 20;   // from the start, and between two rounds of icons
 constexpr int next_icon_frames = 30;
 constexpr int icons_gone_frames = 10;
@@ -121,16 +123,17 @@ void define_overlay(rt::World& w, const Game& g) {
     }
 }
 
-void define_loading_controller(rt::World& w, const SongEntry& song) {
+void define_loading_controller(rt::World& w, const Game& g, const SongEntry& song) {
     const rt::KindRef starter = w.kind_ref(song.starter);
     const bool sleeps_notes = puts_notes_to_sleep(song.loading_controller);
     const LoadingKinds k(w);
     w.define({.name = song.loading_controller,
               .visible = false,
               .on_create =
-                  [k](rt::Frame& f, rt::Instance& self) {
+                  [k, &g](rt::Frame& f, rt::Instance& self) {
                       self.set_timer(0, first_icon_frames);
-                      self.set_timer(5, loading_frames);
+                      // The room's start decides the style the same way, just after this.
+                      self.set_timer(5, timed_style(g) ? timed_loading_frames : loading_frames);
                       f.create(k.veil, 0, 0);
                       f.create(k.text, 0, 0);
                   },
@@ -216,7 +219,7 @@ void end_overlay(rt::Renderer& d) { d.set_depth_test(true); }
 void register_loading(rt::World& w, Game& g) {
     define_overlay(w, g);
     for (const SongEntry& song : song_table) {
-        define_loading_controller(w, song);
+        define_loading_controller(w, g, song);
         define_starter(w, g, song);
     }
 }
