@@ -8,7 +8,7 @@ shift || true
 
 packages=(build-essential cmake pkg-config git
           libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-          libstb-dev libvorbis-dev fonts-dejavu-core libfluidsynth-dev musescore-general-soundfont-small python3
+          libstb-dev libvorbis-dev fonts-dejavu-core libfreetype-dev libfontconfig-dev libfluidsynth-dev musescore-general-soundfont-small python3
           googletest libgtest-dev libbenchmark-dev
           xvfb xauth)
 

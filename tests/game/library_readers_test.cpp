@@ -231,4 +231,26 @@ TEST(LibraryReaders, SongIniInAnyCaseWithBomAndCrlf) {
     EXPECT_EQ(read_song_ini(std::string("\0\xff[song", 7)).name, "");
 }
 
+// Names are shown as UTF-8 whatever the folder was saved in: UTF-8 stays as it is, older Latin-1
+// text is read as Latin-1, and a long name is cut before a whole character.
+TEST(LibraryReaders, SongIniNamesInUtf8OrLatin1) {
+    struct Case {
+        const char* what;
+        std::string ini_name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"UTF-8 Latin", "Bj\xC3\xB6rk \xC3\x98rsted", "Bj\xC3\xB6rk \xC3\x98rsted"},
+        {"UTF-8 CJK", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"Latin-1", "Caf\xE9 M\xFCller", "Caf\xC3\xA9 M\xC3\xBCller"},
+        {"a UTF-8 sequence cut short is Latin-1 too", "ab\xC3", "ab\xC3\x83"},
+        {"too long: cut at 200 bytes, before a whole character", "a" + std::string(150, '\xE9'),
+         "a" + [] { std::string s; for (int i = 0; i < 99; ++i) s += "\xC3\xA9"; return s; }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_song_ini("[song]\nname = " + c.ini_name + "\n").name, c.shown);
+    }
+}
+
 }  // namespace

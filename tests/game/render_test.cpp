@@ -295,3 +295,48 @@ TEST(Render, ImportedSongsRowsEndAboveTheBackButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A title in letters the game's own atlases lack is drawn from the system's fonts, not as the
+// atlases' '?': the song list with "Øø Ωω Жж" differs from the same list with "?? ?? ??" where
+// the title stands, and a character no font has is a box, not '?' either.
+TEST(Render, TitlesBeyondAsciiAreDrawnNotQuestionMarks) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    const auto shot = [&](const std::string& name, const std::string& title) {
+        const std::string songs = dir.path() + "/" + name;
+        library_test::write_file(songs + "/one/song.ini", "[song]\nname = " + title + "\nartist = A\n");
+        library_test::write_file(songs + "/one/notes.chart", "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n"
+                                                             "[ExpertSingle]\n{\n  768 = N 0 0\n  960 = N 1 0\n}\n");
+        const std::string png = dir.path() + "/" + name + ".png";
+        // Scrolled to the foot of the list (a view 130 down): the player's row's title stands at
+        // display y 580.
+        const scenario::Outcome out = scenario::run_binary_args(
+            {"--headless", "--storage", dir.path() + "/st-" + name, "--room", "list_lagu", "--songs", songs, "--frames", "12",
+             "--input", "-", "--screenshot", "11:" + png},
+            "5 wheel -4\n");
+        EXPECT_EQ(out.exit_code, 0) << out.errors;
+        Picture p;
+        int n = 0;
+        p.px.reset(stbi_load(png.c_str(), &p.w, &p.h, &n, 4));
+        return p;
+    };
+    const Picture asked = shot("letters", "\xC3\x98\xC3\xB8 \xCE\xA9\xCF\x89 \xD0\x96\xD0\xB6");
+    const Picture marks = shot("marks", "?? ?? ??");
+    const Picture unknown = shot("unknown", "\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD \xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD \xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD");
+    ASSERT_TRUE(asked.px && marks.px && unknown.px);
+    const auto differing = [&](const Picture& a, const Picture& b) {
+        int n = 0;
+        for (int y = 575; y < 612; ++y)
+            for (int x = 60; x < 300; ++x) {
+                const size_t at = 4 * (static_cast<size_t>(y) * a.w + x);
+                n += !std::equal(a.px.get() + at, a.px.get() + at + 3, b.px.get() + at);
+            }
+        return n;
+    };
+    EXPECT_GT(differing(asked, marks), 300) << "the letters are drawn, not '?'";
+    EXPECT_GT(differing(unknown, marks), 300) << "characters no font has are boxes, not '?'";
+}
+
+}  // namespace

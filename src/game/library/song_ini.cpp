@@ -23,11 +23,49 @@ bool number(std::string_view s, double& v) {
     return true;
 }
 
-// Names are shown on the list: no control characters, and not without end.
+// Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool is_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const int more = b < 0x80 ? 0 : (b >= 0xC2 && b < 0xE0) ? 1 : (b >= 0xE0 && b < 0xF0) ? 2 : (b >= 0xF0 && b < 0xF5) ? 3 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= s.size() + (more == 0 ? 1 : 0)) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        const unsigned char c1 = more ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((b == 0xE0 && c1 < 0xA0) || (b == 0xED && c1 >= 0xA0) || (b == 0xF0 && c1 < 0x90) || (b == 0xF4 && c1 >= 0x90))
+            return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+// Names are shown on the list: no control characters, and not without end. Older song folders
+// were saved in Latin-1 (Windows' own): text that is not UTF-8 is read as that.
 std::string shown_text(std::string_view s) {
+    std::string text;
+    if (is_utf8(s)) {
+        text = std::string(s);
+    } else {
+        for (char c : s) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                text += c;
+            } else {
+                text += static_cast<char>(0xC0 | (b >> 6));
+                text += static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+    }
     std::string out;
-    for (char c : s.substr(0, 200))
+    for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    // At most 200 bytes, cut before a whole character.
+    if (out.size() > 200) {
+        size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
     return out;
 }
 

@@ -8,6 +8,8 @@ namespace rt::gfx {
 const Glyph* FontMetrics::find(char32_t cp) const {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return &it->second;
+    if (extra)
+        if (const Glyph* g = extra(cp)) return g;
     it = glyphs.find(U'?');
     return it == glyphs.end() ? nullptr : &it->second;
 }
@@ -181,7 +183,8 @@ std::vector<PlacedGlyph> layout_text(const FontMetrics& font, double x, double y
                 pen += font.missing_advance();
                 continue;
             }
-            if (g->w > 0 && g->h > 0 && font.atlas_w > 0) placed.push_back({pen + g->xoff, top + g->yoff, g});
+            if (g->w > 0 && g->h > 0 && font.atlas_w > 0)
+                placed.push_back({pen + g->xoff, top + g->yoff, g, font.extra && !font.has_own(*p) && g != font.find(U'?')});
             pen += g->advance;
         }
     });

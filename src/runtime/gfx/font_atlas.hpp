@@ -4,6 +4,7 @@
 // `glyph CODEPOINT X Y W H XOFF YOFF ADVANCE` line per glyph: the glyph's rectangle in the atlas
 // image and where it goes relative to the pen, whose position is the top-left of the line.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,8 +27,14 @@ struct FontMetrics {
     int atlas_w = 0, atlas_h = 0;  // 0: no atlas, nothing is drawn
     std::unordered_map<char32_t, Glyph> glyphs;
 
-    // The glyph drawn for a code point: its own, else '?', else none (an empty advance-only glyph).
+    // Where the font lacks a character, a renderer may draw it from another source (the system's
+    // fonts, in an atlas of their own): that source's glyph, or null.
+    std::function<const Glyph*(char32_t)> extra;
+
+    // The glyph drawn for a code point: its own, else the extra source's, else '?', else none (an
+    // empty advance-only glyph).
     const Glyph* find(char32_t cp) const;
+    bool has_own(char32_t cp) const { return glyphs.count(cp) > 0; }
     // How far the pen moves over a code point that has no glyph of its own nor a '?'.
     int missing_advance() const { return pixel_size / 2 > 0 ? pixel_size / 2 : 1; }
 };
@@ -48,6 +55,7 @@ double text_width(const FontMetrics& font, std::string_view utf8);
 struct PlacedGlyph {
     double x, y;  // top-left on the screen
     const Glyph* glyph;
+    bool extra = false;  // from the font's extra source, not its own atlas
 };
 
 // Where each visible glyph goes for text placed at (x, y) by its top-left, top-centre or top-right.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "runtime/gfx/gl_resources.hpp"
 #include "runtime/gfx/image.hpp"
 #include "runtime/gfx/quad_batch.hpp"
+#include "runtime/gfx/system_glyphs.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace rt::gfx {
@@ -237,6 +239,9 @@ private:
     std::unordered_map<std::string, Texture> textures_;
     Texture white_;
     std::unordered_map<std::string, Font> fonts_;
+    // What the fonts' own atlases lack, from the system's fonts (none where FreeType is not built in).
+    std::unique_ptr<SystemGlyphs> system_glyphs_ = SystemGlyphs::available() ? std::make_unique<SystemGlyphs>() : nullptr;
+    Texture system_texture_;
     std::unordered_set<std::string> warned_;
 
     detail::Viewport vp_{0, 0, display_width_px, display_height_px};
@@ -249,6 +254,7 @@ GlRendererImpl::~GlRendererImpl() {
     if (!ctx_.make_current()) return;
     for (auto& [path, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white_.id);
+    if (system_texture_.id) glDeleteTextures(1, &system_texture_.id);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -509,6 +515,11 @@ const FontMetrics& GlRendererImpl::font_metrics(const std::string& name) {
                 warn_once("font:" + name, path + ": " + message);
         }
     }
+    if (system_glyphs_ && f.metrics.atlas_w > 0) {
+        const int pixel_size = f.metrics.pixel_size, ascent = f.metrics.ascent;
+        SystemGlyphs* glyphs = system_glyphs_.get();
+        f.metrics.extra = [glyphs, pixel_size, ascent](char32_t cp) { return &glyphs->glyph(cp, pixel_size, ascent); };
+    }
     return fonts_.emplace(name, std::move(f)).first->second.metrics;
 }
 
@@ -548,8 +559,31 @@ void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
     Texture& t = texture_file("fonts/" + font_ + ".png", TextureUse::glyphs);
     const Rgba c = shaded(colour_, alpha_);
     const auto placed = layout_text(m, x, y, halign_, text);
+    if (system_glyphs_ && system_glyphs_->changed()) {
+        // New characters from the system's fonts: the quads batched so far keep their texels (the
+        // atlas only grows), and the texture takes the new ones before this text is batched.
+        flush();
+        if (system_texture_.id == 0) {
+            system_texture_.id = detail::upload(system_glyphs_->atlas(), false, false);
+            system_texture_.width = system_texture_.height = SystemGlyphs::atlas_size;
+        } else {
+            glBindTexture(GL_TEXTURE_2D, system_texture_.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SystemGlyphs::atlas_size, SystemGlyphs::atlas_size, GL_RGBA,
+                            GL_UNSIGNED_BYTE, system_glyphs_->atlas().rgba.data());
+        }
+        system_glyphs_->clear_changed();
+    }
     for (const PlacedGlyph& p : placed) {
         const Glyph& g = *p.glyph;
+        if (p.extra) {
+            constexpr double size = SystemGlyphs::atlas_size;
+            const TexCoords tex{static_cast<float>(g.x / size), static_cast<float>(g.y / size),
+                                static_cast<float>((g.x + g.w) / size), static_cast<float>((g.y + g.h) / size)};
+            prepare(&system_texture_, false, 1);
+            append_rect(batch_, p.x, p.y, p.x + g.w, p.y + g.h, tex, c);
+            continue;
+        }
         TexCoords tex;
         if (!t.placeholder) {
             tex = {static_cast<float>(double(g.x) / m.atlas_w), static_cast<float>(double(g.y) / m.atlas_h),
