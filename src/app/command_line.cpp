@@ -52,6 +52,9 @@ const char* usage_text() {
            "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
            "  --style classic|timed  the five songs' own rules, or presses judged on time\n"
            "                       (default: play.ini's style, else classic)\n"
+           "  --replay FILE        play a stored run again, as it was played (a replay of the\n"
+           "                       storage's replays/ folder); headless without --frames, the\n"
+           "                       game ends as its results appear\n"
            "  --help               show this text\n";
 }
 
@@ -100,7 +103,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                                              "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
                                              "--room",   "--record", "--chart", "--songs", "--song",
                                              "--difficulty", "--ads", "--frame-times", "--audio-buffer",
-                                             "--style"};
+                                             "--style", "--replay"};
         bool known = false;
         for (const char* name : valued) known = known || opt == name;
         if (!known) {
@@ -187,6 +190,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (opt == "--style") {
             if (v != "classic" && v != "timed") return fail("--style takes classic or timed, not '" + v + "'");
             c.timed = v == "timed";
+        } else if (opt == "--replay") {
+            if (v.empty()) return fail("--replay needs a replay file");
+            c.replay = v;
         } else if (opt == "--ads") {
             if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
             c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;
@@ -199,6 +205,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (!c.song.empty() && (!c.room.empty() || !c.record_song.empty()))
         return fail("--song cannot be used with --room or --record");
     if (c.check && c.song.empty()) return fail("--check needs --song DIR");
+    if (!c.replay.empty() && (!c.room.empty() || !c.record_song.empty() || !c.song.empty() || c.autoplay ||
+                              c.timed || c.difficulty >= 0))
+        return fail("--replay plays a run as it was: it cannot be used with --room, --record, --song, --autoplay, "
+                    "--style or --difficulty");
     if (c.difficulty >= 0 && c.song.empty() && game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
         return fail("--difficulty works only with --song, or with --room and the room of one of the five songs");
     return out;

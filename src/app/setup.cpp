@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "game/library/song_folder.hpp"
+#include "game/replays/replays.hpp"
 #include "runtime/storage/storage.hpp"
 
 #ifndef TAVLORIN_DEFAULT_DATA_DIR
@@ -74,6 +75,7 @@ game::Options game_options(const CommandLine& c) {
     o.song_dir = c.song;
     o.difficulty = c.difficulty;
     o.timed = c.timed;
+    o.seed = c.seed;
     return o;
 }
 
@@ -90,7 +92,21 @@ bool has_room(const rt::World& world, const std::string& room) {
 
 int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
     g.options = game_options(c);
+    std::optional<game::replays::Replay> replay;
+    if (!c.replay.empty()) {
+        std::string error;
+        replay = game::replays::read_replay_file(c.replay, error);
+        if (!replay) {
+            report("--replay: " + error);
+            return exit_usage;
+        }
+    }
     try {
+        if (replay) {
+            // The replay is set up as the rooms are defined, so that its start room is known.
+            g.options.replay = std::make_shared<const game::replays::Replay>(*replay);
+            g.options.quit_after_replay = c.headless && !c.frames;
+        }
         game::install(world, g);
     } catch (const std::exception&) {
         // The rooms are defined before the start room is looked up.
@@ -99,6 +115,12 @@ int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
             return exit_usage;
         }
         throw;
+    }
+    if (replay) {
+        if (const std::string why = game::replays::why_not_playable(world, g, *replay); !why.empty()) {
+            report("--replay: " + why);
+            return exit_failure;
+        }
     }
     return exit_done;
 }

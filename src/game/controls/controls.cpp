@@ -2,6 +2,7 @@
 // as the keyboard does and pause/back press the back key; elsewhere the d-pad (a joystick's hat, a
 // stick) moves a highlight over the screen's buttons and A (a guitar's green fret) taps the one
 // highlighted. A controller pulled out while a song plays pauses it as the back key does.
+#include "game/replays/replays.hpp"
 #include "game/controls/controls.hpp"
 
 #include <cmath>
@@ -367,7 +368,11 @@ void register_controls(rt::World& w, Game& g) {
     s->pause_menu = w.kind_ref("tombol_pause");
     s->highlight_kind = w.kind_ref("pad_highlight");
     s->song_list = w.kind_ref("scrool_obj");
-    w.set_input_filter([&w, s](std::vector<InputEvent>& events) { filter(w, *s, events); });
+    // A replay keeps the input as the controls hand it on, and hands its own on in its place.
+    w.set_input_filter([&w, &g, s](std::vector<InputEvent>& events) {
+        filter(w, *s, events);
+        replays::take_input(w, g, events);
+    });
 
     // The highlight: a glowing gold frame around the button a press of A would tap.
     w.define({.name = "pad_highlight",

@@ -1,6 +1,7 @@
 // The boot object, the fade into the last song's room, and the code each room runs when it starts.
 #include <stdexcept>
 
+#include "game/replays/replays.hpp"
 #include "game/charts/recording.hpp"
 #include "game/controls/controls.hpp"
 #include "game/core/game.hpp"
@@ -39,6 +40,8 @@ void reset_run_counters(GameState& s) {
 }
 
 void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
+    // First: a watched replay sets the options it was played with before they are read here.
+    replays::song_starts(w, g, song);
     GameState& s = g.state;
     w.set_interface_size(640, 960);
     for (const NamedRegion& r : play_regions)
@@ -134,6 +137,7 @@ void install(rt::World& w, Game& g) {
     register_recording(w, g);
     library::register_library(w, g);
     controls::register_controls(w, g);
+    replays::register_replays(w, g);
     define_rooms(w, g);
     define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });

@@ -1,5 +1,6 @@
 // The game as a whole: its state and the registration of every subsystem's kinds and rooms.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,11 @@ struct BuildSettings {
     std::string interstitial_unit = "interstitial-unit-placeholder";
 };
 
+namespace replays {
+struct Replay;
+struct Session;
+}  // namespace replays
+
 struct Options {
     bool autoplay = false;
     bool no_smooth = false;      // draw no frames between logic frames, whatever the setting says
@@ -36,6 +42,9 @@ struct Options {
     int difficulty = -1;         // 0 easy .. 3 expert for --song, or for --room of one of the five songs;
                                  // -1: the hardest the chart has, or the song's chosen level
     std::optional<bool> timed;   // --style: timed (true) or classic for this run, whatever play.ini says
+    uint64_t seed = 1;           // --seed, kept with each replay
+    std::shared_ptr<const replays::Replay> replay;  // --replay: the run to play again from the boot
+    bool quit_after_replay = false;  // and end the game as its results appear
 };
 
 namespace timed {
@@ -63,6 +72,8 @@ struct Game {
     RunFigures figures;  // of the song being played or just ended
     // The timed judge of the song being played in the timed style (null in classic play).
     std::shared_ptr<timed::Run> timed_run;
+    // The replay being recorded or watched, and the run just ended (replays/).
+    std::shared_ptr<replays::Session> replays;
     SongLevels levels;   // the level each of the five songs is played at, and what its run needs
     // The song folders' library, set by its registration before the rooms are defined.
     std::unique_ptr<PlayerSongs> player_songs;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/replays/replays.hpp"
 #include "game/core/instance_values.hpp"
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
@@ -38,11 +39,11 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
     w.define({.name = name,
               .visible = false,
               .on_create =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [&g](rt::Frame& f, rt::Instance& self) {
                       self.value[values::seconds] = 0;
                       self.value[values::song_held] = 0;
                       self.value[values::song_started] = 0;
-                      self.value[values::delay_seconds] = settings::read_audio_delay_ms(f.storage()) / 1000;
+                      self.value[values::delay_seconds] = replays::audio_delay_ms(f, g) / 1000;
                   },
               .on_timer =
                   [&g, sounds, window](rt::Frame& f, rt::Instance& self, int n) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/replays/replays.hpp"
 #include "game/core/depths.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
@@ -151,7 +152,11 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
               .depth = depths::overlay_back,
               .on_create =
                   [&g, &song](rt::Frame& f, rt::Instance& self) {
-                      store_new_best(f, g, song);
+                      // A replay watched again is no new run: it stores no best.
+                      const bool watched = replays::watching(g);
+                      const bool best = !watched && new_best(g.state.row(song).score, g.figures);
+                      if (!watched) store_new_best(f, g, song);
+                      replays::song_ends(f, g, song, best);
                       self.set_timer(0, 10);
                       self.set_timer(1, 20);
                       self.set_timer(2, 30);

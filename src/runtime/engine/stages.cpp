@@ -19,18 +19,25 @@ void World::run_frame(const std::vector<InputEvent>& events) {
     remember_positions();
     s_.trace.set_frame(frame_);
     population_.free_set_aside();
+    stage_ = Stage::timers;
     timer_stage();
     sweep();
+    stage_ = Stage::input;
     input_stage(events);
     sweep();
+    stage_ = Stage::step;
     step_stage();
     sweep();
+    stage_ = Stage::movement;
     movement_stage();
     sweep();
+    stage_ = Stage::overlap;
     overlap_stage();
     sweep();
+    stage_ = Stage::draw;
     draw_stage();
     sweep();
+    stage_ = Stage::none;
     last_frame_generation_ = room_generation_;
     ++frame_;
 }

@@ -38,6 +38,9 @@ public:
     uint64_t next();
     // A whole number from 0 to n - 1.
     int below(int n);
+    // The whole of its state, so that a run can be played again from the same point.
+    uint64_t state() const { return state_; }
+    void set_state(uint64_t state) { state_ = state; }
 
 private:
     uint64_t state_;
@@ -72,6 +75,9 @@ public:
     // ---- the loop ----
     void run_frame(const std::vector<InputEvent>& events);
     long frame_number() const { return frame_; }
+    // The stage of the frame running now (a room that starts knows when in its frame it did).
+    enum class Stage { none, timers, input, step, movement, overlap, draw };
+    Stage stage() const { return stage_; }
     bool ended() const { return ended_; }
     // {"room", "view", "globals", "instances"} as the dump trace line carries them.
     void write_dump(JsonWriter& w) const;
@@ -257,6 +263,7 @@ private:
     // room that started since the first is not drawn between frames.
     uint64_t prev_generation_ = 0, last_frame_generation_ = 0;
     long frame_ = 0;
+    Stage stage_ = Stage::none;
     bool ended_ = false;
     bool drawing_ = true;
     bool skip_timer_stage_ = false;

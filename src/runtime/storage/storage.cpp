@@ -431,3 +431,54 @@ IniFile DataFiles::open(const std::string& name) const {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+bool Storage::store_in(const std::string& folder, const std::string& name, const std::string& contents) {
+    const std::string shown = folder + "/" + name;
+    auto failed = [&](const std::string& why) {
+        std::fprintf(stderr, "tavlorin: cannot store %s: %s\n", shown.c_str(), why.c_str());
+        if (trace_)
+            trace_->event("file", [&](JsonWriter& w) { w.field("op", "error").field("name", shown).field("reason", why); });
+        return false;
+    };
+    if (!is_bare_file_name(folder) || !is_bare_file_name(name)) return failed("not a bare file name");
+    std::error_code ec;
+    std::filesystem::create_directories(dir_ + "/" + folder, ec);
+    struct stat st;
+    if (::lstat((dir_ + "/" + shown).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return failed("it is not a regular file, so it is left as it is");
+    std::string error;
+    if (!write_file_atomically(dir_ + "/" + shown, contents, &error)) return failed(error);
+    if (after_store_) after_store_(shown);
+    return true;
+}
+
+std::vector<std::string> Storage::list_in(const std::string& folder) const {
+    std::vector<std::string> names;
+    if (!is_bare_file_name(folder)) return names;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_ + "/" + folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        std::string name = it->path().filename().string();
+        if (!is_temporary_file_name(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ReadResult Storage::read_in(const std::string& folder, const std::string& name, size_t max_bytes) const {
+    if (!is_bare_file_name(folder) || !is_bare_file_name(name))
+        return {.status = ReadStatus::unreadable, .text = {}, .error = "not a bare file name"};
+    return read_file(dir_ + "/" + folder + "/" + name, max_bytes);
+}
+
+bool Storage::remove_in(const std::string& folder, const std::string& name) {
+    if (!is_bare_file_name(folder) || !is_bare_file_name(name)) return false;
+    std::error_code ec;
+    return std::filesystem::remove(dir_ + "/" + folder + "/" + name, ec);
+}
+
+}  // namespace rt

@@ -82,6 +82,16 @@ public:
     const std::string& last_error() const { return last_error_; }
     StoreFailure last_failure() const { return last_failure_; }
 
+    // A folder of the storage that holds many small files of one kind (`replays/`): each stored
+    // atomically like every other file, but with no trace line, as they come with every song
+    // played. Folder and file names are bare names. A failure is told on stderr and in the trace.
+    bool store_in(const std::string& folder, const std::string& name, const std::string& contents);
+    // The folder's regular files by name, in name order (temporary files left out); empty when
+    // it is missing.
+    std::vector<std::string> list_in(const std::string& folder) const;
+    ReadResult read_in(const std::string& folder, const std::string& name, size_t max_bytes) const;
+    bool remove_in(const std::string& folder, const std::string& name);
+
     // Raises the best score under [section] key to `value`, comparing with what the file holds now,
     // not with what was read earlier: another copy of the game on the same folder may have stored
     // a higher one since. On desktops the folder is locked (flock) from the read to the rename. A

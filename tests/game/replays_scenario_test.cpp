@@ -1,0 +1,261 @@
+// Replays through the headless interface: a run played by hand, then played again from its
+// replay file, gives the same trace from the song's start; bad and outdated replay files are
+// refused with a message; the storage keeps the last runs of each song and every best.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../scenarios/harness.hpp"
+#include "game/core/layout.hpp"
+#include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
+#include "runtime/storage/ini.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Json;
+
+const game::SongEntry& music3 = game::song_table[2];
+
+// A song room started with --room runs its highway from this frame; its notes meet the tabs at
+// the frame their x says.
+constexpr long first_running_frame = 325;
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+}
+
+struct ChartNote {
+    char key;
+    double frame;
+};
+
+std::vector<ChartNote> notes_of(const game::SongEntry& song) {
+    const rt::IniFile chart = rt::IniFile::parse(read_text(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file));
+    std::vector<ChartNote> out;
+    for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n) {
+        const std::string section = "instance_" + std::to_string(n);
+        const std::string name = chart.read_string(section, "name", "");
+        for (const game::Lane& l : game::lane_table) {
+            if (name != l.normal_note && name != l.long_head) continue;
+            const double x = chart.read_real(section, "X", 0);
+            out.push_back({static_cast<char>(l.key), first_running_frame - 1 + (x - layout::tab_x) / layout::pixels_per_frame});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const ChartNote& a, const ChartNote& b) { return a.frame < b.frame; });
+    return out;
+}
+
+// Presses off the notes' times by uneven amounts, fractions of a frame included, so that the
+// run has every word and both sides of the beat, and a few presses on no note at all.
+std::string uneven_script(const std::vector<ChartNote>& notes, long first_frame_shift) {
+    const double offsets[] = {0.37, -1.21, 2.64, 0.05, -2.48, 1.3, 3.7, -0.62, 0.91, 5.5};
+    struct Line {
+        long frame;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const double at = notes[i].frame + first_frame_shift + offsets[i % std::size(offsets)];
+        char word[64];
+        std::snprintf(word, sizeof word, "%.3f down %c", at, notes[i].key);
+        lines.push_back({static_cast<long>(std::floor(at)), word});
+        const long up = static_cast<long>(std::floor(at)) + 1 + static_cast<long>(i % 3);
+        lines.push_back({up, std::to_string(up) + " up " + std::string(1, notes[i].key)});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.frame < b.frame; });
+    std::string out;
+    for (const Line& l : lines) out += l.text + "\n";
+    return out;
+}
+
+// The trace from the song room's first line up to the results' room line, each line's frame
+// counted from the song's start; file lines (the stores) and dumps left out.
+std::vector<std::string> song_lines(const scenario::Outcome& o, const game::SongEntry& song) {
+    std::vector<std::string> out;
+    long start = -1;
+    for (const Json& j : o.lines) {
+        const std::string ev = j["ev"].str();
+        if (start < 0 && ev == "room" && j["room"].str() == song.song_room) start = static_cast<long>(j["f"].num());
+        if (start < 0 || ev == "file" || ev == "dump" || ev == "quit") continue;
+        Json shifted = j;
+        for (auto& [k, v] : shifted.members)
+            if (k == "f") v.number -= static_cast<double>(start);
+        out.push_back(shifted.to_string());
+        if (ev == "room" && j["room"].str() == song.end_room) break;
+    }
+    return out;
+}
+
+// The replay files of a storage folder, by name.
+std::vector<std::string> replay_files(const std::string& storage) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(storage + "/replays", ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+double final_score(const scenario::Outcome& o, long frame) {
+    const Json* dump = o.dump_at(frame);
+    const Json* score = dump ? scenario::global(*dump, "scorejalan") : nullptr;
+    return score ? score->num(-1) : -1;
+}
+
+TEST(Replays, AHandPlayedRunPlaysAgainFrameForFrame) {
+    constexpr long frames = 4400;
+    // Through --room in the timed style (the room starts in a frame's timers), and from the song
+    // list by taps in the classic style (the room starts in the middle of a frame's input).
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string menu_taps;
+        long shift;  // frames from a --room start to this way's start
+    };
+    const Case cases[] = {
+        {"timed, from --room", {"--room", music3.song_room, "--style", "timed"}, "", 0},
+        {"classic, from the song list", {}, "100 tap 320 560\n200 tap 560 354\n", 201 - 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Scenario played;
+        played.frames = frames;
+        played.dumps = {frames - 1};
+        played.script = c.menu_taps + uneven_script(notes_of(music3), c.shift);
+        played.extra_args = c.args;
+        const scenario::Outcome first = scenario::run_binary(played);
+        ASSERT_EQ(first.exit_code, 0) << first.errors;
+        ASSERT_NE(first.room_line(music3.end_room), nullptr) << "the run reaches its results";
+        const std::vector<std::string> files = replay_files(first.storage_dir);
+        ASSERT_EQ(files.size(), 1u);
+
+        scenario::Scenario again;
+        again.frames = frames;
+        again.dumps = {frames - 1};
+        again.extra_args = {"--replay", first.storage_dir + "/replays/" + files[0]};
+        const scenario::Outcome second = scenario::run_binary(again);
+        ASSERT_EQ(second.exit_code, 0) << second.errors;
+
+        const std::vector<std::string> a = song_lines(first, music3), b = song_lines(second, music3);
+        ASSERT_GT(a.size(), 100u);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i << " from the song's start";
+        EXPECT_GT(final_score(first, frames - 1), 0);
+        EXPECT_EQ(final_score(first, frames - 1), final_score(second, frames - 1));
+        EXPECT_TRUE(replay_files(second.storage_dir).empty()) << "a watched run is not stored again";
+        if (!c.args.empty()) {  // the timed run was judged on both sides of the beat
+            int early = 0, late = 0;
+            for (const Json* j : first.lines_of("judge")) {
+                early += (*j)["ms"].num(0) < 0;
+                late += (*j)["ms"].num(0) > 0;
+            }
+            EXPECT_GT(early, 10);
+            EXPECT_GT(late, 10);
+        }
+    }
+}
+
+TEST(Replays, HeadlessReplayWithoutFramesEndsAtItsResults) {
+    scenario::Scenario played;
+    played.frames = 4300;
+    played.room = music3.song_room;
+    played.autoplay = true;
+    const scenario::Outcome first = scenario::run_binary(played);
+    ASSERT_EQ(first.exit_code, 0) << first.errors;
+    const std::vector<std::string> files = replay_files(first.storage_dir);
+    ASSERT_EQ(files.size(), 1u);
+    const scenario::Outcome o = scenario::run_binary_args(
+        {"--headless", "--trace", "-", "--data", TAVLORIN_DATA_DIR, "--storage", first.storage_dir, "--replay",
+         first.storage_dir + "/replays/" + files[0]});
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    ASSERT_FALSE(o.lines.empty());
+    EXPECT_EQ(o.lines.back()["ev"].str(), "quit");
+    EXPECT_NE(o.room_line(music3.end_room), nullptr);
+    EXPECT_EQ(song_lines(first, music3), song_lines(o, music3));
+}
+
+TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
+    scenario::Scenario played;
+    played.frames = 4300;
+    played.room = music3.song_room;
+    played.autoplay = true;
+    const scenario::Outcome first = scenario::run_binary(played);
+    ASSERT_EQ(first.exit_code, 0) << first.errors;
+    const std::vector<std::string> files = replay_files(first.storage_dir);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string good = read_text(first.storage_dir + "/replays/" + files[0]);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        const size_t at = t.find(from);
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+    const std::string chart_line = good.substr(good.find("chart "), good.find('\n', good.find("chart ")) - good.find("chart "));
+    struct Case {
+        const char* what;
+        std::string text;
+        int exit_code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an empty file", "", 2, "empty"},
+        {"another file altogether", "[save1]\nstyle=timed\n", 2, "not a replay file"},
+        {"cut short", good.substr(0, good.size() / 2), 2, ""},
+        {"an event of no kind", replaced("\nevent ", "\nevent 1 99 "), 2, "line"},
+        {"a song that is not one of the five", replaced("song jalan", "song nothing"), 2, "not one of the five"},
+        {"a level that does not exist", replaced("level ", "level impossible\nx "), 2, "level"},
+        {"a chart changed since", replaced(chart_line, "chart 0123456789abcdef"), 1, "has changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = first.storage_dir + "/edited.replay";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        const scenario::Outcome o = scenario::run_binary_args(
+            {"--headless", "--frames", "10", "--data", TAVLORIN_DATA_DIR, "--storage", first.storage_dir, "--replay", path});
+        EXPECT_EQ(o.exit_code, c.exit_code) << o.errors;
+        EXPECT_NE(o.errors.find("--replay"), std::string::npos) << o.errors;
+        EXPECT_NE(o.errors.find(c.message), std::string::npos) << o.errors;
+        EXPECT_EQ(read_text(first.storage_dir + "/replays/" + files[0]), good) << "the stored replay is untouched";
+    }
+}
+
+TEST(Replays, EachSongKeepsItsLastTwentyRunsAndEveryBest) {
+    scenario::TempFolder dir;
+    fs::create_directories(dir.path() + "/replays");
+    // 22 older runs of MUSIC 3, one of them a best (21 ordinary: one too many once it is stored),
+    // and one of another song.
+    for (int n = 1; n <= 22; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "jalan-%06d%s.replay", n, n == 2 ? "-best" : "");
+        std::ofstream(dir.path() + "/replays/" + name) << "old";
+    }
+    std::ofstream(dir.path() + "/replays/pusaka-000003.replay") << "old";
+    scenario::Scenario played;
+    played.frames = 4300;
+    played.room = music3.song_room;
+    played.autoplay = true;
+    played.storage_dir = dir.path();
+    const scenario::Outcome o = scenario::run_binary(played);
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    const std::vector<std::string> files = replay_files(dir.path());
+    std::vector<std::string> ordinary;
+    for (const std::string& f : files)
+        if (f.rfind("jalan-", 0) == 0 && f.find("-best") == std::string::npos) ordinary.push_back(f);
+    ASSERT_EQ(ordinary.size(), 20u);
+    EXPECT_EQ(ordinary.front(), "jalan-000003.replay") << "the oldest go first";
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "jalan-000002-best.replay")) << "a best is kept for good";
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "pusaka-000003.replay")) << "another song's are its own";
+    // The new run set a best (the folder held none for it), so it is kept as one.
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "jalan-000023-best.replay"));
+}
+
+}  // namespace
