@@ -44,6 +44,9 @@ struct Session {
     bool playing = false;
     size_t next = 0;
     bool quit_when_done = false;
+    // The results screen of the run just ended, and whether WATCH was pressed on it.
+    std::string results_room;
+    bool watch_pressed = false;
     // What watching changed, given back when it ends.
     struct Aside {
         Options options;
@@ -368,6 +371,7 @@ void watch_from_boot(Game& g, const Replay& r, bool quit_when_done) {
 }
 
 bool watching(const Game& g) { return g.replays && g.replays->watched.has_value(); }
+bool about_to_watch(const Game& g) { return watching(g) && !g.replays->playing; }
 
 double audio_delay_ms(rt::World& w, const Game& g) {
     if (watching(g)) return g.replays->watched->audio_delay_ms;
@@ -432,6 +436,15 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
         }
         return;
     }
+    if (s.last && w.room().name == s.results_room) {
+        // The results screen's WATCH is drawn, not an object of its own: a tap lifted over it, or W.
+        const Box& b = watch_button;
+        for (const rt::InputEvent& e : events)
+            if ((e.type == Type::touch_up && e.x >= b.left && e.x < b.right && e.y >= b.top && e.y < b.bottom) ||
+                (e.type == Type::key_up && e.key == 'W'))
+                s.watch_pressed = true;
+        return;
+    }
     if (!s.recording) return;
     if (w.room().name != s.room) {
         s.recording = false;  // the song was left without its results
@@ -442,11 +455,13 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
 
 void song_ends(rt::World& w, Game& g, const SongEntry& song, bool new_best) {
     Session& s = session(g);
+    s.watch_pressed = false;
     if (s.watched) {
         if (s.playing) stop_watching(w, g);
         return;
     }
     if (!s.recording || s.room != song.song_room) return;
+    s.results_room = song.end_room;
     s.recording = false;
     s.taking.frames = w.frame_number() - s.start_frame;
     s.taking.score = g.state.row(song).score;
@@ -464,6 +479,13 @@ void watch_last(rt::World& w, Game& g) {
     s.playing = false;
     take_options(g, *s.last);
     w.goto_room(gate_room);
+}
+
+void results_step(rt::World& w, Game& g, bool shown) {
+    Session& s = session(g);
+    const bool pressed = s.watch_pressed;
+    s.watch_pressed = false;
+    if (pressed && shown && can_watch_last(g) && w.room().name == s.results_room) watch_last(w, g);
 }
 
 void register_replays(rt::World& w, Game& g) {

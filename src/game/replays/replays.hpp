@@ -59,6 +59,8 @@ void watch_from_boot(Game& g, const Replay& r, bool quit_when_done);
 
 // Whether a replay is being played now (its song stores no best, and records nothing).
 bool watching(const Game& g);
+// Whether one is to be played, its song not started yet.
+bool about_to_watch(const Game& g);
 // The audio delay the song's music is placed by: the replay's while one is watched.
 double audio_delay_ms(rt::World& w, const Game& g);
 
@@ -72,6 +74,15 @@ void song_ends(rt::World& w, Game& g, const SongEntry& song, bool new_best);
 // The run just ended can be watched (WATCH on the results screen).
 bool can_watch_last(const Game& g);
 void watch_last(rt::World& w, Game& g);
+// WATCH on the results screen, in display pixels: top right, clear of the buttons along the
+// bottom (the way out, the share buttons, and whatever else a style adds there). W presses it too.
+struct Box {
+    double left, top, right, bottom;
+};
+constexpr Box watch_button = {470, 24, 620, 84};
+constexpr const char* watch_word = "WATCH";
+// The results screen's every frame: WATCH, once it is shown (`shown`) and pressed, plays the run.
+void results_step(rt::World& w, Game& g, bool shown);
 
 // The kinds and the room replays use.
 void register_replays(rt::World& w, Game& g);

@@ -128,6 +128,25 @@ void draw_store_notice(rt::Frame& f, const std::string& notice) {
     end_overlay(d);
 }
 
+// WATCH: a neon-edged plate like the screen's buttons, in the overlay's half-height space.
+void draw_watch_button(rt::Frame& f) {
+    rt::Renderer& d = f.gfx();
+    const replays::Box& b = replays::watch_button;
+    begin_overlay(d);
+    d.set_colour(rt::colour_rgb(40, 16, 72));
+    d.set_alpha(0.85);
+    d.draw_rectangle(b.left, b.top / 2, b.right, b.bottom / 2, false);
+    d.set_alpha(1);
+    d.set_colour(rt::colour_rgb(176, 120, 255));
+    for (int i = 0; i < 2; ++i) d.draw_rectangle(b.left + i, b.top / 2 + i, b.right - i, b.bottom / 2 - i, true);
+    d.set_font("font_figures");
+    d.set_colour(rt::colour_white);
+    d.set_halign(rt::HAlign::center);
+    d.draw_text((b.left + b.right) / 2, (b.top + b.bottom) / 4 - 6, replays::watch_word);
+    d.set_halign(rt::HAlign::left);
+    end_overlay(d);
+}
+
 void define_marker(rt::World& w, Game& g) {
     std::vector<rt::Overlap> overlaps;
     for (const char* tab : yellow_tab_forms)
@@ -186,13 +205,16 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                               break;
                       }
                   },
+              // WATCH comes with the way out.
+              .on_step = [&g, way_out](rt::Frame& f, rt::Instance&) { replays::results_step(f, g, f.count(way_out) > 0); },
               .draw =
-                  [&g](rt::Frame& f, rt::Instance&) {
+                  [&g, way_out](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
                       d.draw_background("bg_results", 0, 0);
                       end_overlay(d);
                       draw_store_notice(f, g.notices.best);
+                      if (replays::can_watch_last(g) && f.count(way_out) > 0) draw_watch_button(f);
                   }});
 }
 
@@ -205,10 +227,11 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
     const double& score = s.row(song).score;
     w.define({.name = song.results_score,
               .depth = depths::overlay,
-              // Leaving the results leads to the song list, unless RETRY asked for the song again.
+              // Leaving the results leads to the song list, unless RETRY asked for the song again or
+              // WATCH leads to the run again.
               .on_room_end =
                   [&g](rt::Frame& f, rt::Instance&) {
-                      if (!g.figures.retry) f.goto_room("list_lagu");
+                      if (!g.figures.retry && !replays::about_to_watch(g)) f.goto_room("list_lagu");
                   },
               .draw = [&score](rt::Frame& f, rt::Instance&) {
                   const double v = score;
