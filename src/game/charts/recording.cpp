@@ -120,7 +120,7 @@ void transport_key(Frame& f, Game& g, int key) {
         case rt::key::X:
             rewind(f);
             s.jalan = 0;
-            play_sound(f, "rock_bagimu_negri");
+            play_sound(f, g.names.sounds.rock_bagimu_negri);
             break;
         case rt::key::space: rewind(f); break;
         case rt::key::C:

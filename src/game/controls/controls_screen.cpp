@@ -58,11 +58,11 @@ void draw_plate(rt::Renderer& d, double top, double bottom, int colour, bool wai
 }
 
 // The heading, a plate for each row with its gamepad and joystick buttons, and the reset button.
-void draw_screen(rt::Renderer& d, const Session& s) {
+void draw_screen(rt::Renderer& d, const Names::Fonts& fonts, const Session& s) {
     const int colour = d.colour();
     // Under the settings screen's own heading, on its panel.
     d.set_halign(rt::HAlign::center);
-    d.set_font("font2");
+    d.set_font(fonts.font2);
     d.set_colour(button_fill);
     d.draw_text(320, 96, s.capturing >= 0 ? "CONTROLS: press a button on the controller"
                                            : "CONTROLS: tap a row, then press its button");
@@ -72,9 +72,9 @@ void draw_screen(rt::Renderer& d, const Session& s) {
         draw_plate(d, y - row_height / 2 + 4, y + row_height / 2 - 4, row_colours[static_cast<size_t>(i)], waiting);
         d.set_colour(rt::colour_white);
         d.set_halign(rt::HAlign::left);
-        d.set_font("font2");
+        d.set_font(fonts.font2);
         d.draw_text(row_left + 30, y - 16, row_labels[static_cast<size_t>(i)]);
-        d.set_font("font4");
+        d.set_font(fonts.font4);
         const size_t a = static_cast<size_t>(i);
         const std::string buttons =
             waiting ? "press a button..."
@@ -84,7 +84,7 @@ void draw_screen(rt::Renderer& d, const Session& s) {
         d.draw_text(row_right - 20, y - 13, buttons);
     }
     d.set_halign(rt::HAlign::center);
-    d.set_font("font2");
+    d.set_font(fonts.font2);
     draw_button(d, row_left, reset_y - 30, row_right, reset_y + 30);
     d.set_colour(rt::colour_white);
     d.draw_text(320, reset_y - 16, "Reset to the defaults");
@@ -94,13 +94,14 @@ void draw_screen(rt::Renderer& d, const Session& s) {
 
 }  // namespace
 
-void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session>& s) {
+void register_controls_screen(rt::World& w, Game& g, const std::shared_ptr<Session>& s) {
+    const Names& n = g.names;
     for (int i = 0; i < action_count; ++i) {
         w.define({.name = row_kinds[static_cast<size_t>(i)],
                   .mask = rt::Box{row_left, -row_height / 2 + 4, row_right, row_height / 2 - 4},
                   .on_tap =
-                      [s, i](rt::Frame& f, rt::Instance&) {
-                          play_sound(f, songflow::button_sound);
+                      [s, i, &n](rt::Frame& f, rt::Instance&) {
+                          play_sound(f, n.sounds.button_sound);
                           s->capturing = i;
                           s->captured.reset();
                       }});
@@ -108,8 +109,8 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
     w.define({.name = "controls_reset",
               .mask = rt::Box{row_left, -34, row_right, 34},
               .on_tap =
-                  [s](rt::Frame& f, rt::Instance&) {
-                      play_sound(f, songflow::button_sound);
+                  [s, &n](rt::Frame& f, rt::Instance&) {
+                      play_sound(f, n.sounds.button_sound);
                       s->capturing = -1;
                       s->controls = default_controls();
                       store(f, *s);
@@ -118,7 +119,7 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
     w.define({.name = "controls_leave",
               .sprite = "spr_back",
               .image_speed = 0,
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("room_setting"); }});
+              .on_tap = [&n](rt::Frame& f, rt::Instance&) { f.goto_room(n.rooms.room_setting); }});
 
     // The screen's controller: takes the button that came while a row waited, and draws the rows.
     w.define({.name = "controls_screen",
@@ -136,15 +137,15 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
                       store(f, *s);
                   },
               .on_key_press =
-                  [s](rt::Frame& f, rt::Instance&, int key) {
+                  [s, &n](rt::Frame& f, rt::Instance&, int key) {
                       if (!songflow::is_back_key(f, key)) return;
                       if (s->capturing >= 0)
                           s->capturing = -1;  // the wait is called off; the map stays
                       else
-                          f.goto_room("room_setting");
+                          f.goto_room(n.rooms.room_setting);
                   },
               .on_room_end = [s](rt::Frame&, rt::Instance&) { s->capturing = -1; },
-              .draw = [s](rt::Frame& f, rt::Instance&) { draw_screen(f.gfx(), *s); }});
+              .draw = [s, &n](rt::Frame& f, rt::Instance&) { draw_screen(f.gfx(), n.fonts, *s); }});
 
     std::vector<rt::Placement> p = {{"settings_backdrop", 0, 0}, {"controls_screen", 0, 0}};
     for (int i = 0; i < action_count; ++i) p.push_back({row_kinds[static_cast<size_t>(i)], 0, row_y(i)});
@@ -161,12 +162,12 @@ void register_controls_screen(rt::World& w, Game&, const std::shared_ptr<Session
     constexpr double entry_w = menu_layout::screen_button_w, entry_h = menu_layout::screen_button_h;
     w.define({.name = "controls_entry",
               .mask = rt::Box{-entry_w / 2, -entry_h / 2, entry_w / 2, entry_h / 2},
-              .on_tap = [](rt::Frame& f, rt::Instance&) {
-                  play_sound(f, songflow::button_sound);
-                  f.goto_room("room_controls");
+              .on_tap = [&n](rt::Frame& f, rt::Instance&) {
+                  play_sound(f, n.sounds.button_sound);
+                  f.goto_room(n.rooms.room_controls);
               },
-              .draw = [](rt::Frame& f, rt::Instance& self) {
-                  menu_look::draw_button(f.gfx(), self.x, self.y, entry_w, entry_h, "CONTROLS");
+              .draw = [&n](rt::Frame& f, rt::Instance& self) {
+                  menu_look::draw_button(f.gfx(), n.fonts, self.x, self.y, entry_w, entry_h, "CONTROLS");
               }});
 }
 

@@ -174,6 +174,9 @@ inline constexpr ArtSound sounds[] = {
     {19, "bg_sound"},
 };
 
+// Sounds outside the game's numbered list: the calibration screen's click.
+inline constexpr const char* unnumbered_sounds[] = {"calibration_click"};
+
 // The chart file of each song room.
 struct ArtChart {
     const char* room;

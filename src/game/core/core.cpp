@@ -90,15 +90,15 @@ void register_core(rt::World& w, Game& g) {
               .on_timer =
                   [&g](rt::Frame& f, rt::Instance&, int n) {
                       if (n != 0) return;
-                      if (g.options.start_room.empty()) {
-                          f.goto_room("menu");
+                      if (!g.names.start_room) {
+                          f.goto_room(g.names.rooms.menu);
                           return;
                       }
                       // A room asked for on the command line: load what the way there would have.
                       menus::read_saved_scores(f, g.state);
                       settings::read_saved_settings(f, g);
                       g.songs().load_saved_state(f);
-                      f.goto_room(g.options.start_room);
+                      f.goto_room(g.names.start_room);
                   }});
 
     // A fade: the room beneath shows through more and more, then the last song starts.
@@ -106,12 +106,12 @@ void register_core(rt::World& w, Game& g) {
               .depth = -10000,
               .on_create = [](rt::Frame&, rt::Instance& self) { self.value[values::opacity] = 1; },
               .on_step =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [&g](rt::Frame& f, rt::Instance& self) {
                       double& a = self.value[values::opacity];
                       if (a > 0)
                           a -= 0.01;
                       else
-                          f.goto_room("room_ini_cinta");
+                          f.goto_room(g.names.song(SongId::cinta).song_room);
                   },
               .draw =
                   [](rt::Frame& f, rt::Instance& self) {
@@ -125,6 +125,7 @@ void register_core(rt::World& w, Game& g) {
 void install(rt::World& w, Game& g) {
     check_song_table();
     register_art(w.assets());
+    g.names = take_names(w);
     register_core(w, g);
     register_highway(w, g);
     register_scoring(w, g);
@@ -141,7 +142,6 @@ void install(rt::World& w, Game& g) {
     define_rooms(w, g);
     define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });
-    w.finish_definitions();
     if (!g.options.record_song.empty()) {
         const SongEntry* song = song_by_label(g.options.record_song);
         if (!song) song = song_by_key(g.options.record_song);
@@ -149,7 +149,9 @@ void install(rt::World& w, Game& g) {
             throw std::invalid_argument("no song called '" + g.options.record_song + "' to record (MUSIC 1 to MUSIC 5)");
         g.options.start_room = recording_room_name(*song);
     }
-    if (!g.options.start_room.empty()) w.room_id(g.options.start_room);  // fails loudly if unknown
+    // An unknown room stops the game here, with the other names the code uses.
+    if (!g.options.start_room.empty()) g.names.start_room = w.room_ref(g.options.start_room);
+    w.finish_definitions();
     // --difficulty with --room of one of the five songs: that room plays the level for this run.
     if (g.options.difficulty >= 0 && g.options.song_dir.empty()) {
         const SongEntry* song = song_by_room(g.options.start_room);

@@ -9,6 +9,7 @@
 
 #include "game/core/game_state.hpp"
 #include "game/core/player_songs.hpp"
+#include "game/core/names.hpp"
 #include "game/core/run_figures.hpp"
 #include "game/core/song_levels.hpp"
 #include "runtime/engine/world.hpp"
@@ -81,6 +82,7 @@ struct Game {
         if (!player_songs) throw std::logic_error("the player's songs are asked for before the library is registered");
         return *player_songs;
     }
+    Names names;         // the handles handlers use, taken before any kind is registered
     // A line that tells the player a store failed ("Could not save ..."), empty when none did: the
     // best score's on the results screen (and the song list it leads to), the settings' on the
     // settings screen.

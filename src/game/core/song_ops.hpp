@@ -5,12 +5,15 @@
 
 #include "game/core/game.hpp"
 #include "game/core/game_state.hpp"
+#include "runtime/handles.hpp"
 
 namespace rt {
 class World;
 }
 
 namespace game {
+
+struct Game;
 
 constexpr int sound_priority = 10;
 
@@ -31,7 +34,9 @@ void pause_song_sounds(rt::World& w, const Game& g);
 void resume_song_sounds(rt::World& w, const Game& g);
 void stop_song_sounds(rt::World& w, const Game& g);
 // Every sound of the game plays at the same priority.
-void play_sound(rt::World& w, const std::string& sound);
-void loop_sound(rt::World& w, const std::string& sound);
+void play_sound(rt::World& w, const rt::SoundRef& sound);
+void loop_sound(rt::World& w, const rt::SoundRef& sound);
+// A sound named by the game's data rather than its code (an imported song's stems).
+void play_named_sound(rt::World& w, const std::string& sound);
 
 }  // namespace game

@@ -92,7 +92,7 @@ std::vector<int> present(const LibrarySong& s) {
     return out;
 }
 
-void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
+void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i) {
     const LibrarySong& s = rows.song(i);
     const double top = row_top(rows, i);
     const double a = card_visibility(f, top);
@@ -101,10 +101,10 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     menus::draw_row_card(d, top, top + plate_height, a, f.view().y + menu_layout::list_rows_end);
 
     d.set_halign(rt::HAlign::left);
-    d.set_font("font2");
+    d.set_font(n.fonts.font2);
     d.set_colour(title_colour);
     d.draw_text(title_x, top + title_dy, fitted(d, s.title, shown_title_px));
-    d.set_font("font4");
+    d.set_font(n.fonts.font4);
     d.set_colour(detail_colour);
     const std::string by = (s.artist.empty() ? std::string("unknown artist") : s.artist);
     const std::string details = fitted(d, by, shown_artist_px - 70) + "  " + minutes(s.length_ms);
@@ -120,7 +120,7 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
     d.draw_text(title_x, top + best_dy, "Best : " + rt::IniFile::format_real(best));
     const int stars = imported_stars(best, s.flawless[static_cast<size_t>(chosen)]);
     for (int k = 0; k < 5; ++k)
-        d.draw_sprite_ext(k < stars ? "spr_star_full" : "spr_star_empty", 0, star_x0 + star_step * k,
+        d.draw_sprite_ext(k < stars ? n.sprites.spr_star_full : n.sprites.spr_star_empty, 0, star_x0 + star_step * k,
                           top + best_dy + 14, star_scale, star_scale, 0, rt::colour_white, a);
 
     const std::vector<int> ds = present(s);
@@ -134,13 +134,13 @@ void draw_row(rt::Frame& f, SongRows& rows, size_t i) {
         d.set_colour(on ? rt::colour_white : chosen_colour);
         d.draw_text(x, top + difficulty_dy, difficulty_labels[static_cast<size_t>(ds[k])]);
     }
-    d.draw_sprite_ext("spr_play", rows.play_frame, menu_layout::song_button_x, top + play_dy, 1, 1, 0, rt::colour_white,
+    d.draw_sprite_ext(n.sprites.spr_play, rows.play_frame, menu_layout::song_button_x, top + play_dy, 1, 1, 0, rt::colour_white,
                       a);
     d.set_alpha(1);
 }
 
 // The search field and the order button, in the band beside the back button (display-fixed).
-void draw_band_controls(rt::Renderer& d, const rt::View& v, const SongRows& rows) {
+void draw_band_controls(rt::Renderer& d, const Names& n, const rt::View& v, const SongRows& rows) {
     using namespace menu_layout;
     const double top = v.y + band_control_top, bottom = v.y + band_control_bottom;
     d.set_alpha(0.95);
@@ -149,7 +149,7 @@ void draw_band_controls(rt::Renderer& d, const rt::View& v, const SongRows& rows
     d.set_alpha(1);
     d.set_colour(chosen_colour);
     d.draw_rectangle(v.x + search_left, top, v.x + search_right, bottom, true);
-    d.set_font("font4");
+    d.set_font(n.fonts.font4);
     d.set_halign(rt::HAlign::left);
     const double text_x = v.x + search_left + 10, text_y = top + 12;
     if (rows.filter.empty()) {
@@ -176,7 +176,7 @@ void draw_band_controls(rt::Renderer& d, const rt::View& v, const SongRows& rows
     d.set_halign(rt::HAlign::left);
 }
 
-void start_imported(rt::Frame& f, LibrarySongs& songs, size_t i) {
+void start_imported(rt::Frame& f, const Names& n, LibrarySongs& songs, size_t i) {
     SongRows& rows = songs.rows();
     const LibrarySong s = rows.song(i);
     const SongFolder folder = load_song_folder(s.dir);
@@ -189,13 +189,13 @@ void start_imported(rt::Frame& f, LibrarySongs& songs, size_t i) {
     for (const auto& [key, when] : rows.played) latest = std::max(latest, when);
     rows.played[s.key] = latest + 1;
     f.storage().store_text(played_file, played_text(rows.played));
-    f.audio().stop("bg_sound");
-    play_sound(f, "button_sound");
+    f.audio().stop(n.sounds.bg_sound);
+    play_sound(f, n.sounds.button_sound);
     f.ads().banner_remove();
-    f.goto_room(imported_song.song_room);
+    f.goto_room(n.song(SongId::impor).song_room);
 }
 
-void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) {
+void tap(rt::Frame& f, const Names& n, LibrarySongs& songs, double display_x, double display_y) {
     SongRows& rows = songs.rows();
     if (display_y >= menu_layout::list_rows_end) return;  // under the band that holds the back button
     const double y = f.view().y + display_y;
@@ -207,7 +207,7 @@ void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) 
     if (card_visibility(f, top) < 0.5) return;  // mostly gone under the heading
     if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
         std::abs(y - (top + play_dy)) <= play_half_height) {
-        start_imported(f, songs, i);
+        start_imported(f, n, songs, i);
         return;
     }
     if (y >= top + difficulty_dy - 8 && y <= top + difficulty_dy + difficulty_box_height + 4) {
@@ -215,7 +215,7 @@ void tap(rt::Frame& f, LibrarySongs& songs, double display_x, double display_y) 
         const double k = std::floor((display_x - title_x + 6) / difficulty_slot_px);
         if (k >= 0 && k < static_cast<double>(ds.size())) {
             rows.choose(i, ds[static_cast<size_t>(k)]);
-            play_sound(f, "button_sound");
+            play_sound(f, n.sounds.button_sound);
         }
     }
 }
@@ -335,7 +335,7 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                       rows->pressed = false;
                   },
               .on_step =
-                  [rows, &songs](rt::Frame& f, rt::Instance&) {
+                  [rows, &songs, &g](rt::Frame& f, rt::Instance&) {
                       rows->play_frame = std::fmod(rows->play_frame + 0.1, 4);
                       const rt::World::Touch& t = f.touch(0);
                       if (t.pressed) {
@@ -348,7 +348,7 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           rows->pressed = false;
                           if (std::abs(t.y - rows->press_y) <= tap_slop_px && std::abs(t.x - rows->press_x) <= tap_slop_px &&
                               std::abs(f.view().y - rows->press_view_y) <= tap_slop_px)
-                              tap(f, songs, t.x, t.y);
+                              tap(f, g.names, songs, t.x, t.y);
                       }
                   },
               .draw =
@@ -357,18 +357,18 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                       const double a = card_visibility(f, heading_y);
                       if (a > 0) {
                           d.set_alpha(a);
-                          d.set_font("font2");
+                          d.set_font(g.names.fonts.font2);
                           d.set_colour(heading_colour);
                           d.set_halign(rt::HAlign::left);
                           d.draw_text(title_x, heading_y, "YOUR SONGS");
                           if (rows->shown.empty() && !rows->filter.empty()) {
-                              d.set_font("font4");
+                              d.set_font(g.names.fonts.font4);
                               d.set_colour(detail_colour);
                               d.draw_text(title_x, rows_top(*rows) + 10, "No song's title, artist or album holds that");
                           }
                           if (!rows->lib.unreadable.empty()) {
                               const size_t n = rows->lib.unreadable.size();
-                              d.set_font("font4");
+                              d.set_font(g.names.fonts.font4);
                               d.set_colour(detail_colour);
                               d.draw_text(title_x, heading_y + unreadable_line_dy + 4,
                                           std::to_string(n) + (n == 1 ? " folder" : " folders") + " could not be read");
@@ -376,18 +376,18 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           d.set_alpha(1);
                       }
                       const auto [from, to] = shown_rows(f, *rows);
-                      for (size_t i = from; i < to; ++i) draw_row(f, *rows, i);
+                      for (size_t i = from; i < to; ++i) draw_row(f, g.names, *rows, i);
                       d.set_halign(rt::HAlign::left);
                       // The rows end above the back button: the list's backdrop below that line,
                       // over the rows' ends (the list's own backdrop leaves it out).
                       const rt::View& v = f.view();
-                      menus::draw_list_backdrop(d, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
+                      menus::draw_list_backdrop(d, g.names, v, v.x, v.x + v.width, v.y + menu_layout::list_rows_end, v.y + v.height);
                       if (rows->lib.songs.empty()) {
-                          menus::draw_list_store_notice(d, v, g.notices.best);
+                          menus::draw_list_store_notice(d, g.names, v, g.notices.best);
                       } else {
-                          draw_band_controls(d, v, *rows);
+                          draw_band_controls(d, g.names, v, *rows);
                           // The band holds the search: a best that could not be stored is told above it.
-                          menus::draw_list_store_notice(d, v, g.notices.best, menu_layout::list_rows_end - 60);
+                          menus::draw_list_store_notice(d, g.names, v, g.notices.best, menu_layout::list_rows_end - 60);
                       }
                   }});
 }

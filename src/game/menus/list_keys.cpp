@@ -217,7 +217,7 @@ void SongListKeys::press_band(rt::World& w, size_t item) {
         w.system().start_text_input();
     } else if (item == band_order) {
         c.order = static_cast<ListOrder>((static_cast<size_t>(c.order) + 1) % list_order_names.size());
-        play_sound(w, "button_sound");
+        play_sound(w, g_.names.sounds.button_sound);
         refresh(w, false);
     }
 }

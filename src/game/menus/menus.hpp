@@ -46,13 +46,13 @@ void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<
 // A best that could not be stored on the way to the list is told until the next one is, fixed on
 // the display beside the back button (`notice` empty: nothing).
 // `first_line_y`: the display y of its first line, where the band holds other things.
-void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice, double first_line_y = -1);
+void draw_list_store_notice(rt::Renderer& d, const Names& n, const rt::View& v, const std::string& notice, double first_line_y = -1);
 // The part of the list's backdrop (still on the display) over room x0..x1, y0..y1.
-void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1);
+void draw_list_backdrop(rt::Renderer& d, const Names& n, const rt::View& v, double x0, double x1, double y0, double y1);
 // The level tabs of one of the five songs' rows, left to right, in room pixels.
 std::vector<rt::Box> level_tab_boxes(size_t row);
-// Draws an instance's sprite as much as its row shows.
-void draw_in_row(rt::Frame& f, rt::Instance& self);
+// Draws the sprite at the instance as much as its row shows.
+rt::Handler draw_in_row(const rt::SpriteRef& sprite);
 
 // How many filled stars a best score earns on one of the five playable songs (index in song_table),
 // at its default level.

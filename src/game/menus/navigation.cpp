@@ -24,19 +24,21 @@ void stick_to_view(rt::Frame& f, rt::Instance& self) {
 
 }  // namespace
 
-void register_navigation(rt::World& w, Game&, const std::shared_ptr<SongListKeys>& list_keys) {
+void register_navigation(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& list_keys) {
+    const Names::Rooms& rooms = g.names.rooms;
+    const rt::SpriteRef back_sprite = w.sprite_ref("spr_back");
     // On the song list, while a search is typed, the back key takes that back first.
     w.define({.name = "tombol_menu",
               .visible = false,
               .on_key_press =
-                  [list_keys](rt::Frame& f, rt::Instance&, int key) {
-                      if (is_back_key(f, key) && !list_keys->takes_back_key(f, key)) f.goto_room("menu");
+                  [list_keys, &rooms](rt::Frame& f, rt::Instance&, int key) {
+                      if (is_back_key(f, key) && !list_keys->takes_back_key(f, key)) f.goto_room(rooms.menu);
                   }});
 
     w.define({.name = "object84",
               .sprite = "spr_songs",
               .image_speed = 0,
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); }});
+              .on_tap = [&rooms](rt::Frame& f, rt::Instance&) { f.goto_room(rooms.list_lagu); }});
 
     // Drawn over everything the view scrolls. It follows the view every frame (it stands after the
     // list's scroller in the room, so it sees this frame's view) and again when drawing.
@@ -46,11 +48,11 @@ void register_navigation(rt::World& w, Game&, const std::shared_ptr<SongListKeys
               .image_speed = 0,
               .on_create = stick_to_view,
               .on_step = stick_to_view,
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("menu"); },
+              .on_tap = [&rooms](rt::Frame& f, rt::Instance&) { f.goto_room(rooms.menu); },
               .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [back_sprite](rt::Frame& f, rt::Instance& self) {
                       stick_to_view(f, self);
-                      f.gfx().draw_sprite(self.sprite, self.image_index, self.x, self.y);
+                      f.gfx().draw_sprite(back_sprite, self.image_index, self.x, self.y);
                   }});
 }
 

@@ -48,8 +48,8 @@ void register_saved_scores(rt::World& w, Game& g, const std::shared_ptr<SongList
             // One of the readers doubles as a back key where it stands.
             if (std::string(song.best_reader) == "read_buka_dikit")
                 // On the song list, while a search is typed, the back key takes that back first.
-                def.on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) {
-                    if (key == rt::key::backspace && !keys->takes_back_key(f, key)) f.goto_room("menu");
+                def.on_key_press = [keys, &g](rt::Frame& f, rt::Instance&, int key) {
+                    if (key == rt::key::backspace && !keys->takes_back_key(f, key)) f.goto_room(g.names.rooms.menu);
                 };
             w.define(std::move(def));
         }
@@ -62,13 +62,13 @@ void register_saved_scores(rt::World& w, Game& g, const std::shared_ptr<SongList
     // A bare board of the two best scores that no song list shows.
     w.define({.name = "draw_score",
               .on_key_press =
-                  [](rt::Frame& f, rt::Instance&, int key) {
-                      if (key == rt::key::backspace) f.goto_room("menu");
+                  [&g](rt::Frame& f, rt::Instance&, int key) {
+                      if (key == rt::key::backspace) f.goto_room(g.names.rooms.menu);
                   },
               .draw =
-                  [&s](rt::Frame& f, rt::Instance&) {
+                  [&s, &g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      d.set_font("debug");
+                      d.set_font(g.names.fonts.debug);
                       d.set_colour(rt::colour_white);
                       d.set_halign(rt::HAlign::left);
                       d.draw_text(128, 144, plain_number(s.song(SongId::joss).best));

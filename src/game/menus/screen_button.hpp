@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/core/names.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace menu_look {
@@ -22,16 +23,16 @@ inline void draw_plate(rt::Renderer& d, double l, double t, double r, double b) 
 
 // A button centred on (cx, cy): its caption in white, and under it, where there is one, a smaller
 // line (a value the button shows); the colour, font and alignment are left as they were.
-inline void draw_button(rt::Renderer& d, double cx, double cy, double w, double h, const std::string& caption,
+inline void draw_button(rt::Renderer& d, const game::Names::Fonts& fonts, double cx, double cy, double w, double h, const std::string& caption,
                         const std::string& detail = "") {
     const int colour = d.colour();
     draw_plate(d, cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
     d.set_colour(rt::colour_white);
     d.set_halign(rt::HAlign::center);
-    d.set_font("font2");
+    d.set_font(fonts.font2);
     d.draw_text(cx, detail.empty() ? cy - 16 : cy - 27, caption);
     if (!detail.empty()) {
-        d.set_font("font4");
+        d.set_font(fonts.font4);
         d.draw_text(cx, cy + 2, detail);
     }
     d.set_halign(rt::HAlign::left);

@@ -40,11 +40,11 @@ constexpr double store_notice_x = (menu_layout::back_dx + menu_layout::back_half
 constexpr double store_notice_line = 26;
 constexpr double store_notice_y = menu_layout::back_dy - store_notice_line;  // the first line's top
 
-void start_song(rt::Frame& f, const SongEntry& song) {
-    f.audio().stop("bg_sound");
-    play_sound(f, "button_sound");
+void start_song(rt::Frame& f, const Names& n, const SongEntry& song) {
+    f.audio().stop(n.sounds.bg_sound);
+    play_sound(f, n.sounds.button_sound);
     f.ads().banner_remove();
-    f.goto_room(song.song_room);
+    f.goto_room(n.song(song.id).song_room);
 }
 
 double plate_top(const SongEntry& song) { return song.list_title_y - menu_layout::row_plate_above_title; }
@@ -65,7 +65,7 @@ double level_tab_top(const SongEntry& song) { return song.list_best_y + level_ta
 void draw_level_tabs(rt::Renderer& d, const Game& g, size_t row, double alpha) {
     const double top = level_tab_top(song_table[row]);
     const int chosen = level_played(g, row);
-    d.set_font("font_level");
+    d.set_font(g.names.fonts.font_level);
     d.set_halign(rt::HAlign::center);
     for (int k = 0; k < levels::count; ++k) {
         const double x = level_tab_x0 + level_tab_w * k;
@@ -103,7 +103,7 @@ bool tap_level_tab(rt::Frame& f, Game& g, double x, double y) {
         const int level = static_cast<int>((x - level_tab_x0) / level_tab_w);
         if (level == level_played(g, row)) return true;
         choose_level(f, g, row, level);
-        play_sound(f, "button_sound");
+        play_sound(f, g.names.sounds.button_sound);
         lay_filled_stars(f, g, row);
         return true;
     }
@@ -193,10 +193,10 @@ void draw_row_card(rt::Renderer& d, double top, double bottom, double alpha, dou
     d.draw_rectangle(menu_layout::row_plate_left, top, menu_layout::row_plate_right, bottom, true);
 }
 
-void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::string& notice, double first_line_y) {
+void draw_list_store_notice(rt::Renderer& d, const Names& n, const rt::View& v, const std::string& notice, double first_line_y) {
     if (notice.empty()) return;
     const double y = first_line_y >= 0 ? first_line_y : store_notice_y;
-    d.set_font("font4");
+    d.set_font(n.fonts.font4);
     d.set_colour(rt::colour_red);
     d.set_halign(rt::HAlign::center);
     // On two lines, what failed and why, to fit beside the button.
@@ -210,8 +210,8 @@ void draw_list_store_notice(rt::Renderer& d, const rt::View& v, const std::strin
     d.set_halign(rt::HAlign::left);
 }
 
-void draw_list_backdrop(rt::Renderer& d, const rt::View& v, double x0, double x1, double y0, double y1) {
-    if (x1 > x0 && y1 > y0) d.draw_background_part("bisa", x0 - v.x, y0 - v.y, x1 - x0, y1 - y0, x0, y0);
+void draw_list_backdrop(rt::Renderer& d, const Names& n, const rt::View& v, double x0, double x1, double y0, double y1) {
+    if (x1 > x0 && y1 > y0) d.draw_background_part(n.backgrounds.bisa, x0 - v.x, y0 - v.y, x1 - x0, y1 - y0, x0, y0);
 }
 
 // The part of the card on the display, if the card is opaque (its whole row shows).
@@ -222,13 +222,17 @@ void add_opaque_card(const rt::World& w, double top, double bottom, std::vector<
     if (shown_top < shown_bottom && card_visibility(w, top) >= 1) cards.push_back({shown_top, shown_bottom});
 }
 
-void draw_in_row(rt::Frame& f, rt::Instance& self) {
-    const double a = row_visibility(f, self.y);
-    if (a > 0) f.gfx().draw_sprite_ext(self.sprite, self.image_index, self.x, self.y, 1, 1, 0, rt::colour_white, a);
+rt::Handler draw_in_row(const rt::SpriteRef& sprite) {
+    return [sprite](rt::Frame& f, rt::Instance& self) {
+        const double a = row_visibility(f, self.y);
+        if (a > 0) f.gfx().draw_sprite_ext(sprite, self.image_index, self.x, self.y, 1, 1, 0, rt::colour_white, a);
+    };
 }
 
 void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys) {
     GameState& s = g.state;
+    const Names& n = g.names;
+    const rt::SpriteRef lock_sprite = w.sprite_ref("spr_lock");
 
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
@@ -238,29 +242,30 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                   .image_speed = song_button_speed,
                   .on_create = [](rt::Frame&, rt::Instance& self) { self.image_speed = song_button_speed; },
                   .on_tap =
-                      [&song](rt::Frame& f, rt::Instance& self) {
-                          if (row_visibility(f, self.y) >= tappable_visibility) start_song(f, song);
+                      [&song, &n](rt::Frame& f, rt::Instance& self) {
+                          if (row_visibility(f, self.y) >= tappable_visibility) start_song(f, n, song);
                       },
-                  .draw = draw_in_row});
+                  .draw = draw_in_row(n.sprites.spr_play)});
         if (song.lock_object[0] == '\0') continue;
+        const rt::KindRef unlocked = w.kind_ref(song.song_button);
         // No tap handler: a locked song does nothing when tapped.
         w.define({.name = song.lock_object,
                   .depth = button_depth,
                   .sprite = "spr_lock",
                   .image_speed = 0,
                   .on_step =
-                      [&s, &song](rt::Frame& f, rt::Instance& self) {
-                          if (s.row(song).unlocked == 1) f.change_kind(self, song.song_button, rt::World::Change::perform);
+                      [&s, &song, unlocked](rt::Frame& f, rt::Instance& self) {
+                          if (s.row(song).unlocked == 1) f.change_kind(self, unlocked, rt::World::Change::perform);
                       },
-                  .draw = draw_in_row});
+                  .draw = draw_in_row(lock_sprite)});
     }
 
     w.define({.name = "list_draw",
               .depth = text_depth,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&n](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      d.set_font("font2");
+                      d.set_font(n.fonts.font2);
                       d.set_colour(title_colour);
                       d.set_halign(rt::HAlign::left);
                       for (size_t i = 0; i < playable_songs; ++i) {
@@ -293,7 +298,7 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       for (size_t i = 0; i < playable_songs; ++i) {
                           const SongEntry& song = song_table[i];
                           const double a = row_visibility(f, song.list_best_y);
-                          d.set_font("font4");
+                          d.set_font(g.names.fonts.font4);
                           d.set_colour(best_score_colour);
                           d.set_halign(rt::HAlign::left);
                           d.set_alpha(a);
@@ -326,7 +331,7 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       const double end = v.y + (rows ? menu_layout::list_rows_end : v.height);
                       // Bands in room coordinates, so that their edges are the cards' own.
                       const auto band = [&](double x0, double x1, double y0, double y1) {
-                          draw_list_backdrop(d, v, x0, x1, y0, y1);
+                          draw_list_backdrop(d, g.names, v, x0, x1, y0, y1);
                       };
                       double y = v.y;
                       for (auto [top, bottom] : cards) {
@@ -355,7 +360,7 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                           if (a > 0) draw_row_card(d, plate_top(song), plate_bottom(song), a);
                       }
                       d.set_alpha(1);
-                      d.set_font("font4");
+                      d.set_font(g.names.fonts.font4);
                       d.set_colour(hint_colour);
                       d.set_halign(rt::HAlign::center);
                       if (f.room().height <= menu_layout::list_height) {
@@ -377,7 +382,7 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       }
                       d.set_halign(rt::HAlign::left);
                       // Rows after the five songs' draw it themselves, over the band that ends them.
-                      if (!g.songs().has_list_rows()) draw_list_store_notice(d, f.view(), store_notice);
+                      if (!g.songs().has_list_rows()) draw_list_store_notice(d, g.names, f.view(), store_notice);
                   }});
 
     // Also the list's keys, wheel and typing: the one kind every visit of the list holds.

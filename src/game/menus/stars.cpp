@@ -49,9 +49,9 @@ void lay_filled_stars(rt::Frame& f, Game& g, size_t row) {
 
 void register_stars(rt::World& w, Game& g) {
     w.define({.name = "object272", .depth = empty_star_depth, .sprite = "spr_star_empty", .image_speed = 0,
-              .draw = draw_in_row});
+              .draw = draw_in_row(g.names.sprites.spr_star_empty)});
     w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0,
-              .draw = draw_in_row});
+              .draw = draw_in_row(g.names.sprites.spr_star_full)});
 
     const rt::KindRef empty_star = w.kind_ref("object272"), full_star = w.kind_ref("object270");
     w.define({.name = "object271",

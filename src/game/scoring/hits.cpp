@@ -168,6 +168,7 @@ void register_hits(rt::World& w, Game& g) {
     };
     for (const Word& word : words) {
         const Word* wd = &word;
+        const rt::SpriteRef sprite = w.sprite_ref(word.sprite);
         w.define({.name = word.name,
                   .depth = depths::overlay,
                   .sprite = word.sprite,
@@ -178,10 +179,10 @@ void register_hits(rt::World& w, Game& g) {
                           if (n == lifetime_timer) f.destroy(self);
                       },
                   .draw =
-                      [wd](rt::Frame& f, rt::Instance& self) {
+                      [wd, sprite](rt::Frame& f, rt::Instance& self) {
                           rt::Renderer& d = f.gfx();
                           begin_overlay(d);
-                          d.draw_sprite(wd->sprite, self.image_index, wd->at.x, wd->at.y);
+                          d.draw_sprite(sprite, self.image_index, wd->at.x, wd->at.y);
                           end_overlay(d);
                       }});
     }

@@ -22,8 +22,6 @@ namespace game::settings {
 namespace {
 
 constexpr const char* room_name = "calibration";
-constexpr const char* back_room = "room_setting";
-constexpr const char* click_sound = "calibration_click";
 
 // 16 clicks at 100 beats a minute (18 frames at 30 a second): about ten seconds of tapping,
 // after a second and a half to get ready.
@@ -126,7 +124,7 @@ bool inside(const Button& b, double x, double y) {
     return x >= b.cx - b.half_w && x <= b.cx + b.half_w && y >= b.cy - b.half_h && y <= b.cy + b.half_h;
 }
 
-void centred_text(rt::Renderer& d, const char* font, int colour, double x, double y, const std::string& text) {
+void centred_text(rt::Renderer& d, const rt::FontRef& font, int colour, double x, double y, const std::string& text) {
     d.set_font(font);
     d.set_colour(colour);
     d.set_halign(rt::HAlign::center);
@@ -146,13 +144,13 @@ void plate(rt::Renderer& d, double x1, double y1, double x2, double y2, int rim,
     d.set_alpha(1);
 }
 
-void draw_button(rt::Renderer& d, const Button& b, const char* font = "font_menu") {
+void draw_button(rt::Renderer& d, const Names::Fonts& fonts, const Button& b) {
     plate(d, b.cx - b.half_w, b.cy - b.half_h, b.cx + b.half_w, b.cy + b.half_h, b.colour, 0.8);
     d.set_colour(b.colour);
     d.set_alpha(0.35);
     d.draw_rectangle(b.cx - b.half_w + 4, b.cy - b.half_h + 4, b.cx + b.half_w - 4, b.cy, false);
     d.set_alpha(1);
-    centred_text(d, font, rt::colour_white, b.cx, b.cy - (std::string(font) == "font_menu" ? 22 : 15), b.label);
+    centred_text(d, fonts.font_menu, rt::colour_white, b.cx, b.cy - 22, b.label);
 }
 
 void store_delay(rt::Frame& f, double ms) {
@@ -161,17 +159,17 @@ void store_delay(rt::Frame& f, double ms) {
     f.storage().store(calibration_file, ini);
 }
 
-void save(rt::Frame& f, Run& run) {
+void save(rt::Frame& f, const Names& n, Run& run) {
     if (!run.usable()) {
         run.told_nothing_saved = run.finished;
         return;
     }
     store_delay(f, clamp_delay(std::round(run.delay_ms)));
-    f.goto_room(back_room);
+    f.goto_room(n.rooms.room_setting);
 }
 
 // Each frame of the run: the taps of the touches, the clicks on their beat, and the end.
-void step_screen(rt::Frame& f, Run& run) {
+void step_screen(rt::Frame& f, const Names& names, Run& run) {
     if (run.start_frame == not_started) {
         run.start_frame = f.frame_number();
         run.start_time_s = f.input_time_seconds();
@@ -186,18 +184,18 @@ void step_screen(rt::Frame& f, Run& run) {
     const long since_first = n - lead_in_frames;
     if (since_first >= 0 && since_first % click_interval_frames == 0 &&
         since_first / click_interval_frames < click_count) {
-        play_sound(f, click_sound);
+        play_sound(f, names.sounds.calibration_click);
         run.click_s.push_back(run_time(f, run));
     }
     if (n == lead_in_frames + (click_count - 1) * click_interval_frames + finish_after_frames) run.finish();
 }
 
 // Back and Escape leave, Enter saves, a lane key is a tap while the clicks sound.
-void press_on_screen(rt::Frame& f, Run& run, int key) {
+void press_on_screen(rt::Frame& f, const Names& names, Run& run, int key) {
     if (key == rt::key::backspace || key == rt::key::escape) {
-        f.goto_room(back_room);
+        f.goto_room(names.rooms.room_setting);
     } else if (key == rt::key::enter) {
-        save(f, run);
+        save(f, names, run);
     } else if (!run.finished && run.start_frame != not_started &&
                std::find(std::begin(lane_keys), std::end(lane_keys), key) != std::end(lane_keys)) {
         run.tap_s.push_back(tap_time(f, run, f.key_press_age_seconds(key)));
@@ -242,9 +240,10 @@ void draw_clicks(rt::Renderer& d, const Run& run, long n) {
     }
 }
 
-void draw_screen(rt::Frame& f, const Run& run) {
+void draw_screen(rt::Frame& f, const Names& names, const Run& run) {
     rt::Renderer& d = f.gfx();
-    d.draw_background("background8", 0, 0);
+    const Names::Fonts& fonts = names.fonts;
+    d.draw_background(names.backgrounds.background8, 0, 0);
     // The menu's sky with its highway, its title veiled by the night.
     d.set_colour(night);
     d.draw_rectangle(0, 0, 640, 300, false);
@@ -255,35 +254,35 @@ void draw_screen(rt::Frame& f, const Run& run) {
     d.set_alpha(0.6);
     d.draw_rectangle(0, 360, 640, 960, false);
     d.set_alpha(1);
-    centred_text(d, "font2", pale, 150, 878, "BACK");
+    centred_text(d, fonts.font2, pale, 150, 878, "BACK");
 
-    centred_text(d, "font_title", bgr(0x6b, 0x12, 0x4f), 323, 43, "AUDIO DELAY");
-    centred_text(d, "font_title", pink, 320, 40, "AUDIO DELAY");
-    centred_text(d, "font_menu", cyan, 320, 140, "TAP ON EVERY CLICK");
-    centred_text(d, "font4", pale, 320, 200, "A S D F G, Space, or touch anywhere");
+    centred_text(d, fonts.font_title, bgr(0x6b, 0x12, 0x4f), 323, 43, "AUDIO DELAY");
+    centred_text(d, fonts.font_title, pink, 320, 40, "AUDIO DELAY");
+    centred_text(d, fonts.font_menu, cyan, 320, 140, "TAP ON EVERY CLICK");
+    centred_text(d, fonts.font4, pale, 320, 200, "A S D F G, Space, or touch anywhere");
 
     draw_clicks(d, run, f.frame_number() - run.start_frame);
 
     plate(d, 60, 450, 580, 700, cyan, 0.85);
     if (!run.finished) {
         const int clicks = static_cast<int>(run.click_s.size());
-        centred_text(d, "font_menu", pale, 320, 480,
+        centred_text(d, fonts.font_menu, pale, 320, 480,
                      clicks == 0 ? "GET READY" : "CLICK " + std::to_string(clicks) + " OF " + std::to_string(click_count));
-        centred_text(d, "font2", cyan, 320, 560, "TAPS  " + std::to_string(run.tap_s.size()));
-        centred_text(d, "font4", pale, 320, 630, "Now saved: " + signed_ms(run.stored_ms));
+        centred_text(d, fonts.font2, cyan, 320, 560, "TAPS  " + std::to_string(run.tap_s.size()));
+        centred_text(d, fonts.font4, pale, 320, 630, "Now saved: " + signed_ms(run.stored_ms));
     } else if (run.usable()) {
-        centred_text(d, "font2", cyan, 320, 470, "YOUR AUDIO DELAY");
-        centred_text(d, "font_title", rt::colour_white, 320, 520, signed_ms(clamp_delay(run.delay_ms)));
-        centred_text(d, "font4", pale, 320, 610,
+        centred_text(d, fonts.font2, cyan, 320, 470, "YOUR AUDIO DELAY");
+        centred_text(d, fonts.font_title, rt::colour_white, 320, 520, signed_ms(clamp_delay(run.delay_ms)));
+        centred_text(d, fonts.font4, pale, 320, 610,
                      "median of " + std::to_string(run.offsets_ms.size()) + " taps near a click");
-        centred_text(d, "font4", pale, 320, 650, "Now saved: " + signed_ms(run.stored_ms));
+        centred_text(d, fonts.font4, pale, 320, 650, "Now saved: " + signed_ms(run.stored_ms));
     } else {
-        centred_text(d, "font2", bgr(0xff, 0x8a, 0x1f), 320, 480, "NOT ENOUGH TAPS");
-        centred_text(d, "font4", pale, 320, 540,
+        centred_text(d, fonts.font2, bgr(0xff, 0x8a, 0x1f), 320, 480, "NOT ENOUGH TAPS");
+        centred_text(d, fonts.font4, pale, 320, 540,
                      "Only " + std::to_string(run.offsets_ms.size()) +
                          (run.offsets_ms.size() == 1 ? " tap came" : " taps came") + " near a click.");
-        centred_text(d, "font4", pale, 320, 580, "Tap along at least 6 times.");
-        centred_text(d, "font2", run.told_nothing_saved ? pink : pale, 320, 636, "Nothing was saved.");
+        centred_text(d, fonts.font4, pale, 320, 580, "Tap along at least 6 times.");
+        centred_text(d, fonts.font2, run.told_nothing_saved ? pink : pale, 320, 636, "Nothing was saved.");
     }
 }
 
@@ -294,8 +293,9 @@ double read_audio_delay_ms(const rt::Storage& storage) {
     return std::isfinite(ms) ? clamp_delay(ms) : 0;
 }
 
-void register_calibration(rt::World& w, Game&) {
+void register_calibration(rt::World& w, Game& g) {
     auto run = std::make_shared<Run>();
+    const Names& n = g.names;
 
     w.define({.name = "calibration_screen",
               .depth = 100,
@@ -304,32 +304,32 @@ void register_calibration(rt::World& w, Game&) {
                       run->restart(not_started);
                       run->stored_ms = read_audio_delay_ms(f.storage());
                   },
-              .on_step = [run](rt::Frame& f, rt::Instance&) { step_screen(f, *run); },
-              .on_key_press = [run](rt::Frame& f, rt::Instance&, int key) { press_on_screen(f, *run, key); },
-              .draw = [run](rt::Frame& f, rt::Instance&) { draw_screen(f, *run); }});
+              .on_step = [run, &n](rt::Frame& f, rt::Instance&) { step_screen(f, n, *run); },
+              .on_key_press = [run, &n](rt::Frame& f, rt::Instance&, int key) { press_on_screen(f, n, *run, key); },
+              .draw = [run, &n](rt::Frame& f, rt::Instance&) { draw_screen(f, n, *run); }});
 
     // SAVE and AGAIN show once the run is over; SAVE only with enough taps.
     w.define({.name = save_button.kind,
               .mask = rt::Box{-save_button.half_w, -save_button.half_h, save_button.half_w, save_button.half_h},
-              .on_tap = [run](rt::Frame& f, rt::Instance&) { if (run->finished) save(f, *run); },
-              .draw = [run](rt::Frame& f, rt::Instance&) { if (run->usable()) draw_button(f.gfx(), save_button); }});
+              .on_tap = [run, &n](rt::Frame& f, rt::Instance&) { if (run->finished) save(f, n, *run); },
+              .draw = [run, &n](rt::Frame& f, rt::Instance&) { if (run->usable()) draw_button(f.gfx(), n.fonts, save_button); }});
     w.define({.name = again_button.kind,
               .mask = rt::Box{-again_button.half_w, -again_button.half_h, again_button.half_w, again_button.half_h},
               // Alone (too few taps to save), it stands in the middle rather than beside an empty place.
               .on_step = [run](rt::Frame&, rt::Instance& self) { self.x = run->usable() ? again_button.cx : 320; },
               .on_tap = [run](rt::Frame&, rt::Instance&) { if (run->finished) run->restart(not_started); },
               .draw =
-                  [run](rt::Frame& f, rt::Instance& self) {
+                  [run, &n](rt::Frame& f, rt::Instance& self) {
                       if (!run->finished) return;
                       Button b = again_button;
                       b.cx = self.x;
-                      draw_button(f.gfx(), b);
+                      draw_button(f.gfx(), n.fonts, b);
                   }});
     w.define({.name = back_button.kind,
               .depth = -1000,
               .sprite = "spr_back",
               .image_speed = 0,
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room(back_room); }});
+              .on_tap = [&n](rt::Frame& f, rt::Instance&) { f.goto_room(n.rooms.room_setting); }});
 
     w.define_room({.name = room_name,
                    .width = 640,
@@ -347,9 +347,9 @@ void register_calibration(rt::World& w, Game&) {
     w.define({.name = "calibration_button",
               .mask = rt::Box{-open_w / 2, -open_h / 2, open_w / 2, open_h / 2},
               .on_create = [](rt::Frame& f, rt::Instance& self) { self.value[0] = read_audio_delay_ms(f.storage()); },
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room(room_name); },
-              .draw = [](rt::Frame& f, rt::Instance& self) {
-                  menu_look::draw_button(f.gfx(), self.x, self.y, open_w, open_h, "AUDIO DELAY", signed_ms(self.value[0]));
+              .on_tap = [&n](rt::Frame& f, rt::Instance&) { f.goto_room(n.rooms.calibration); },
+              .draw = [&n](rt::Frame& f, rt::Instance& self) {
+                  menu_look::draw_button(f.gfx(), n.fonts, self.x, self.y, open_w, open_h, "AUDIO DELAY", signed_ms(self.value[0]));
               }});
 }
 

@@ -1,7 +1,6 @@
 // The loading screen of a song room and the start of the song: the overlay objects, each song's
 // loading controller and its starter.
 #include <array>
-#include <optional>
 #include <string>
 
 #include "game/core/depths.hpp"
@@ -71,10 +70,10 @@ void draw_coming_song(rt::Renderer& d, const Game& g) {
     d.set_colour(coming_rim_colour);
     d.draw_rectangle(60, 160, 580, 266, true);
     d.set_halign(rt::HAlign::center);
-    d.set_font("font7");
+    d.set_font(g.names.fonts.font7);
     d.set_colour(coming_title_colour);
     d.draw_text(320, 180, fitted_title(d, song == &imported_song ? g.songs().chosen().title : song->label, 560));
-    d.set_font("font_figures");
+    d.set_font(g.names.fonts.font_figures);
     d.set_colour(coming_hint_colour);
     d.draw_text(320, 228, "Hold a lane as its note reaches the tab");
     d.draw_text(320, 246, "Long notes: keep holding");
@@ -92,7 +91,7 @@ void define_overlay(rt::World& w, const Game& g) {
                   [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      d.draw_background("tesyu", 0, 0);
+                      d.draw_background(g.names.backgrounds.tesyu, 0, 0);
                       draw_coming_song(d, g);
                       end_overlay(d);
                   }});
@@ -100,24 +99,25 @@ void define_overlay(rt::World& w, const Game& g) {
     w.define({.name = "text_loading",
               .depth = depths::overlay_front - 1,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      d.set_font("font_loading");
+                      d.set_font(g.names.fonts.font_loading);
                       d.set_colour(rt::colour_white);
                       d.set_halign(rt::HAlign::left);
                       d.draw_text(200, 430, "Loading . . .");
                       end_overlay(d);
                   }});
+    const rt::SpriteRef guitar = w.sprite_ref("sprite5");
     for (size_t i = 0; i < guitar_icons.size(); ++i) {
         const double x = guitar_icon_x[i];
         w.define({.name = guitar_icons[i],
                   .depth = depths::overlay_front - 1,
                   .draw =
-                      [x](rt::Frame& f, rt::Instance&) {
+                      [x, guitar](rt::Frame& f, rt::Instance&) {
                           rt::Renderer& d = f.gfx();
                           begin_overlay(d);
-                          d.draw_sprite("sprite5", 0, x, guitar_icon_y);
+                          d.draw_sprite(guitar, 0, x, guitar_icon_y);
                           end_overlay(d);
                       }});
     }
@@ -177,9 +177,9 @@ void define_loading_controller(rt::World& w, const Game& g, const SongEntry& son
 void define_starter(rt::World& w, Game& g, const SongEntry& song) {
     // A song with a room starts its music through its music-sync object, which keeps it in step
     // with the highway; the others play their sound once.
-    const std::optional<rt::KindRef> music_sync =
-        song.playable() ? std::optional(w.kind_ref(song.music_sync)) : std::nullopt;
-    const std::string sound = song.sound;
+    const bool synced = song.playable();
+    const rt::KindRef music_sync = synced ? w.kind_ref(song.music_sync) : rt::KindRef{};
+    const rt::SoundRef sound = g.names.song(song.id).sound;
     const rt::KindRef tombol_back = w.kind_ref("tombol_back"), lanes = w.kind_ref("control_tombol"),
                       scroll = w.kind_ref("diujung_jalan2");
     w.define({.name = song.starter,
@@ -190,11 +190,11 @@ void define_starter(rt::World& w, Game& g, const SongEntry& song) {
                       self.set_timer(0, scroll_start_frames);
                   },
               .on_timer =
-                  [&g, music_sync, sound, tombol_back, lanes, scroll](rt::Frame& f, rt::Instance& self, int n) {
+                  [&g, synced, music_sync, sound, tombol_back, lanes, scroll](rt::Frame& f, rt::Instance& self, int n) {
                       if (n == 1) {
                           f.create(tombol_back, 0, 0);
-                          if (music_sync)
-                              f.each(*music_sync, [](rt::Instance& sync) { sync.set_timer(music_sync_start_timer, 1); });
+                          if (synced)
+                              f.each(music_sync, [](rt::Instance& sync) { sync.set_timer(music_sync_start_timer, 1); });
                           else
                               play_sound(f, sound);
                       } else if (n == 0) {

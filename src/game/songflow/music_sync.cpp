@@ -64,7 +64,7 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                                   return;
                               }
                               if (self.value[values::song_started] == 0) {
-                                  for (const std::string& sound : sounds()) play_sound(f, sound);
+                                  for (const std::string& sound : sounds()) play_named_sound(f, sound);
                                   self.value[values::song_started] = 1;
                               } else {
                                   // Stopping and playing again would leave a gap with a click at
@@ -111,8 +111,10 @@ std::vector<double> governor_bounds_fps() { return {20, 30, 40}; }
 void register_music_sync(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
+        // By the name its handle was checked under: the same lists carry an imported song's stems,
+        // which its folder names.
         define_music_sync(w, g, song.music_sync,
-                          [sounds = std::vector<std::string>{song.sound}]() -> const std::vector<std::string>& {
+                          [sounds = std::vector<std::string>{g.names.song(song.id).sound.name()}]() -> const std::vector<std::string>& {
                               return sounds;
                           });
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/ads/ads.hpp"
 #include "game/core/depths.hpp"
@@ -67,27 +68,27 @@ void open_if_connected(rt::Frame& f, const std::string& url) {
 }
 
 // The share buttons say why nothing opens.
-void share_or_tell(rt::Frame& f, const std::string& url) {
+void share_or_tell(rt::Frame& f, const Names& n, const std::string& url) {
     if (f.system().network_connected()) {
         f.system().open_url(url);
         return;
     }
-    play_sound(f, notice_sound);
+    play_sound(f, n.sounds.pemberitahuan);
     f.system().show_message(offline_message);
 }
 
 void pause_menu_action(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& self, int key) {
     switch (key) {
         case rt::key::Z:  // home
-            f.goto_room("list_lagu");
+            f.goto_room(g.names.rooms.list_lagu);
             f.gfx().end_3d();
             stop_song_sounds(f, g);
             g.state.jalan = 0;
             break;
         case rt::key::X:  // restart: the room starts afresh and sets jalan itself
-            play_sound(f, button_sound);
+            play_sound(f, g.names.sounds.button_sound);
             stop_song_sounds(f, g);
-            if (const SongEntry* song = active_song(g.state)) f.goto_room(song->song_room);
+            if (const SongEntry* song = active_song(g.state)) f.goto_room(g.names.song(song->id).song_room);
             break;
         case rt::key::C:  // resume
             resume_song_sounds(f, g);
@@ -111,6 +112,10 @@ void pause_menu_action(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance&
 // The pause menu's buttons stand over the touch regions that send their keys.
 struct MenuButton {
     const char* sprite;
+    double x, y;
+};
+struct DrawnButton {
+    rt::SpriteRef sprite;
     double x, y;
 };
 constexpr MenuButton menu_buttons[] = {{"sprite27", 150, 240}, {"sprite29", 325, 240}, {"sprite28", 500, 240}};
@@ -192,24 +197,27 @@ void register_pause(rt::World& w, Game& g) {
     w.define({.name = "back_pause",
               .depth = depths::overlay_front,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [&g](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      d.draw_background("pause_back", 0, 0);
+                      d.draw_background(g.names.backgrounds.pause_back, 0, 0);
                       end_overlay(d);
                   }});
 
     // Drawn over the panel. The share icons show only while there is a network to share on.
+    std::vector<DrawnButton> buttons, icons;
+    for (const MenuButton& b : menu_buttons) buttons.push_back({w.sprite_ref(b.sprite), b.x, b.y});
+    for (const MenuButton& b : share_icons) icons.push_back({w.sprite_ref(b.sprite), b.x, b.y});
     w.define({.name = "obj_pause",
               .depth = depths::overlay_front - 1,
               .draw =
-                  [](rt::Frame& f, rt::Instance&) {
+                  [buttons, icons](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      for (const MenuButton& b : menu_buttons) d.draw_sprite(b.sprite, 0, b.x, b.y);
+                      for (const DrawnButton& b : buttons) d.draw_sprite(b.sprite, 0, b.x, b.y);
                       end_overlay(d);
                       if (f.system().network_connected())
-                          for (const MenuButton& b : share_icons) d.draw_sprite(b.sprite, 0, b.x, b.y);
+                          for (const DrawnButton& b : icons) d.draw_sprite(b.sprite, 0, b.x, b.y);
                   }});
 
     // The share buttons of the results screen: their sprites are their tap areas.
@@ -220,12 +228,12 @@ void register_pause(rt::World& w, Game& g) {
     };
     for (const ShareButton& b : {ShareButton{"obj_facebook", "spr_facebook", share_page_link},
                                  ShareButton{"obj_twitter", "spr_twitter", tweet_page_link}}) {
-        const char* sprite = b.sprite;
+        const rt::SpriteRef sprite = w.sprite_ref(b.sprite);
         w.define({.name = b.kind,
                   .depth = depths::overlay,
-                  .sprite = sprite,
+                  .sprite = b.sprite,
                   .image_speed = 0,
-                  .on_tap = [&g, link = b.link](rt::Frame& f, rt::Instance&) { share_or_tell(f, link(g.settings, shared_song_title(g))); },
+                  .on_tap = [&g, link = b.link](rt::Frame& f, rt::Instance&) { share_or_tell(f, g.names, link(g.settings, shared_song_title(g))); },
                   .draw =
                       [sprite](rt::Frame& f, rt::Instance& self) {
                           rt::Renderer& d = f.gfx();

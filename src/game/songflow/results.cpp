@@ -46,10 +46,10 @@ std::string whole_number(double v) {
 }
 
 // The results texts draw black numbers in the results overlay.
-void draw_number(rt::Frame& f, double x, double value) {
+void draw_number(rt::Frame& f, const Names& n, double x, double value) {
     rt::Renderer& d = f.gfx();
     begin_overlay(d);
-    d.set_font("font6");
+    d.set_font(n.fonts.font6);
     d.set_colour(rt::colour_black);
     d.set_halign(rt::HAlign::left);
     d.draw_text(x, numbers_y, whole_number(value));
@@ -111,7 +111,7 @@ void store_new_best(rt::Frame& f, Game& g, const SongEntry& song) {
 }
 
 // The line that tells a failed store, in the screen's own lettering, low on the results card.
-void draw_store_notice(rt::Frame& f, const std::string& notice) {
+void draw_store_notice(rt::Frame& f, const Names& n, const std::string& notice) {
     if (notice.empty()) return;
     rt::Renderer& d = f.gfx();
     begin_overlay(d);
@@ -120,7 +120,7 @@ void draw_store_notice(rt::Frame& f, const std::string& notice) {
     d.set_alpha(0.7);
     d.draw_rectangle(40, notice_y - 4, 600, notice_y + 12, false);
     d.set_alpha(1);
-    d.set_font("font_figures");
+    d.set_font(n.fonts.font_figures);
     d.set_colour(rt::colour_red);
     d.set_halign(rt::HAlign::center);
     d.draw_text(320, notice_y, notice);
@@ -151,7 +151,7 @@ void define_marker(rt::World& w, Game& g) {
     std::vector<rt::Overlap> overlaps;
     for (const char* tab : yellow_tab_forms)
         overlaps.push_back({tab, [&g](rt::Frame& f, rt::Instance& self, rt::Instance&) {
-                                if (const SongEntry* song = active_song(g.state)) f.goto_room(song->end_room);
+                                if (const SongEntry* song = active_song(g.state)) f.goto_room(g.names.song(song->id).end_room);
                                 f.destroy(self);
                             }});
     w.define({.name = "obj_pindah_room",
@@ -161,7 +161,11 @@ void define_marker(rt::World& w, Game& g) {
               .overlaps = std::move(overlaps)});
 }
 
+// The builder's timers: the numbers show one after another, each with its sound, then the way out.
+enum BuilderTimer : int { show_score, show_hits, show_misses, show_way_out };
+
 void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const rt::KindRef& way_out) {
+    const Names& n = g.names;
     const rt::KindRef score_kind = w.kind_ref(song.results_score), hits_kind = w.kind_ref(song.results_hits),
                       misses_kind = w.kind_ref(song.results_misses);
     // The builder reveals the numbers one after another, then the way out. It also lays the
@@ -176,28 +180,28 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                       const bool best = !watched && new_best(g.state.row(song).score, g.figures);
                       if (!watched) store_new_best(f, g, song);
                       replays::song_ends(f, g, song, best);
-                      self.set_timer(0, 10);
-                      self.set_timer(1, 20);
-                      self.set_timer(2, 30);
-                      self.set_timer(3, 60);
+                      self.set_timer(show_score, 10);
+                      self.set_timer(show_hits, 20);
+                      self.set_timer(show_misses, 30);
+                      self.set_timer(show_way_out, 60);
                   },
               .on_timer =
-                  [&g, score_kind, hits_kind, misses_kind, way_out, retry = w.kind_ref("retry_berakhir")](
-                      rt::Frame& f, rt::Instance&, int n) {
-                      switch (n) {
-                          case 0:
+                  [&g, score_kind, hits_kind, misses_kind, way_out, retry = w.kind_ref("retry_berakhir"), &n](
+                      rt::Frame& f, rt::Instance&, int timer) {
+                      switch (timer) {
+                          case show_score:
                               f.create(score_kind, 0, 0);
-                              play_sound(f, "start1");
+                              play_sound(f, n.sounds.start1);
                               break;
-                          case 1:
+                          case show_hits:
                               f.create(hits_kind, 0, 0);
-                              play_sound(f, "start2");
+                              play_sound(f, n.sounds.start2);
                               break;
-                          case 2:
+                          case show_misses:
                               f.create(misses_kind, 0, 0);
-                              play_sound(f, "start3");
+                              play_sound(f, n.sounds.start3);
                               break;
-                          case 3:
+                          case show_way_out:
                               f.create(way_out, exit_x, exit_y);
                               if (g.figures.timed) f.create(retry, retry_x, exit_y);
                               break;
@@ -211,9 +215,9 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                   [&g, way_out](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      d.draw_background("bg_results", 0, 0);
+                      d.draw_background(g.names.backgrounds.bg_results, 0, 0);
                       end_overlay(d);
-                      draw_store_notice(f, g.notices.best);
+                      draw_store_notice(f, g.names, g.notices.best);
                       if (replays::can_watch_last(g) && f.count(way_out) > 0) draw_watch_button(f);
                   }});
 }
@@ -221,6 +225,7 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
 void define_results(rt::World& w, Game& g, const SongEntry& song) {
     GameState& s = g.state;
     const rt::KindRef way_out = w.kind_ref("back_berakhir");
+    const Names& n = g.names;
 
     define_results_builder(w, g, song, way_out);
 
@@ -231,20 +236,20 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
               // WATCH leads to the run again.
               .on_room_end =
                   [&g](rt::Frame& f, rt::Instance&) {
-                      if (!g.figures.retry && !replays::about_to_watch(g)) f.goto_room("list_lagu");
+                      if (!g.figures.retry && !replays::about_to_watch(g)) f.goto_room(g.names.rooms.list_lagu);
                   },
-              .draw = [&score](rt::Frame& f, rt::Instance&) {
+              .draw = [&score, &n](rt::Frame& f, rt::Instance&) {
                   const double v = score;
-                  draw_number(f, results_score_x(v), v);
+                  draw_number(f, n, results_score_x(v), v);
               }});
     w.define({.name = song.results_hits,
               .depth = depths::overlay,
-              .draw = [&s](rt::Frame& f, rt::Instance&) { draw_number(f, results_hits_x(s.dapat), s.dapat); }});
+              .draw = [&s, &n](rt::Frame& f, rt::Instance&) { draw_number(f, n, results_hits_x(s.dapat), s.dapat); }});
     w.define({.name = song.results_misses,
               .depth = depths::overlay,
               .draw = [&g, &score, way_out](rt::Frame& f, rt::Instance&) {
                   const GameState& st = g.state;
-                  draw_number(f, results_misses_x(st.tinggal), st.tinggal);
+                  draw_number(f, g.names, results_misses_x(st.tinggal), st.tinggal);
                   // The figures show with the last of the numbers, the badges with the way out.
                   draw_run_figures(f, g, score, f.count(way_out) > 0);
               }});
@@ -257,7 +262,7 @@ void define_results(rt::World& w, Game& g, const SongEntry& song) {
               .draw = [label, colour, imported, &g](rt::Frame& f, rt::Instance&) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
-                  d.set_font("font7");
+                  d.set_font(g.names.fonts.font7);
                   d.set_colour(colour);
                   d.set_halign(rt::HAlign::left);
                   if (imported)  // a player's own song: its title, centred over the numbers
@@ -273,7 +278,7 @@ void retry(rt::Frame& f, Game& g) {
     const SongEntry* song = active_song(g.state);
     if (!song) return;
     g.figures.retry = true;
-    f.goto_room(song->song_room);
+    f.goto_room(g.names.song(song->id).song_room);
 }
 
 void define_retry_button(rt::World& w, Game& g) {
@@ -286,7 +291,7 @@ void define_retry_button(rt::World& w, Game& g) {
                   },
               .on_tap = [&g](rt::Frame& f, rt::Instance&) { retry(f, g); },
               .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [&g](rt::Frame& f, rt::Instance& self) {
                       // A face as high as the way out's, a rim of lighter green, the word in the
                       // results' lettering.
                       rt::Renderer& d = f.gfx();
@@ -297,7 +302,7 @@ void define_retry_button(rt::World& w, Game& g) {
                       d.draw_rectangle(x0 - 3, y0 - 2, x1 + 3, y1 + 2, false);
                       d.set_colour(retry_face);
                       d.draw_rectangle(x0, y0, x1, y1, false);
-                      d.set_font("font7");
+                      d.set_font(g.names.fonts.font7);
                       d.set_colour(rt::colour_white);
                       d.set_halign(rt::HAlign::center);
                       d.draw_text(self.x + retry_width / 2, (y0 + y1) / 2 - 8, "RETRY");
@@ -306,21 +311,22 @@ void define_retry_button(rt::World& w, Game& g) {
                   }});
 }
 
-void define_exit_button(rt::World& w) {
+void define_exit_button(rt::World& w, const Names& n) {
+    const rt::SpriteRef sprite = w.sprite_ref("spr_back_results");
     w.define({.name = "back_berakhir",
               .depth = depths::overlay,
               .sprite = "spr_back_results",
               .image_speed = 0,
               .on_key_release =
-                  [](rt::Frame& f, rt::Instance&, int key) {
-                      if (is_back_key(f, key)) f.goto_room("list_lagu");
+                  [&n](rt::Frame& f, rt::Instance&, int key) {
+                      if (is_back_key(f, key)) f.goto_room(n.rooms.list_lagu);
                   },
-              .on_tap = [](rt::Frame& f, rt::Instance&) { f.goto_room("list_lagu"); },
+              .on_tap = [&n](rt::Frame& f, rt::Instance&) { f.goto_room(n.rooms.list_lagu); },
               .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [sprite](rt::Frame& f, rt::Instance& self) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
-                      d.draw_sprite("spr_back_results", 0, self.x, self.y);
+                      d.draw_sprite(sprite, 0, self.x, self.y);
                       end_overlay(d);
                   }});
 }
@@ -352,7 +358,7 @@ void register_results(rt::World& w, Game& g) {
     define_marker(w, g);
     for (size_t i = 0; i < playable_songs; ++i) define_results(w, g, song_table[i]);
     define_results(w, g, imported_song);
-    define_exit_button(w);
+    define_exit_button(w, g.names);
     define_retry_button(w, g);
 }
 

@@ -86,7 +86,7 @@ void show(rt::Frame& f, Game& g, const Judgement& j) {
         else
             counts.miss += 1;
         set_miss_gain(f, g, scoring::miss_gain);
-        play_sound(f, "miss_note");
+        play_sound(f, g.names.sounds.miss_note);
     } else {
         s.dapat += 1;
         s.combo = j.combo;
