@@ -23,9 +23,9 @@ using scenario::Json;
 
 const game::SongEntry& music3 = game::song_table[2];
 
-// A song room started with --room runs its highway from this frame; its notes meet the tabs at
-// the frame their x says.
-constexpr long first_running_frame = 325;
+// A song room started with --room runs its highway from this frame (the timed style's loading
+// screen is shorter); its notes meet the tabs at the frame their x says.
+constexpr long classic_first_running_frame = 325, timed_first_running_frame = 55;
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,7 +39,7 @@ struct ChartNote {
     double frame;
 };
 
-std::vector<ChartNote> notes_of(const game::SongEntry& song) {
+std::vector<ChartNote> notes_of(const game::SongEntry& song, long first_running_frame) {
     const rt::IniFile chart = rt::IniFile::parse(read_text(std::string(TAVLORIN_DATA_DIR) + "/" + song.chart_file));
     std::vector<ChartNote> out;
     for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n) {
@@ -57,7 +57,7 @@ std::vector<ChartNote> notes_of(const game::SongEntry& song) {
 
 // Presses off the notes' times by uneven amounts, fractions of a frame included, so that the
 // run has every word and both sides of the beat, and a few presses on no note at all.
-std::string uneven_script(const std::vector<ChartNote>& notes, long first_frame_shift) {
+std::string uneven_script(const std::vector<ChartNote>& notes) {
     const double offsets[] = {0.37, -1.21, 2.64, 0.05, -2.48, 1.3, 3.7, -0.62, 0.91, 5.5};
     struct Line {
         long frame;
@@ -65,7 +65,7 @@ std::string uneven_script(const std::vector<ChartNote>& notes, long first_frame_
     };
     std::vector<Line> lines;
     for (size_t i = 0; i < notes.size(); ++i) {
-        const double at = notes[i].frame + first_frame_shift + offsets[i % std::size(offsets)];
+        const double at = notes[i].frame + offsets[i % std::size(offsets)];
         char word[64];
         std::snprintf(word, sizeof word, "%.3f down %c", at, notes[i].key);
         lines.push_back({static_cast<long>(std::floor(at)), word});
@@ -119,18 +119,19 @@ TEST(Replays, AHandPlayedRunPlaysAgainFrameForFrame) {
         const char* what;
         std::vector<std::string> args;
         std::string menu_taps;
-        long shift;  // frames from a --room start to this way's start
+        long first_running_frame;  // of the highway, in this way's frames
     };
     const Case cases[] = {
-        {"timed, from --room", {"--room", music3.song_room, "--style", "timed"}, "", 0},
-        {"classic, from the song list", {}, "100 tap 320 560\n200 tap 560 354\n", 201 - 5},
+        {"timed, from --room", {"--room", music3.song_room, "--style", "timed"}, "", timed_first_running_frame},
+        {"classic, from the song list", {}, "100 tap 320 560\n200 tap 560 354\n",
+         classic_first_running_frame + 201 - 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scenario::Scenario played;
         played.frames = frames;
         played.dumps = {frames - 1};
-        played.script = c.menu_taps + uneven_script(notes_of(music3), c.shift);
+        played.script = c.menu_taps + uneven_script(notes_of(music3, c.first_running_frame));
         played.extra_args = c.args;
         const scenario::Outcome first = scenario::run_binary(played);
         ASSERT_EQ(first.exit_code, 0) << first.errors;
@@ -152,16 +153,65 @@ TEST(Replays, AHandPlayedRunPlaysAgainFrameForFrame) {
         EXPECT_GT(final_score(first, frames - 1), 0);
         EXPECT_EQ(final_score(first, frames - 1), final_score(second, frames - 1));
         EXPECT_TRUE(replay_files(second.storage_dir).empty()) << "a watched run is not stored again";
-        if (!c.args.empty()) {  // the timed run was judged on both sides of the beat
-            int early = 0, late = 0;
+        if (!c.args.empty()) {  // the timed run was judged on both sides of the beat, and not all missed
+            int early = 0, late = 0, hits = 0;
             for (const Json* j : first.lines_of("judge")) {
                 early += (*j)["ms"].num(0) < 0;
                 late += (*j)["ms"].num(0) > 0;
+                hits += (*j)["word"].str() != "miss";
             }
             EXPECT_GT(early, 10);
             EXPECT_GT(late, 10);
+            EXPECT_GT(hits, 100);
         }
     }
+}
+
+// WATCH on the results screen, tapped once it shows, plays the run just ended again: the trace
+// from the second start of the song to its results is the first one's.
+TEST(Replays, WatchOnTheResultsPlaysTheRunAgain) {
+    scenario::Scenario played;
+    played.frames = 8600;
+    played.room = music3.song_room;
+    played.extra_args = {"--style", "timed"};
+    const scenario::Outcome probe = [&] {
+        scenario::Scenario s = played;
+        s.script = uneven_script(notes_of(music3, timed_first_running_frame));
+        s.frames = 4400;
+        return scenario::run_binary(s);
+    }();
+    const Json* results = probe.room_line(music3.end_room);
+    ASSERT_NE(results, nullptr) << probe.errors;
+    const long results_frame = static_cast<long>((*results)["f"].num());
+    // The way out shows 60 frames into the results; WATCH with it.
+    played.script = uneven_script(notes_of(music3, timed_first_running_frame)) + std::to_string(results_frame + 70) +
+                    " tap 545 54\n";
+    const scenario::Outcome o = scenario::run_binary(played);
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    std::vector<long> starts;
+    for (const Json* r : o.lines_of("room"))
+        if ((*r)["room"].str() == music3.song_room) starts.push_back(static_cast<long>((*r)["f"].num()));
+    ASSERT_EQ(starts.size(), 2u) << "the song plays again";
+    auto lines_from = [&](long start, long end_frame) {
+        std::vector<std::string> out;
+        for (const Json& j : o.lines) {
+            const long f = static_cast<long>(j["f"].num());
+            const std::string ev = j["ev"].str();
+            if (f < start || f > end_frame || ev == "file" || ev == "dump") continue;
+            Json shifted = j;
+            for (auto& [k, v] : shifted.members)
+                if (k == "f") v.number -= static_cast<double>(start);
+            out.push_back(shifted.to_string());
+            if (ev == "room" && j["room"].str() == music3.end_room) break;
+        }
+        return out;
+    };
+    const std::vector<std::string> first = lines_from(starts[0], starts[1] - 2), again = lines_from(starts[1], 1L << 40);
+    ASSERT_GT(first.size(), 100u);
+    for (size_t i = 0; i < std::min(first.size(), again.size()); ++i)
+        ASSERT_EQ(first[i], again[i]) << "line " << i << " from the song's start";
+    EXPECT_EQ(first.size(), again.size());
+    EXPECT_EQ(replay_files(o.storage_dir).size(), 1u) << "watching stores no replay of its own";
 }
 
 TEST(Replays, HeadlessReplayWithoutFramesEndsAtItsResults) {
