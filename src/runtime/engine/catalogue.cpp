@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "runtime/assets.hpp"
-#include "runtime/engine/world.hpp"
 
 namespace rt {
 

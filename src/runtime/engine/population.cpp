@@ -7,14 +7,12 @@
 namespace rt {
 
 namespace {
-bool by_id(const Instance* a, const Instance* b) { return a->id < b->id; }
-
 void insert_sorted(std::vector<Instance*>& v, Instance* inst) {
-    v.insert(std::lower_bound(v.begin(), v.end(), inst, by_id), inst);
+    v.insert(std::lower_bound(v.begin(), v.end(), inst, created_before), inst);
 }
 
 void erase_sorted(std::vector<Instance*>& v, Instance* inst) {
-    auto it = std::lower_bound(v.begin(), v.end(), inst, by_id);
+    auto it = std::lower_bound(v.begin(), v.end(), inst, created_before);
     if (it != v.end() && *it == inst) v.erase(it);
 }
 }  // namespace
@@ -164,7 +162,7 @@ std::vector<Instance*> Population::living_of(KindId k) {
     std::vector<Instance*> all;
     for (auto& [id, inst] : owned_)
         if (inst.alive && inst.kind == k) all.push_back(&inst);
-    std::sort(all.begin(), all.end(), by_id);
+    std::sort(all.begin(), all.end(), created_before);
     return all;
 }
 
@@ -173,7 +171,7 @@ std::vector<const Instance*> Population::living() const {
     all.reserve(owned_.size());
     for (const auto& [id, inst] : owned_)
         if (inst.alive) all.push_back(&inst);
-    std::sort(all.begin(), all.end(), [](const Instance* a, const Instance* b) { return a->id < b->id; });
+    std::sort(all.begin(), all.end(), created_before);
     return all;
 }
 

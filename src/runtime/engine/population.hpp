@@ -65,6 +65,9 @@ private:
     InstanceId next_id_ = 100000;
 };
 
+// Creation order: ids grow as instances are made.
+inline bool created_before(const Instance* a, const Instance* b) { return a->id < b->id; }
+
 // An instance's box, or the point where it stands for a kind without a mask.
 Box box_of(const Instance& inst);
 

@@ -11,10 +11,6 @@
 
 namespace rt {
 
-namespace {
-bool by_id(const Instance* a, const Instance* b) { return a->id < b->id; }
-}  // namespace
-
 void World::run_frame(const std::vector<InputEvent>& events) {
     remember_positions();
     s_.trace.set_frame(frame_);
@@ -213,7 +209,7 @@ void World::overlap(Instance& self, const Catalogue::ResolvedOverlap& o, uint64_
         const auto& a = population_.active_of(t);
         candidates.insert(candidates.end(), a.begin(), a.end());
     }
-    if (o.targets.size() > 1) std::sort(candidates.begin(), candidates.end(), by_id);
+    if (o.targets.size() > 1) std::sort(candidates.begin(), candidates.end(), created_before);
     const KindId k = self.kind;
     for (Instance* other : candidates) {
         if (other == &self || !other->alive || !other->active || !other->has_mask) continue;

@@ -17,8 +17,6 @@ namespace rt {
 namespace {
 constexpr double display_w = 640;
 constexpr double display_h = 960;
-
-bool by_id(const Instance* a, const Instance* b) { return a->id < b->id; }
 }  // namespace
 
 uint64_t Random::next() {
@@ -171,7 +169,7 @@ void World::each(std::string_view kind_or_group, const std::function<void(Instan
         const auto& a = population_.active_of(k);
         snap.insert(snap.end(), a.begin(), a.end());
     }
-    std::sort(snap.begin(), snap.end(), by_id);
+    std::sort(snap.begin(), snap.end(), created_before);
     uint64_t gen = room_generation_;
     for (Instance* inst : snap) {
         if (room_changed_since(gen)) return;
