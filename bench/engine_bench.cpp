@@ -41,3 +41,31 @@ void frame_with_sleepers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(frame_with_sleepers)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Handlers walk kinds and groups by name every frame (the lanes' tabs, the notes of a lane): a
+// walk must cost the instances it visits, not a copy of the name or of the group's kinds.
+void walk_by_name(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "tavlorin-bench-storage";
+    rt::HeadlessKit kit{"/nonexistent-data", dir.string()};
+    rt::World w{kit.services(), 1};
+    const char* const kinds[] = {"obj_tab_green2", "obj_tab_red2", "obj_tab_yellow2", "obj_tab_blue2",
+                                 "obj_tab_orange2"};
+    for (const char* k : kinds) w.define({.name = k, .groups = {"tabs_of_every_lane"}});
+    std::vector<rt::Placement> placed;
+    for (const char* k : kinds) placed.push_back({k, 0, 0});
+    w.define_room({.name = "r", .instances = placed});
+    w.finish_definitions();
+    w.start("r");
+    double seen = 0;
+    for (auto _ : state) {
+        for (const char* k : kinds) w.each(k, [&](rt::Instance& i) { seen += i.x; });
+        w.each("tabs_of_every_lane", [&](rt::Instance& i) { seen += i.x; });
+    }
+    benchmark::DoNotOptimize(seen);
+}
+
+}  // namespace
+
+BENCHMARK(walk_by_name);
