@@ -2,6 +2,7 @@
 #include "app/command_line.hpp"
 #include "runtime/parse.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -58,14 +59,175 @@ const char* usage_text() {
            "  --help               show this text\n";
 }
 
+namespace {
+
+// What the options read so far say about the ones that need another (--input with --headless).
+struct Reading {
+    CommandLine& c;
+    bool saw_input = false, saw_measured = false;
+};
+
+// Options without a value: each sets its switch.
+struct FlagOption {
+    const char* name;
+    bool CommandLine::*on;
+};
+const FlagOption flag_options[] = {{"--headless", &CommandLine::headless}, {"--autoplay", &CommandLine::autoplay},
+                                   {"--no-smooth", &CommandLine::no_smooth}, {"--check", &CommandLine::check},
+                                   {"--help", &CommandLine::help},          {"-h", &CommandLine::help}};
+
+// Options with a value: each takes it into the command line and answers nothing, or the message
+// that names what is wrong with it.
+struct ValuedOption {
+    const char* name;
+    std::string (*read)(const std::string& v, Reading& r);
+};
+
+// A file or folder name, which must not be empty.
+std::string take_name(const std::string& v, std::string& into, const char* message) {
+    if (v.empty()) return message;
+    into = v;
+    return {};
+}
+
+std::string read_dump(const std::string& v, Reading& r) {
+    size_t start = 0;
+    while (true) {
+        size_t comma = v.find(',', start);
+        std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        long f = 0;
+        if (!parse_frame(item, f)) return "--dump needs comma-separated frame numbers, not '" + v + "'";
+        r.c.dump_frames.insert(f);
+        if (comma == std::string::npos) return {};
+        start = comma + 1;
+    }
+}
+
+std::string read_screenshot(const std::string& v, Reading& r) {
+    size_t colon = v.find(':');
+    Screenshot s;
+    if (colon == std::string::npos || !parse_frame(std::string_view(v).substr(0, colon), s.frame) ||
+        colon + 1 >= v.size())
+        return "--screenshot needs FRAME:FILE, not '" + v + "'";
+    s.path = v.substr(colon + 1);
+    r.c.screenshots.push_back(std::move(s));
+    return {};
+}
+
+std::string read_difficulty(const std::string& v, Reading& r) {
+    static const char* const names[] = {"easy", "medium", "hard", "expert"};
+    r.c.difficulty = -1;
+    for (int d = 0; d < 4; ++d)
+        if (v == names[d]) r.c.difficulty = d;
+    if (r.c.difficulty < 0) return "--difficulty takes easy, medium, hard or expert, not '" + v + "'";
+    return {};
+}
+
+const ValuedOption valued_options[] = {
+    {"--frames",
+     [](const std::string& v, Reading& r) -> std::string {
+         long n = 0;
+         if (!parse_frame(v, n)) return "--frames needs a whole number of frames, not '" + v + "'";
+         r.c.frames = n;
+         return {};
+     }},
+    {"--input",
+     [](const std::string& v, Reading& r) {
+         r.saw_input = true;
+         return take_name(v, r.c.input, "--input needs a file name or '-'");
+     }},
+    {"--trace", [](const std::string& v, Reading& r) { return take_name(v, r.c.trace, "--trace needs a file name or '-'"); }},
+    {"--storage", [](const std::string& v, Reading& r) { return take_name(v, r.c.storage, "--storage needs a folder"); }},
+    {"--data", [](const std::string& v, Reading& r) { return take_name(v, r.c.data, "--data needs a folder"); }},
+    {"--seed",
+     [](const std::string& v, Reading& r) -> std::string {
+         if (!parse_whole(v, r.c.seed)) return "--seed needs a whole number from 0 up, not '" + v + "'";
+         return {};
+     }},
+    {"--dump", read_dump},
+    {"--measured-fps",
+     [](const std::string& v, Reading& r) -> std::string {
+         double x = 0;
+         if (!parse_whole(v, x) || !std::isfinite(x) || x <= 0)
+             return "--measured-fps needs a frame rate above 0, not '" + v + "'";
+         r.c.measured_fps = x;
+         r.saw_measured = true;
+         return {};
+     }},
+    {"--os",
+     [](const std::string& v, Reading& r) -> std::string {
+         r.c.os = rt::os_from_option(v);
+         if (!r.c.os) return "--os takes android, ios or desktop, not '" + v + "'";
+         return {};
+     }},
+    {"--screenshot", read_screenshot},
+    {"--room", [](const std::string& v, Reading& r) { return take_name(v, r.c.room, "--room needs a room name"); }},
+    {"--record",
+     [](const std::string& v, Reading& r) -> std::string {
+         if (v.size() != 7 || v.rfind("MUSIC ", 0) != 0 || v[6] < '1' || v[6] > '5')
+             return "--record takes a song as \"MUSIC 1\" to \"MUSIC 5\", not '" + v + "'";
+         r.c.record_song = v;
+         return {};
+     }},
+    {"--chart", [](const std::string& v, Reading& r) { return take_name(v, r.c.chart, "--chart needs a file name"); }},
+    {"--songs",
+     [](const std::string& v, Reading& r) -> std::string {
+         if (v.empty()) return "--songs needs a folder";
+         r.c.songs.push_back(v);
+         return {};
+     }},
+    {"--song", [](const std::string& v, Reading& r) { return take_name(v, r.c.song, "--song needs a song folder"); }},
+    {"--difficulty", read_difficulty},
+    {"--ads",
+     [](const std::string& v, Reading& r) -> std::string {
+         if (v != "none" && v != "local") return "--ads takes none or local, not '" + v + "'";
+         r.c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;
+         return {};
+     }},
+    {"--frame-times",
+     [](const std::string& v, Reading& r) { return take_name(v, r.c.frame_times, "--frame-times needs a file name"); }},
+    {"--audio-buffer",
+     [](const std::string& v, Reading& r) -> std::string {
+         r.c.audio_buffer = rt::parse_audio_buffer(v);
+         if (!r.c.audio_buffer) return "--audio-buffer needs " + rt::audio_buffer_words() + " frames, not '" + v + "'";
+         return {};
+     }},
+    {"--style",
+     [](const std::string& v, Reading& r) -> std::string {
+         if (v != "classic" && v != "timed") return "--style takes classic or timed, not '" + v + "'";
+         r.c.timed = v == "timed";
+         return {};
+     }},
+    {"--replay", [](const std::string& v, Reading& r) { return take_name(v, r.c.replay, "--replay needs a replay file"); }},
+};
+
+// Options that need, or cannot stand with, another; empty when they all fit.
+std::string combination_error(const Reading& r) {
+    const CommandLine& c = r.c;
+    if (!c.headless && r.saw_input) return "--input works only with --headless";
+    if (!c.headless && r.saw_measured) return "--measured-fps works only with --headless";
+    if (!c.room.empty() && !c.record_song.empty()) return "--room and --record cannot be used together";
+    if (!c.song.empty() && (!c.room.empty() || !c.record_song.empty()))
+        return "--song cannot be used with --room or --record";
+    if (c.check && c.song.empty()) return "--check needs --song DIR";
+    if (!c.replay.empty() && (!c.room.empty() || !c.record_song.empty() || !c.song.empty() || c.autoplay ||
+                              c.timed || c.difficulty >= 0))
+        return "--replay plays a run as it was: it cannot be used with --room, --record, --song, --autoplay, "
+               "--style or --difficulty";
+    if (c.difficulty >= 0 && c.song.empty() && game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
+        return "--difficulty works only with --song, or with --room and the room of one of the five songs";
+    return {};
+}
+
+}  // namespace
+
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     ParsedCommandLine out;
-    CommandLine& c = out.options;
+    Reading r{out.options};
     auto fail = [&](std::string what) {
         out.error = std::move(what);
         return out;
     };
-    bool saw_input = false, saw_measured = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string opt = args[i];
         std::optional<std::string> inline_value;
@@ -75,142 +237,26 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                 opt = opt.substr(0, eq);
             }
         }
-        auto flag = [&]() {
-            return !inline_value.has_value();
-        };
-        // The option's value: after '=' or the next argument.
-        auto value = [&](std::string& v) {
-            if (inline_value) {
-                v = *inline_value;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (opt == "--headless" || opt == "--autoplay" || opt == "--help" || opt == "-h" || opt == "--check" ||
-            opt == "--no-smooth") {
-            if (!flag()) return fail(opt + " takes no value");
-            if (opt == "--headless") c.headless = true;
-            else if (opt == "--autoplay") c.autoplay = true;
-            else if (opt == "--no-smooth") c.no_smooth = true;
-            else if (opt == "--check") c.check = true;
-            else c.help = true;
+        if (const auto f = std::find_if(std::begin(flag_options), std::end(flag_options),
+                                        [&](const FlagOption& o) { return opt == o.name; });
+            f != std::end(flag_options)) {
+            if (inline_value) return fail(opt + " takes no value");
+            out.options.*(f->on) = true;
             continue;
         }
-        static const char* const valued[] = {"--frames", "--input", "--trace",      "--storage", "--data",
-                                             "--seed",   "--dump",  "--measured-fps", "--os",    "--screenshot",
-                                             "--room",   "--record", "--chart", "--songs", "--song",
-                                             "--difficulty", "--ads", "--frame-times", "--audio-buffer",
-                                             "--style", "--replay"};
-        bool known = false;
-        for (const char* name : valued) known = known || opt == name;
-        if (!known) {
+        const auto o = std::find_if(std::begin(valued_options), std::end(valued_options),
+                                    [&](const ValuedOption& v) { return opt == v.name; });
+        if (o == std::end(valued_options)) {
             if (opt.rfind("-", 0) == 0) return fail("unknown option '" + opt + "'");
             return fail("unexpected argument '" + opt + "'");
         }
-        if (!value(v)) return fail(opt + " needs a value");
-        if (opt == "--frames") {
-            long n = 0;
-            if (!parse_frame(v, n)) return fail("--frames needs a whole number of frames, not '" + v + "'");
-            c.frames = n;
-        } else if (opt == "--input") {
-            if (v.empty()) return fail("--input needs a file name or '-'");
-            c.input = v;
-            saw_input = true;
-        } else if (opt == "--trace") {
-            if (v.empty()) return fail("--trace needs a file name or '-'");
-            c.trace = v;
-        } else if (opt == "--frame-times") {
-            if (v.empty()) return fail("--frame-times needs a file name");
-            c.frame_times = v;
-        } else if (opt == "--storage") {
-            if (v.empty()) return fail("--storage needs a folder");
-            c.storage = v;
-        } else if (opt == "--data") {
-            if (v.empty()) return fail("--data needs a folder");
-            c.data = v;
-        } else if (opt == "--seed") {
-            if (!parse_whole(v, c.seed)) return fail("--seed needs a whole number from 0 up, not '" + v + "'");
-        } else if (opt == "--dump") {
-            size_t start = 0;
-            while (true) {
-                size_t comma = v.find(',', start);
-                std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                long f = 0;
-                if (!parse_frame(item, f))
-                    return fail("--dump needs comma-separated frame numbers, not '" + v + "'");
-                c.dump_frames.insert(f);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (opt == "--measured-fps") {
-            double x = 0;
-            if (!parse_whole(v, x) || !std::isfinite(x) || x <= 0)
-                return fail("--measured-fps needs a frame rate above 0, not '" + v + "'");
-            c.measured_fps = x;
-            saw_measured = true;
-        } else if (opt == "--os") {
-            c.os = rt::os_from_option(v);
-            if (!c.os) return fail("--os takes android, ios or desktop, not '" + v + "'");
-        } else if (opt == "--screenshot") {
-            size_t colon = v.find(':');
-            Screenshot s;
-            if (colon == std::string::npos || !parse_frame(std::string_view(v).substr(0, colon), s.frame) ||
-                colon + 1 >= v.size())
-                return fail("--screenshot needs FRAME:FILE, not '" + v + "'");
-            s.path = v.substr(colon + 1);
-            c.screenshots.push_back(std::move(s));
-        } else if (opt == "--room") {
-            if (v.empty()) return fail("--room needs a room name");
-            c.room = v;
-        } else if (opt == "--record") {
-            if (v.size() != 7 || v.rfind("MUSIC ", 0) != 0 || v[6] < '1' || v[6] > '5')
-                return fail("--record takes a song as \"MUSIC 1\" to \"MUSIC 5\", not '" + v + "'");
-            c.record_song = v;
-        } else if (opt == "--audio-buffer") {
-            c.audio_buffer = rt::parse_audio_buffer(v);
-            if (!c.audio_buffer) return fail("--audio-buffer needs " + rt::audio_buffer_words() + " frames, not '" + v + "'");
-        } else if (opt == "--chart") {
-            if (v.empty()) return fail("--chart needs a file name");
-            c.chart = v;
-        } else if (opt == "--songs") {
-            if (v.empty()) return fail("--songs needs a folder");
-            c.songs.push_back(v);
-        } else if (opt == "--song") {
-            if (v.empty()) return fail("--song needs a song folder");
-            c.song = v;
-        } else if (opt == "--difficulty") {
-            static const char* const names[] = {"easy", "medium", "hard", "expert"};
-            c.difficulty = -1;
-            for (int d = 0; d < 4; ++d)
-                if (v == names[d]) c.difficulty = d;
-            if (c.difficulty < 0) return fail("--difficulty takes easy, medium, hard or expert, not '" + v + "'");
-        } else if (opt == "--style") {
-            if (v != "classic" && v != "timed") return fail("--style takes classic or timed, not '" + v + "'");
-            c.timed = v == "timed";
-        } else if (opt == "--replay") {
-            if (v.empty()) return fail("--replay needs a replay file");
-            c.replay = v;
-        } else if (opt == "--ads") {
-            if (v != "none" && v != "local") return fail("--ads takes none or local, not '" + v + "'");
-            c.ads = v == "local" ? rt::AdsProvider::local : rt::AdsProvider::none;
-        }
+        // The option's value: after '=' or the next argument.
+        if (!inline_value && i + 1 >= args.size()) return fail(opt + " needs a value");
+        const std::string v = inline_value ? *inline_value : args[++i];
+        if (std::string error = o->read(v, r); !error.empty()) return fail(std::move(error));
     }
-    if (c.help) return out;
-    if (!c.headless && saw_input) return fail("--input works only with --headless");
-    if (!c.headless && saw_measured) return fail("--measured-fps works only with --headless");
-    if (!c.room.empty() && !c.record_song.empty()) return fail("--room and --record cannot be used together");
-    if (!c.song.empty() && (!c.room.empty() || !c.record_song.empty()))
-        return fail("--song cannot be used with --room or --record");
-    if (c.check && c.song.empty()) return fail("--check needs --song DIR");
-    if (!c.replay.empty() && (!c.room.empty() || !c.record_song.empty() || !c.song.empty() || c.autoplay ||
-                              c.timed || c.difficulty >= 0))
-        return fail("--replay plays a run as it was: it cannot be used with --room, --record, --song, --autoplay, "
-                    "--style or --difficulty");
-    if (c.difficulty >= 0 && c.song.empty() && game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
-        return fail("--difficulty works only with --song, or with --room and the room of one of the five songs");
+    if (out.options.help) return out;
+    out.error = combination_error(r);
     return out;
 }
 

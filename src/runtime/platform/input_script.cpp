@@ -86,13 +86,100 @@ bool parse_frame(std::string_view word, long& frame, double& fraction) {
     return true;
 }
 
+using Plugged = std::optional<pad::Kind>[pad::max_pads];  // what each controller is, while plugged in
+
+// A controller line's arguments: its number, and what it plugs in, presses or moves, checked
+// against what each controller is while it is plugged in.
+std::string read_pad_arguments(ScriptEvent& ev, const std::vector<std::string_view>& words, Plugged& plugged) {
+    if (!parse_whole(words[2], ev.pad) || ev.pad < 0 || ev.pad >= pad::max_pads)
+        return "bad controller " + quoted(words[2]) + " (0 to " + std::to_string(pad::max_pads - 1) + ")";
+    std::optional<pad::Kind>& kind = plugged[ev.pad];
+    if (ev.verb == ScriptEvent::Verb::pad_add) {
+        std::optional<pad::Kind> k = pad::kind_from_name(words[3]);
+        if (!k) return "'pad-add' takes gamepad, joystick or guitar, not " + quoted(words[3]);
+        if (kind) return "controller " + std::to_string(ev.pad) + " is already plugged in";
+        kind = k;
+        ev.button = static_cast<int>(*k);
+        return {};
+    }
+    if (!kind) return "controller " + std::to_string(ev.pad) + " is not plugged in (pad-add it first)";
+    if (ev.verb == ScriptEvent::Verb::pad_remove) {
+        kind.reset();
+        return {};
+    }
+    if (ev.verb == ScriptEvent::Verb::pad_axis) {
+        std::optional<int> axis = pad::axis_from_name(*kind, words[3]);
+        if (!axis) return "a " + std::string(pad::kind_name(*kind)) + " has no axis " + quoted(words[3]);
+        ev.button = *axis;
+        if (!parse_whole(words[4], ev.value) || ev.value < -32768 || ev.value > 32767)
+            return "bad axis value " + quoted(words[4]) + " (-32768 to 32767)";
+        return {};
+    }
+    std::optional<int> button = pad::button_from_name(*kind, words[3]);
+    if (!button) return "a " + std::string(pad::kind_name(*kind)) + " has no button " + quoted(words[3]);
+    ev.button = *button;
+    return {};
+}
+
+// A line's arguments into its event (the verb's count of them already checked): an empty answer,
+// or the message that says what is wrong.
+std::string read_arguments(ScriptEvent& ev, const std::vector<std::string_view>& words, Plugged& plugged) {
+    auto coordinate = [&](std::string_view w, double& v) {
+        return parse_whole(w, v) && std::isfinite(v);
+    };
+    switch (ev.verb) {
+    case ScriptEvent::Verb::down:
+    case ScriptEvent::Verb::up: {
+        std::optional<int> k = key::from_name(words[2]);
+        if (!k) return "unknown key " + quoted(words[2]);
+        ev.key = *k;
+        return {};
+    }
+    case ScriptEvent::Verb::touch_down:
+    case ScriptEvent::Verb::touch_move:
+    case ScriptEvent::Verb::touch_up:
+        if (!parse_whole(words[2], ev.finger)) return "bad finger " + quoted(words[2]);
+        if (ev.finger < 0 || ev.finger > 9) return "finger " + std::to_string(ev.finger) + " out of range 0 to 9";
+        if (!coordinate(words[3], ev.x)) return "bad x " + quoted(words[3]);
+        if (!coordinate(words[4], ev.y)) return "bad y " + quoted(words[4]);
+        return {};
+    case ScriptEvent::Verb::tap:
+        if (!coordinate(words[2], ev.x)) return "bad x " + quoted(words[2]);
+        if (!coordinate(words[3], ev.y)) return "bad y " + quoted(words[3]);
+        return {};
+    case ScriptEvent::Verb::network:
+        if (words[2] != "on" && words[2] != "off") return "'network' takes on or off, not " + quoted(words[2]);
+        ev.on = words[2] == "on";
+        return {};
+    case ScriptEvent::Verb::ads:
+        if (words[2] != "ok" && words[2] != "fail") return "'ads' takes ok or fail, not " + quoted(words[2]);
+        ev.on = words[2] == "ok";
+        return {};
+    case ScriptEvent::Verb::system_pause:
+    case ScriptEvent::Verb::system_resume:
+    case ScriptEvent::Verb::text:
+        return {};
+    case ScriptEvent::Verb::wheel:
+        if (!parse_whole(words[2], ev.notches) || !std::isfinite(ev.notches) || std::abs(ev.notches) > 1000)
+            return "bad wheel notches " + quoted(words[2]) + " (-1000 to 1000)";
+        return {};
+    case ScriptEvent::Verb::pad_down:
+    case ScriptEvent::Verb::pad_up:
+    case ScriptEvent::Verb::pad_axis:
+    case ScriptEvent::Verb::pad_add:
+    case ScriptEvent::Verb::pad_remove:
+        return read_pad_arguments(ev, words, plugged);
+    }
+    return {};
+}
+
 }  // namespace
 
 InputScript parse_input_script(std::string_view text) {
     InputScript out;
     int line_no = 0;
     long last_frame = 0;
-    std::optional<pad::Kind> plugged[pad::max_pads];  // what each controller is, while plugged in
+    Plugged plugged{};
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
@@ -138,80 +225,7 @@ InputScript parse_input_script(std::string_view text) {
                         (given == 1 ? " argument" : " arguments"));
         }
 
-        auto coordinate = [&](std::string_view w, double& v) {
-            return parse_whole(w, v) && std::isfinite(v);
-        };
-        switch (ev.verb) {
-        case ScriptEvent::Verb::down:
-        case ScriptEvent::Verb::up: {
-            std::optional<int> k = key::from_name(words[2]);
-            if (!k) return fail("unknown key " + quoted(words[2]));
-            ev.key = *k;
-            break;
-        }
-        case ScriptEvent::Verb::touch_down:
-        case ScriptEvent::Verb::touch_move:
-        case ScriptEvent::Verb::touch_up:
-            if (!parse_whole(words[2], ev.finger)) return fail("bad finger " + quoted(words[2]));
-            if (ev.finger < 0 || ev.finger > 9) return fail("finger " + std::to_string(ev.finger) + " out of range 0 to 9");
-            if (!coordinate(words[3], ev.x)) return fail("bad x " + quoted(words[3]));
-            if (!coordinate(words[4], ev.y)) return fail("bad y " + quoted(words[4]));
-            break;
-        case ScriptEvent::Verb::tap:
-            if (!coordinate(words[2], ev.x)) return fail("bad x " + quoted(words[2]));
-            if (!coordinate(words[3], ev.y)) return fail("bad y " + quoted(words[3]));
-            break;
-        case ScriptEvent::Verb::network:
-            if (words[2] != "on" && words[2] != "off") return fail("'network' takes on or off, not " + quoted(words[2]));
-            ev.on = words[2] == "on";
-            break;
-        case ScriptEvent::Verb::ads:
-            if (words[2] != "ok" && words[2] != "fail") return fail("'ads' takes ok or fail, not " + quoted(words[2]));
-            ev.on = words[2] == "ok";
-            break;
-        case ScriptEvent::Verb::system_pause:
-        case ScriptEvent::Verb::system_resume:
-        case ScriptEvent::Verb::text:
-            break;
-        case ScriptEvent::Verb::wheel:
-            if (!parse_whole(words[2], ev.notches) || !std::isfinite(ev.notches) || std::abs(ev.notches) > 1000)
-                return fail("bad wheel notches " + quoted(words[2]) + " (-1000 to 1000)");
-            break;
-        case ScriptEvent::Verb::pad_down:
-        case ScriptEvent::Verb::pad_up:
-        case ScriptEvent::Verb::pad_axis:
-        case ScriptEvent::Verb::pad_add:
-        case ScriptEvent::Verb::pad_remove: {
-            if (!parse_whole(words[2], ev.pad) || ev.pad < 0 || ev.pad >= pad::max_pads)
-                return fail("bad controller " + quoted(words[2]) + " (0 to " + std::to_string(pad::max_pads - 1) + ")");
-            std::optional<pad::Kind>& kind = plugged[ev.pad];
-            if (ev.verb == ScriptEvent::Verb::pad_add) {
-                std::optional<pad::Kind> k = pad::kind_from_name(words[3]);
-                if (!k) return fail("'pad-add' takes gamepad, joystick or guitar, not " + quoted(words[3]));
-                if (kind) return fail("controller " + std::to_string(ev.pad) + " is already plugged in");
-                kind = k;
-                ev.button = static_cast<int>(*k);
-                break;
-            }
-            if (!kind) return fail("controller " + std::to_string(ev.pad) + " is not plugged in (pad-add it first)");
-            if (ev.verb == ScriptEvent::Verb::pad_remove) {
-                kind.reset();
-                break;
-            }
-            if (ev.verb == ScriptEvent::Verb::pad_axis) {
-                std::optional<int> axis = pad::axis_from_name(*kind, words[3]);
-                if (!axis) return fail("a " + std::string(pad::kind_name(*kind)) + " has no axis " + quoted(words[3]));
-                ev.button = *axis;
-                if (!parse_whole(words[4], ev.value) || ev.value < -32768 || ev.value > 32767)
-                    return fail("bad axis value " + quoted(words[4]) + " (-32768 to 32767)");
-                break;
-            }
-            std::optional<int> button = pad::button_from_name(*kind, words[3]);
-            if (!button) return fail("a " + std::string(pad::kind_name(*kind)) + " has no button " + quoted(words[3]));
-            ev.button = *button;
-            break;
-        }
-        }
+        if (std::string error = read_arguments(ev, words, plugged); !error.empty()) return fail(error);
         out.events.push_back(ev);
     }
     return out;

@@ -142,20 +142,98 @@ bool x_press_or_release(const SDL_Event& e) {
 
 }  // namespace
 
-SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
-    Effect effect;
+// A raw X11 event: its server time, for the key or button event SDL makes of it. False for any
+// other event.
+bool SdlInput::take_server_time(const SDL_Event& e) {
     if (!x_stamps_asked_) {
         x_stamps_asked_ = true;
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the raw events, for their own timestamps
     }
-    if (std::optional<uint32_t> server = x_server_time(e)) {
-        // SDL stamps the raw event as it takes it in, never before it happened: the smallest
-        // difference seen is the two clocks' offset.
-        const int64_t offset = static_cast<int64_t>(e.common.timestamp) - static_cast<int64_t>(*server);
-        if (!x_offset_ms_ || offset < *x_offset_ms_) x_offset_ms_ = offset;
-        if (x_press_or_release(e)) x_time_ = *server;
-        return effect;
+    std::optional<uint32_t> server = x_server_time(e);
+    if (!server) return false;
+    // SDL stamps the raw event as it takes it in, never before it happened: the smallest
+    // difference seen is the two clocks' offset.
+    const int64_t offset = static_cast<int64_t>(e.common.timestamp) - static_cast<int64_t>(*server);
+    if (!x_offset_ms_ || offset < *x_offset_ms_) x_offset_ms_ = offset;
+    if (x_press_or_release(e)) x_time_ = *server;
+    return true;
+}
+
+void SdlInput::keyboard(const SDL_Event& event, Effect& effect) {
+    const SDL_KeyboardEvent& e = event.key;
+    if (e.repeat) return;  // a held key is held, not pressed again
+    if (e.keysym.sym == SDLK_F11 ||
+        ((e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT))) {
+        effect.toggle_fullscreen = e.type == SDL_KEYDOWN;
+        return;
     }
+    if (std::optional<int> code = key_from_sdl(e.keysym.sym)) key(*code, e.type == SDL_KEYDOWN);
+}
+
+// The mouse's left button is finger 0; touches that SDL also reports as the mouse are left to
+// the finger events. The wheel scrolls.
+void SdlInput::mouse(const SDL_Event& e, double ww, double wh) {
+    using T = InputEvent::Type;
+    if (e.type == SDL_MOUSEWHEEL) {
+        // A touch-pad's two-finger scroll comes in fractions of a notch; a flipped wheel is turned
+        // back so that a positive value always means "towards the top".
+        double dy = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+        if (dy != 0) events_.push_back({.type = T::wheel, .y = dy});
+        return;
+    }
+    if (e.type == SDL_MOUSEMOTION) {
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) return;
+        DisplayPoint p = window_to_display(e.motion.x, e.motion.y, ww, wh);
+        finger_at_[0] = p;
+        events_.push_back({.type = T::touch_move, .finger = 0, .x = p.x, .y = p.y});
+        return;
+    }
+    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    if (down == mouse_down_) return;
+    mouse_down_ = down;
+    DisplayPoint p = window_to_display(e.button.x, e.button.y, ww, wh);
+    finger_at_[0] = p;
+    events_.push_back({.type = down ? T::touch_down : T::touch_up, .finger = 0, .x = p.x, .y = p.y});
+}
+
+// The first hat (a guitar's strum bar, often) as four buttons.
+void SdlInput::hat(const SDL_Event& event) {
+    const SDL_JoyHatEvent& e = event.jhat;
+    if (e.hat != 0) return;
+    const int v = e.value;
+    button(e.which, pad::Kind::joystick, pad::hat_up, (v & SDL_HAT_UP) != 0);
+    button(e.which, pad::Kind::joystick, pad::hat_down, (v & SDL_HAT_DOWN) != 0);
+    button(e.which, pad::Kind::joystick, pad::hat_left, (v & SDL_HAT_LEFT) != 0);
+    button(e.which, pad::Kind::joystick, pad::hat_right, (v & SDL_HAT_RIGHT) != 0);
+}
+
+// An axis of a controller of the kind that reports it, below that kind's count of axes.
+void SdlInput::axis(int32_t id, pad::Kind kind, int a, int limit, int value) {
+    if (int slot = pad_of(id); slot >= 0 && pads_[slot].kind == kind && a < limit)
+        events_.push_back({.type = InputEvent::Type::pad_axis, .pad = slot, .button = a, .value = value});
+}
+
+// When the events made since `first` happened: a key or mouse button at its X server time where
+// that is known and trusted, the others at SDL's own stamp (or now, for those made here).
+void SdlInput::stamp_events(const SDL_Event& e, size_t first) {
+    uint32_t stamp = e.common.timestamp;
+    const bool from_x = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                        e.type == SDL_MOUSEBUTTONUP;
+    if (from_x && x_time_ && x_offset_ms_) {
+        const uint32_t at = static_cast<uint32_t>(static_cast<int64_t>(*x_time_) + *x_offset_ms_);
+        // Trusted only when it falls in the last second before SDL's own stamp.
+        if (e.common.timestamp - at <= 1000) stamp = at;
+    }
+    if (from_x) x_time_.reset();
+    stamps_.resize(first, SDL_GetTicks());  // events made here, not by SDL (lifts on leaving): now
+    stamps_.resize(events_.size(), stamp);
+}
+
+SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
+    Effect effect;
+    if (take_server_time(e)) return effect;
     const size_t before = events_.size();
     using T = InputEvent::Type;
     switch (e.type) {
@@ -175,45 +253,15 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
                         e.window.event == SDL_WINDOWEVENT_RESIZED;
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (e.key.repeat) break;  // a held key is held, not pressed again
-        if (e.key.keysym.sym == SDLK_F11 ||
-            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
-            effect.toggle_fullscreen = e.type == SDL_KEYDOWN;
-            break;
-        }
-        if (std::optional<int> code = key_from_sdl(e.key.keysym.sym)) key(*code, e.type == SDL_KEYDOWN);
-        break;
+    case SDL_KEYUP: keyboard(e, effect); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (down == mouse_down_) break;
-        mouse_down_ = down;
-        DisplayPoint p = window_to_display(e.button.x, e.button.y, ww, wh);
-        finger_at_[0] = p;
-        events_.push_back({.type = down ? T::touch_down : T::touch_up, .finger = 0, .x = p.x, .y = p.y});
-        break;
-    }
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEMOTION: mouse(e, ww, wh); break;
     case SDL_TEXTINPUT:
         // What the keyboard (or the phone's own keyboard, or an input method) typed, as UTF-8.
         events_.push_back({.type = T::text, .text = e.text.text});
         break;
-    case SDL_MOUSEWHEEL: {
-        // A touch-pad's two-finger scroll comes in fractions of a notch; a flipped wheel is turned
-        // back so that a positive value always means "towards the top".
-        double dy = e.wheel.preciseY;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-        if (dy != 0) events_.push_back({.type = T::wheel, .y = dy});
-        break;
-    }
-    case SDL_MOUSEMOTION: {
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
-        DisplayPoint p = window_to_display(e.motion.x, e.motion.y, ww, wh);
-        finger_at_[0] = p;
-        events_.push_back({.type = T::touch_move, .finger = 0, .x = p.x, .y = p.y});
-        break;
-    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -254,39 +302,16 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
         if (e.jbutton.button < pad::joystick_buttons)
             button(e.jbutton.which, pad::Kind::joystick, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
         break;
-    case SDL_JOYHATMOTION:
-        // The first hat (a guitar's strum bar, often) as four buttons.
-        if (e.jhat.hat == 0) {
-            const int v = e.jhat.value;
-            button(e.jhat.which, pad::Kind::joystick, pad::hat_up, (v & SDL_HAT_UP) != 0);
-            button(e.jhat.which, pad::Kind::joystick, pad::hat_down, (v & SDL_HAT_DOWN) != 0);
-            button(e.jhat.which, pad::Kind::joystick, pad::hat_left, (v & SDL_HAT_LEFT) != 0);
-            button(e.jhat.which, pad::Kind::joystick, pad::hat_right, (v & SDL_HAT_RIGHT) != 0);
-        }
-        break;
+    case SDL_JOYHATMOTION: hat(e); break;
     case SDL_CONTROLLERAXISMOTION:
-        if (int slot = pad_of(e.caxis.which); slot >= 0 && pads_[slot].kind == pad::Kind::gamepad &&
-                                              e.caxis.axis < pad::gamepad_axes)
-            events_.push_back({.type = InputEvent::Type::pad_axis, .pad = slot, .button = e.caxis.axis, .value = e.caxis.value});
+        axis(e.caxis.which, pad::Kind::gamepad, e.caxis.axis, pad::gamepad_axes, e.caxis.value);
         break;
     case SDL_JOYAXISMOTION:
-        if (int slot = pad_of(e.jaxis.which); slot >= 0 && pads_[slot].kind == pad::Kind::joystick &&
-                                              e.jaxis.axis < pad::joystick_axes)
-            events_.push_back({.type = InputEvent::Type::pad_axis, .pad = slot, .button = e.jaxis.axis, .value = e.jaxis.value});
+        axis(e.jaxis.which, pad::Kind::joystick, e.jaxis.axis, pad::joystick_axes, e.jaxis.value);
         break;
     default: break;
     }
-    uint32_t stamp = e.common.timestamp;
-    const bool from_x = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
-                        e.type == SDL_MOUSEBUTTONUP;
-    if (from_x && x_time_ && x_offset_ms_) {
-        const uint32_t at = static_cast<uint32_t>(static_cast<int64_t>(*x_time_) + *x_offset_ms_);
-        // Trusted only when it falls in the last second before SDL's own stamp.
-        if (e.common.timestamp - at <= 1000) stamp = at;
-    }
-    if (from_x) x_time_.reset();
-    stamps_.resize(before, SDL_GetTicks());  // events made here, not by SDL (lifts on leaving): now
-    stamps_.resize(events_.size(), stamp);
+    stamp_events(e, before);
     return effect;
 }
 

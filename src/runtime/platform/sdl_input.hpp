@@ -65,6 +65,13 @@ private:
     void plug(int device_index, pad::Kind kind);
     void unplug(int32_t id);
     void button(int32_t id, pad::Kind kind, int b, bool down);
+    // handle()'s events by kind.
+    bool take_server_time(const SDL_Event& e);
+    void keyboard(const SDL_Event& e, Effect& effect);
+    void mouse(const SDL_Event& e, double ww, double wh);
+    void hat(const SDL_Event& e);
+    void axis(int32_t id, pad::Kind kind, int a, int limit, int value);
+    void stamp_events(const SDL_Event& e, size_t first);
     Pad pads_[pad::max_pads];
     bool controllers_ = false;
     std::vector<InputEvent> events_;
