@@ -16,7 +16,7 @@ namespace game::library {
 
 namespace {
 
-constexpr int deepest = 32;                  // folders within folders: a loop of links ends here
+constexpr long long max_ini_bytes = 1 << 20;  // as the song folder's reader: a larger song.ini is not read
 constexpr const char* cache_header = "tavlorin song cache 3";
 
 // What says a song folder is as it was: the size and time of its song.ini and chart file.
@@ -146,6 +146,29 @@ struct Walker {
     std::unordered_map<std::string, CacheEntry> seen;  // this search's entries, by folder
     std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
     Library& lib;
+    int folders = 0;
+    int too_deep = 0, not_counted = 0, system = 0;  // folders left out, by the bound that left them
+    std::string first_too_deep, first_not_counted, first_system;
+    // The system's own folders (processes, devices, the kernel's tables): endless or able to make
+    // a read wait. Their identities, and the devices they are mounted from where those are not the
+    // root's, so that a link to one of their subfolders is kept out too.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> system_folders;
+    std::set<std::uint64_t> system_devices;
+
+    Walker(std::unordered_map<std::string, CacheEntry>& c, Library& l) : cache(c), lib(l) {
+        const rt::PathInfo root = rt::path_info("/");
+        for (const char* dir : {"/proc", "/sys", "/dev"}) {
+            const rt::PathInfo info = rt::path_info(dir);
+            if (info.kind != rt::PathKind::folder) continue;
+            system_folders.insert(info.identity);
+            if (root.kind == rt::PathKind::folder && info.identity.first != root.identity.first)
+                system_devices.insert(info.identity.first);
+        }
+    }
+
+    static void left_out(int& count, std::string& first, const std::string& dir) {
+        if (count++ == 0) first = dir;
+    }
 
     void walk(const std::string& dir, int depth) {
         const rt::PathInfo info = rt::path_info(dir);
@@ -153,7 +176,18 @@ struct Walker {
             lib.unreadable.push_back({dir, info.error});
             return;
         }
-        if (!visited.insert(info.identity).second) return;  // reached again through a link
+        if (system_folders.contains(info.identity) || system_devices.contains(info.identity.first) ||
+            rt::on_system_tables(dir)) {
+            left_out(system, first_system, dir);
+            return;
+        }
+        if (visited.contains(info.identity)) return;  // reached again through a link
+        if (folders >= most_folders) {
+            left_out(not_counted, first_not_counted, dir);
+            return;
+        }
+        visited.insert(info.identity);
+        ++folders;
         const rt::FolderListing listing = rt::list_folder(dir);
         if (!listing.ok) {
             lib.unreadable.push_back({dir, listing.error});
@@ -170,10 +204,30 @@ struct Walker {
             if (l == "notes.mid" || (l == "notes.chart" && chart.empty())) chart = e.name;
             else if (l == "song.ini") ini = e.name;
         }
-        if (!chart.empty()) song_folder(dir, ini, chart);
-        if (depth >= deepest) return;
+        if (!chart.empty())
+            song_folder(dir, ini, chart);
+        else if (!ini.empty())
+            lib.unreadable.push_back({dir, "a song.ini but no notes.mid or notes.chart"});
         std::sort(subfolders.begin(), subfolders.end());
+        if (depth >= deepest_folder) {
+            for (const std::string& sub : subfolders)
+                if (!visited.contains(rt::path_info(sub).identity)) left_out(too_deep, first_too_deep, sub);
+            return;
+        }
         for (const std::string& sub : subfolders) walk(sub, depth + 1);
+    }
+
+    // One line each for the bounds reached, with the first folder each left out.
+    void tell_limits() {
+        const auto folders_text = [](int n) { return std::to_string(n) + (n == 1 ? " folder" : " folders"); };
+        if (too_deep)
+            lib.limits.push_back({first_too_deep, "searched " + std::to_string(deepest_folder) + " folders deep: " +
+                                                      folders_text(too_deep) + " below not searched"});
+        if (not_counted)
+            lib.limits.push_back({first_not_counted, "searched at most " + std::to_string(most_folders) +
+                                                         " folders: " + folders_text(not_counted) + " more not searched"});
+        if (system)
+            lib.limits.push_back({first_system, "the system's folders (/proc, /sys, /dev) not searched"});
     }
 
     void song_folder(const std::string& dir, const std::string& ini, const std::string& chart) {
@@ -193,10 +247,13 @@ struct Walker {
             else
                 e.song = summary(s);
         }
-        if (!e.reason.empty())
+        if (!e.reason.empty()) {
             lib.unreadable.push_back({dir, e.reason});
-        else
+        } else {
             lib.songs.push_back(e.song);
+            if (e.stamp.ini_size > max_ini_bytes)
+                lib.cut.push_back({dir, "song.ini is over the limit of 1 MB: its names and settings were not read"});
+        }
         seen.emplace(dir, std::move(e));
     }
 };
@@ -223,12 +280,13 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
         old_log = rt::read_whole_file(storage->dir() + "/" + log_file, 16u << 20).value_or("");
     }
     std::unordered_map<std::string, CacheEntry> cache = read_cache(old_cache);
-    Walker walker{cache, {}, {}, lib};
+    Walker walker(cache, lib);
     for (std::string root : all) {
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         lib.searched = true;
         walker.walk(root, 0);
     }
+    walker.tell_limits();
     std::stable_sort(lib.songs.begin(), lib.songs.end(), [](const LibrarySong& a, const LibrarySong& b) {
         const std::string aa = lower(a.artist), ba = lower(b.artist);
         if (aa != ba) return aa < ba;
@@ -251,7 +309,9 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
             text += cache_line(dir, e);
     }
     if (text != old_cache) lib.cache_to_store = std::move(text);
+    for (const Unreadable& l : lib.limits) lib.log_to_store += "limit: " + l.reason + " (the first: " + l.dir + ")\n";
     for (const Unreadable& u : lib.unreadable) lib.log_to_store += u.dir + ": " + u.reason + "\n";
+    for (const Unreadable& u : lib.cut) lib.log_to_store += u.dir + ": " + u.reason + "\n";
     lib.log_changed = lib.log_to_store != old_log;
     if (store_now) store_library_files(lib, *storage);
     return lib;

@@ -33,6 +33,10 @@ struct Unreadable {
 struct Library {
     std::vector<LibrarySong> songs;        // sorted by artist, then title
     std::vector<Unreadable> unreadable;    // folders that could not be read, with the reason
+    std::vector<Unreadable> cut;           // songs listed with something left out, with the reason
+    // Each bound the search reached, told once: how deep it goes, how many folders it reads, the
+    // system's own folders it keeps out of; `dir` is the first folder it left out.
+    std::vector<Unreadable> limits;
     int folders_read = 0;                  // song folders read from their files (not the cache)
     bool searched = false;                 // some folder was there to search
     // What the search has to store (the cache, the log), empty where they are as stored.
@@ -43,6 +47,10 @@ struct Library {
 constexpr const char* cache_file = "songs_cache.txt";
 constexpr const char* log_file = "songs_log.txt";
 constexpr const char* storage_songs_folder = "songs";
+
+// The search's bounds: a link to the root of the file system must not make it read every folder.
+constexpr int deepest_folder = 64;         // folders within a searched folder
+constexpr int most_folders = 100000;       // folders looked into, over all the roots
 
 // Searches the roots (missing ones are skipped) and, with a storage, its `songs` folder too,
 // reading the cache first and storing it (and the log of unreadable folders) when they change;

@@ -119,7 +119,9 @@ void LibrarySongs::load_saved_state(rt::World& w) {
     row.timed_best = read_imported_best(w.storage(), chosen_.key, chosen_difficulty(), true);
 }
 
-bool LibrarySongs::has_list_rows() const { return !rows_.lib.songs.empty() || !rows_.lib.unreadable.empty(); }
+bool LibrarySongs::has_list_rows() const {
+    return !rows_.lib.songs.empty() || !rows_.lib.unreadable.empty() || !rows_.lib.limits.empty();
+}
 
 std::vector<rt::Placement> LibrarySongs::list_objects() const {
     if (!has_list_rows()) return {};

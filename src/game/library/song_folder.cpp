@@ -106,6 +106,10 @@ SongFolder load_song_folder(const std::string& dir) {
         s.error = "no notes.mid or notes.chart";
         return s;
     }
+    if (rt::path_info(s.chart_path).size > static_cast<long long>(max_chart_bytes)) {
+        s.error = folder_name(s.chart_path) + " is over the limit of " + std::to_string(max_chart_bytes >> 20) + " MB";
+        return s;
+    }
     std::optional<std::string> bytes = rt::read_whole_file(s.chart_path, max_chart_bytes);
     if (!bytes) {
         s.error = "cannot read " + folder_name(s.chart_path);

@@ -47,7 +47,12 @@ const int choice_colour = rt::make_colour(150, 140, 190);
 const int heading_colour = rt::make_colour(90, 60, 170);
 const int notice_colour = rt::make_colour(190, 70, 60);
 
-double rows_top(const SongRows& rows) { return heading_y + 50 + (rows.lib.unreadable.empty() ? 0 : unreadable_line_dy); }
+// Under the heading: a line for the folders that could not be read, and one for each bound the
+// search reached.
+double rows_top(const SongRows& rows) {
+    return heading_y + 50 + (rows.lib.unreadable.empty() ? 0 : unreadable_line_dy) +
+           static_cast<double>(rows.lib.limits.size()) * unreadable_line_dy;
+}
 double row_top(const SongRows& rows, size_t i) { return rows_top(rows) + static_cast<double>(i) * row_pitch; }
 
 // As the five songs' rows: a row fades out as it scrolls up under the list's heading.
@@ -314,7 +319,7 @@ ListRow list_row_of(const SongRows& rows, size_t row) {
 double rows_heading_top() { return heading_y; }
 
 double song_list_height(const SongRows& rows) {
-    if (rows.lib.songs.empty() && rows.lib.unreadable.empty()) return 0;
+    if (rows.lib.songs.empty() && rows.lib.unreadable.empty() && rows.lib.limits.empty()) return 0;
     return std::max(menu_layout::list_height,
                     row_top(rows, rows.shown.size()) + list_end_margin);
 }
@@ -366,12 +371,18 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                               d.set_colour(detail_colour);
                               d.draw_text(title_x, rows_top(*rows) + 10, "No song's title, artist or album holds that");
                           }
+                          double line_y = heading_y + unreadable_line_dy + 4;
+                          d.set_font(g.names.fonts.font4);
+                          d.set_colour(detail_colour);
                           if (!rows->lib.unreadable.empty()) {
                               const size_t n = rows->lib.unreadable.size();
-                              d.set_font(g.names.fonts.font4);
-                              d.set_colour(detail_colour);
-                              d.draw_text(title_x, heading_y + unreadable_line_dy + 4,
+                              d.draw_text(title_x, line_y,
                                           std::to_string(n) + (n == 1 ? " folder" : " folders") + " could not be read");
+                              line_y += unreadable_line_dy;
+                          }
+                          for (const Unreadable& l : rows->lib.limits) {
+                              d.draw_text(title_x, line_y, l.reason);
+                              line_y += unreadable_line_dy;
                           }
                           d.set_alpha(1);
                       }

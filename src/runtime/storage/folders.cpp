@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +38,23 @@ PathInfo path_info(const std::string& path) {
     info.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     info.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return info;
+}
+
+bool on_system_tables(const std::string& path) {
+#if defined(__linux__)
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    // The kernel's magic numbers of proc, sysfs, devpts, cgroup (1 and 2), debugfs, tracefs,
+    // securityfs, configfs, bpf, pstore, efivarfs, mqueue, binfmt_misc.
+    static constexpr unsigned long tables[] = {0x9fa0,     0x62656572, 0x1cd1,     0x27e0eb,   0x63677270,
+                                               0x64626720, 0x74726163, 0x73636673, 0x62656570, 0xcafe4a11,
+                                               0x6165676c, 0xde5e81e4, 0x19800202, 0x42494e4d};
+    for (unsigned long t : tables)
+        if (static_cast<unsigned long>(fs.f_type) == t) return true;
+#else
+    (void)path;
+#endif
+    return false;
 }
 
 FolderListing list_folder(const std::string& path) {

@@ -33,6 +33,10 @@ struct FolderListing {
     std::string error;                 // why the folder could not be read, when not ok
     std::vector<FolderEntry> entries;  // without "." and "..", in the order the system gives them
 };
+// Whether a folder lies on one of the kernel's own file systems (processes, devices, its tables),
+// wherever that is mounted: endless to search, and a read there may wait.
+bool on_system_tables(const std::string& path);
+
 // The entries of a folder (a link to one is followed). Each entry's kind is known without opening it.
 FolderListing list_folder(const std::string& path);
 
