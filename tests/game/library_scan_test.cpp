@@ -78,7 +78,9 @@ TEST(SongSearchBounds, WhatIsLeftOutOrCutIsToldWithItsReason) {
         rt::Storage st(storage.path, nullptr);
         const auto lib = game::library::scan_library({songs.path}, &st);
         ASSERT_EQ(lib.songs.size(), c.songs);
-        if (c.songs) EXPECT_EQ(lib.songs[0].title, c.title);
+        if (c.songs) {
+            EXPECT_EQ(lib.songs[0].title, c.title);
+        }
         EXPECT_EQ(lib.unreadable.size(), c.unreadable);
         EXPECT_EQ(lib.limits.size(), c.limits);
         const std::string log = log_of(storage);
