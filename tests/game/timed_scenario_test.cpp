@@ -254,3 +254,52 @@ TEST(TimedScenario, RetryOnTheResultsPlaysTheSongAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+}
+
+}  // namespace
+
+// The toggle at the top of the song list: a tap turns the style over, play.ini keeps it, and the
+// song started after it is judged on time; a second tap brings CLASSIC back, with no judgements.
+TEST(TimedScenario, TheSongListsToggleChoosesTheStyleOfTheSongsStartedAfterIt) {
+    const game::SongEntry& song = game::song_table[0];
+    const double toggle_x = 104, toggle_y = 44;
+    const double play_x = 528, play_y = song.list_title_y + 33;
+    struct Case {
+        const char* what;
+        int taps;
+        const char* stored;
+        bool judged;
+    };
+    const Case cases[] = {
+        {"one tap: timed", 1, "timed", true},
+        {"two taps: classic again", 2, "classic", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::TempFolder dir;
+        std::string script;
+        for (int k = 0; k < c.taps; ++k)
+            script += std::to_string(10 + 4 * k) + " tap " + std::to_string(toggle_x) + " " + std::to_string(toggle_y) + "\n";
+        script += "30 tap " + std::to_string(play_x) + " " + std::to_string(play_y) + "\n";
+        scenario::Scenario s;
+        s.room = "list_lagu";
+        s.frames = 900;
+        s.autoplay = true;
+        s.script = script;
+        s.storage_dir = dir.path();
+        const scenario::Outcome o = scenario::run_in_process(s);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+        ASSERT_NE(o.room_line(song.song_room), nullptr) << "the song started";
+        const rt::IniFile play = rt::IniFile::parse(file_text(dir.path() + "/play.ini"));
+        EXPECT_EQ(play.read_string("save1", "style", ""), c.stored);
+        EXPECT_EQ(!o.lines_of("judge").empty(), c.judged);
+    }
+}

@@ -46,6 +46,9 @@ constexpr double list_rows_end = back_dy - back_half_size;
 constexpr double band_control_top = 868, band_control_bottom = 916;
 constexpr double search_left = 116, search_right = 400;
 constexpr double order_left = 412, order_right = 602;
+// The style toggle: at the left of the heading band above the list's panel, fixed on the display,
+// clear of the PLAY buttons (which fade out under the heading at x = 528) and of the back button's band.
+constexpr double style_left = 24, style_right = 184, style_top = 22, style_bottom = 66;
 
 // Settings screen: each control beside or under the text that names it.
 constexpr double suara_box_x = 82, suara_box_y = 158;

@@ -12,6 +12,7 @@
 #include "game/core/song_table.hpp"
 #include "game/menus/list_keys.hpp"
 #include "game/menus/menu_layout.hpp"
+#include "game/settings/settings.hpp"
 #include "game/menus/menus.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -108,6 +109,47 @@ bool tap_level_tab(rt::Frame& f, Game& g, double x, double y) {
         return true;
     }
     return false;
+}
+
+bool in_style_toggle(double x, double y) {
+    return x >= menu_layout::style_left && x <= menu_layout::style_right && y >= menu_layout::style_top &&
+           y <= menu_layout::style_bottom;
+}
+
+// Turns the style over for the songs started from now on. The choice wins over a --style given for
+// this run (the player has just asked for it), and play.ini keeps it; a failed store says so and
+// the choice holds for this run.
+void toggle_style(rt::Frame& f, Game& g) {
+    const bool timed = !timed_style(g);
+    g.play.timed = timed;
+    g.options.timed.reset();
+    play_sound(f, g.names.sounds.button_sound);
+    rt::IniFile ini = f.storage().open(settings::play_file);
+    ini.write_string(settings::section, settings::style_key, timed ? "timed" : "classic");
+    g.notices.best = f.storage().store(settings::play_file, ini)
+                         ? ""
+                         : std::string("Could not save the style: ") + rt::store_failure_words(f.storage().last_failure());
+}
+
+void draw_style_toggle(rt::Renderer& d, const rt::View& v, const Game& g) {
+    const bool timed = timed_style(g);
+    const double x0 = v.x + menu_layout::style_left, x1 = v.x + menu_layout::style_right;
+    const double y0 = v.y + menu_layout::style_top, y1 = v.y + menu_layout::style_bottom;
+    const double mid = (x0 + x1) / 2;
+    d.set_alpha(1);
+    d.set_font(g.names.fonts.font_level);
+    d.set_halign(rt::HAlign::center);
+    // Outlined, not filled: the chosen half has a second edge inside and dark text.
+    for (int half = 0; half < 2; ++half) {
+        const bool on = (half == 1) == timed;
+        const double l = half == 0 ? x0 : mid, r = half == 0 ? mid : x1;
+        d.set_colour(level_chosen_colour);
+        d.draw_rectangle(l, y0, r, y1, true);
+        if (on) d.draw_rectangle(l + 2, y0 + 2, r - 2, y1 - 2, true);
+        d.set_colour(on ? level_chosen_colour : level_choice_colour);
+        d.draw_text((l + r) / 2, (y0 + y1) / 2 - 7, half == 0 ? "CLASSIC" : "TIMED");
+    }
+    d.set_halign(rt::HAlign::left);
 }
 
 // A press and its release within a few pixels, the list not moved between: a tap.
@@ -288,8 +330,13 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       if (t.released && press->pressed) {
                           press->pressed = false;
                           if (std::abs(t.x - press->x) <= tab_tap_slop_px && std::abs(t.y - press->y) <= tab_tap_slop_px &&
-                              std::abs(f.view().y - press->view_y) <= tab_tap_slop_px)
+                              std::abs(f.view().y - press->view_y) <= tab_tap_slop_px) {
+                              if (in_style_toggle(t.x, t.y)) {
+                                  toggle_style(f, g);
+                                  return;
+                              }
                               tap_level_tab(f, g, f.view().x + t.x, f.view().y + t.y);
+                          }
                       }
                   },
               .draw =
@@ -308,6 +355,7 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                           if (a > 0) draw_level_tabs(d, g, i, a);
                       }
                       d.set_alpha(1);
+                      draw_style_toggle(d, f.view(), g);
                   }});
 
     // Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
