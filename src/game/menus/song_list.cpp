@@ -139,14 +139,14 @@ void draw_style_toggle(rt::Renderer& d, const rt::View& v, const Game& g) {
     d.set_alpha(1);
     d.set_font(g.names.fonts.font_level);
     d.set_halign(rt::HAlign::center);
-    // Outlined, not filled: the chosen half has a second edge inside and dark text.
+    // Outlined, not filled, over the dark heading: the chosen half has a second edge inside and white text.
     for (int half = 0; half < 2; ++half) {
         const bool on = (half == 1) == timed;
         const double l = half == 0 ? x0 : mid, r = half == 0 ? mid : x1;
-        d.set_colour(level_chosen_colour);
+        d.set_colour(level_choice_colour);
         d.draw_rectangle(l, y0, r, y1, true);
         if (on) d.draw_rectangle(l + 2, y0 + 2, r - 2, y1 - 2, true);
-        d.set_colour(on ? level_chosen_colour : level_choice_colour);
+        d.set_colour(on ? rt::colour_white : level_choice_colour);
         d.draw_text((l + r) / 2, (y0 + y1) / 2 - 7, half == 0 ? "CLASSIC" : "TIMED");
     }
     d.set_halign(rt::HAlign::left);
