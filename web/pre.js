@@ -44,26 +44,49 @@
   }
   Module.onAbort = function (what) { showFailure(String(what)); };
 
-  // --- storage on IndexedDB -------------------------------------------------------------------
+  // --- storage on IndexedDB, mirrored in localStorage -----------------------------------------
   // The game's storage folder is in memory; it is filled from the database before main(). After
   // each store the page writes that one file to the database (in the entry form the file system's
   // own IndexedDB layer reads back), and only that one: a copy of the whole folder would delete
   // what another tab of the game has stored since this one started. Each stored file is also
   // mirrored in localStorage, which every tab of the page reads at once and synchronously: before
   // a best score is compared with its file, the game asks for the file again (refreshFile), and
-  // gets what any tab stored last.
+  // gets what any tab stored last. The mirror is also what the page falls back on: it is read at
+  // start where the database holds nothing newer (a database that failed, or none at all).
+  //
+  // state.database: "idb" while the database works, "failed" once it has refused (opening it or
+  // a store), "none" in a browser without one. A store the page cannot make durable is answered
+  // as refused, so that the game says BEST NOT SAVED; a refusal that only comes later (the
+  // database's answer is not synchronous) is shown on the page.
+  function hasIndexedDB() {
+    try { return typeof window.indexedDB !== "undefined" && window.indexedDB !== null; } catch (e) { return false; }
+  }
+  state.database = hasIndexedDB() ? "idb" : "none";
+  state.databaseError = null;
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(STORAGE_DIR);
+    if (state.database === "none") {
+      // The file system's IndexedDB layer would abort the page here: the folder stays in memory,
+      // filled from (and stored to) localStorage alone.
+      restoreFromMirror();
+      notice("This browser has no database for the game: settings and best scores are kept in its local storage only.");
+      return;
+    }
     FS.mount(IDBFS, {}, STORAGE_DIR);
     addRunDependency("tavlorin-storage");
     FS.syncfs(true, function (err) {
-      if (err) console.warn("tavlorin: the saved settings and scores could not be read:", err);
+      if (err) {
+        state.database = "failed";
+        state.databaseError = String(err && err.message || err);
+        console.warn("tavlorin: the saved settings and scores could not be read from the database:", err);
+      }
+      restoreFromMirror();
       removeRunDependency("tavlorin-storage");
     });
   });
 
-  var MIRROR_PREFIX = "tavlorin:", MIRROR_MAX_BYTES = 65536;
+  var MIRROR_PREFIX = "tavlorin:", MIRROR_TIME_PREFIX = "tavlorin-at:", MIRROR_MAX_BYTES = 65536;
   function pathOf(name) { return STORAGE_DIR + "/" + name; }
   function bytesToLatin1(bytes) {
     var out = "";
@@ -75,40 +98,110 @@
     for (var i = 0; i < text.length; i++) out[i] = text.charCodeAt(i) & 0xff;
     return out;
   }
+  // The file in localStorage (or its removal): "ok", "too-big" (not mirrored), "full" or "failed".
   function mirror(name, bytes) {
     try {
-      if (bytes && bytes.length <= MIRROR_MAX_BYTES) window.localStorage.setItem(MIRROR_PREFIX + name, bytesToLatin1(bytes));
-      else window.localStorage.removeItem(MIRROR_PREFIX + name);
-    } catch (e) { /* no localStorage here (a private window): the database alone */ }
+      if (bytes && bytes.length <= MIRROR_MAX_BYTES) {
+        window.localStorage.setItem(MIRROR_PREFIX + name, bytesToLatin1(bytes));
+        window.localStorage.setItem(MIRROR_TIME_PREFIX + name, String(Date.now()));
+        return "ok";
+      }
+      window.localStorage.removeItem(MIRROR_PREFIX + name);
+      window.localStorage.removeItem(MIRROR_TIME_PREFIX + name);
+      return bytes ? "too-big" : "ok";
+    } catch (e) {
+      return e && (e.name === "QuotaExceededError" || e.code === 22) ? "full" : "failed";
+    }
   }
+  function mirroredNames() {
+    var names = [];
+    try {
+      for (var i = 0; i < window.localStorage.length; i++) {
+        var key = window.localStorage.key(i);
+        if (key && key.indexOf(MIRROR_PREFIX) === 0) names.push(key.substring(MIRROR_PREFIX.length));
+      }
+    } catch (e) { /* no localStorage here (a private window) */ }
+    return names;
+  }
+  function modifiedMs(path) {
+    try { return +new Date(FS.stat(path).mtime); } catch (e) { return null; }
+  }
+  // Each mirrored file into the folder where the database gave nothing newer: the database's copy
+  // is missing, or older than the mirror's (a store the database refused).
+  function restoreFromMirror() {
+    mirroredNames().forEach(function (name) {
+      var text, at;
+      try {
+        text = window.localStorage.getItem(MIRROR_PREFIX + name);
+        at = Number(window.localStorage.getItem(MIRROR_TIME_PREFIX + name)) || 0;
+      } catch (e) { return; }
+      if (text === null || name.indexOf("/") >= 0) return;
+      var path = pathOf(name), held = modifiedMs(path);
+      if (held !== null && !(at > held)) return;
+      try {
+        if (held !== null && bytesToLatin1(FS.readFile(path)) === text) return;
+        FS.writeFile(path, latin1ToBytes(text));
+        state.restoredFromMirror.push(name);
+      } catch (e) { console.warn("tavlorin: " + name + " could not be restored from local storage:", e); }
+    });
+  }
+  state.restoredFromMirror = [];
   function storageIdle() { return state.pendingStores === 0; }
   function storeDone(err, name) {
     state.pendingStores--;
     state.syncs++;
-    if (err) { state.syncErrors++; console.warn("tavlorin: " + name + " not saved:", err); }
+    if (err) {
+      state.syncErrors++;
+      state.database = "failed";
+      state.databaseError = String(err && err.message || err);
+      console.warn("tavlorin: " + name + " not saved:", err);
+      notice("Not saved: the browser's database refused " + name + " (" + state.databaseError + ").");
+    }
     if (!storageIdle()) return;
     var waiters = state.idleWaiters; state.idleWaiters = [];
     waiters.forEach(function (resolve) { resolve(); });
   }
-  // One file of the folder to the database: put when it is there, deleted when it is not.
+  // One file of the folder to the database: put when it is there, deleted when it is not. The
+  // answer is the game's: {} when the file is (being) kept, {failure: "full" | "other", why} when
+  // it is not.
   Module.tavlorinStoreFile = function (name) {
     var path = pathOf(name), entry = null;
     try {
       var st = FS.stat(path);
       if (FS.isFile(st.mode)) entry = { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) };
     } catch (e) { entry = null; }
-    mirror(name, entry && entry.contents);
+    var mirrored = mirror(name, entry && entry.contents);
+    if (state.database === "none") {
+      if (mirrored === "ok") return {};
+      state.syncErrors++;
+      return { failure: mirrored === "full" ? "full" : "other",
+               why: mirrored === "too-big" ? "the file is too large for the browser's local storage"
+                                           : "the browser's local storage refused it" };
+    }
+    // A database that refused once is tried again in the background (it may have come back), but
+    // this store is not counted on.
+    var failedBefore = state.database === "failed";
     state.pendingStores++;
-    IDBFS.getDB(STORAGE_DIR, function (err, db) {
-      if (err) return storeDone(err, name);
-      try {
-        var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-        if (entry) store.put(entry, path); else store.delete(path);
-        tx.oncomplete = function () { storeDone(null, name); };
-        tx.onabort = tx.onerror = function () { storeDone(tx.error || "aborted", name); };
-      } catch (e) { storeDone(e, name); }
-    });
+    try {
+      IDBFS.getDB(STORAGE_DIR, function (err, db) {
+        if (err) return storeDone(err, name);
+        try {
+          var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+          var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+          if (entry) store.put(entry, path); else store.delete(path);
+          tx.oncomplete = function () {
+            if (state.database === "failed") { state.database = "idb"; state.databaseError = null; }
+            storeDone(null, name);
+          };
+          tx.onabort = tx.onerror = function () { storeDone(tx.error || "aborted", name); };
+        } catch (e) { storeDone(e, name); }
+      });
+    } catch (e) { storeDone(e, name); }
+    if (failedBefore) {
+      state.syncErrors++;
+      return { failure: "other", why: "the browser's database cannot be written" };
+    }
+    return {};
   };
   // The latest copy of one file that any tab stored, into this tab's folder (synchronous).
   Module.tavlorinRefreshFile = function (name) {
@@ -118,6 +211,57 @@
     var path = pathOf(name), now = null;
     try { now = bytesToLatin1(FS.readFile(path)); } catch (e) { now = null; }
     if (now !== text) FS.writeFile(path, latin1ToBytes(text));
+  };
+  // Every mirrored file brought up to date, and the game's saved bests and settings read again:
+  // what another tab stored while this one sat on the song list shows here.
+  function refreshSaved() {
+    if (!state.started || state.ended) return;
+    mirroredNames().forEach(function (name) {
+      if (name.indexOf("/") < 0) Module.tavlorinRefreshFile(name);
+    });
+    Module._tavlorin_reload_saved();
+    state.savedReloads++;
+  }
+  state.savedReloads = 0;
+
+  // --- a line of the page's own news at the top of the screen, for a few seconds ----------------
+  var noticeBox = document.getElementById("notice");
+  var noticeTimer = null;
+  state.notices = [];
+  function notice(text) {
+    state.notices.push(text);
+    console.warn("tavlorin: " + text);
+    if (!noticeBox) return;
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+    if (noticeTimer) clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 8000);
+  }
+
+  // --- the pause button: a phone without a back key (an iPhone, an app on the home screen) --------
+  // It shows while a song plays, in the band above the game where the screen has one, else over
+  // the game's top left corner (the score and combo stand on the right), and presses the back key,
+  // as the phone's own back button does.
+  var pauseButton = document.getElementById("pause");
+  var PAUSE_PX = 48, PAUSE_MARGIN_PX = 8;
+  function placePauseButton(vw, vh, cw, ch) {
+    if (!pauseButton) return;
+    var top = (vh - ch) / 2, left = (vw - cw) / 2;
+    var inBand = top >= PAUSE_PX + PAUSE_MARGIN_PX;
+    pauseButton.style.top = (inBand ? (top - PAUSE_PX) / 2 : top + PAUSE_MARGIN_PX) + "px";
+    pauseButton.style.left = (left + PAUSE_MARGIN_PX) + "px";
+    pauseButton.classList.toggle("over-game", !inBand);
+  }
+  if (pauseButton) {
+    pauseButton.addEventListener("click", function (e) {
+      e.preventDefault();
+      if (state.started && !state.ended && !pauseButton.hidden) Module._tavlorin_back();
+      pauseButton.blur();
+    });
+  }
+  Module.tavlorinSongPlaying = function (playing) {
+    state.songPlaying = playing;
+    if (pauseButton) pauseButton.hidden = !playing;
   };
 
   // --- the letterbox: the canvas as large as fits, keeping 2:3 -------------------------------
@@ -129,6 +273,7 @@
     var scale = Math.min(vw / 640, vh / 960);
     canvas.style.width = (640 * scale) + "px";
     canvas.style.height = (960 * scale) + "px";
+    placePauseButton(vw, vh, 640 * scale, 960 * scale);
     var ratio = Math.min(window.devicePixelRatio || 1, 2);
     var w = Math.max(640, Math.round(640 * scale * ratio / 2) * 2);
     var h = w * 3 / 2;
@@ -146,6 +291,47 @@
   document.addEventListener("dblclick", stop, { passive: false });
   document.addEventListener("contextmenu", stop);
   document.addEventListener("selectstart", stop);
+
+  // --- touches: the canvas's, and the band below it as more of the lanes --------------------------
+  // The page reads every touch itself rather than through SDL: each goes to the game with its own
+  // timestamp (how long ago it happened, as the game's timing asks), and a touch in the band below
+  // the game plays the lanes: the lanes' touch regions reach below the display, to y = 1050, and
+  // the band continues them downward (the same x, the point held at the regions' bottom edge), so
+  // the whole lower part of a tall phone's screen plays. Touches on the page's own buttons are
+  // theirs.
+  var LANES_BOTTOM_Y = 1049;
+  function isPageControl(el) {
+    return !!(el && el.closest && el.closest("button, input, label, a, .page-control"));
+  }
+  state.touchAges = [];
+  function passTouches(e) {
+    if (!state.started || state.ended) return;
+    var phase = e.type === "touchstart" ? 0 : e.type === "touchmove" ? 1 : 2;
+    var r = canvas.getBoundingClientRect();
+    if (!r.width || !r.height) return;
+    var age = performance.now() - e.timeStamp;
+    if (!(age >= 0 && age < 1000)) age = 0;
+    var mine = false;
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var t = e.changedTouches[i];
+      if (isPageControl(t.target)) continue;
+      mine = true;
+      var x = (t.clientX - r.left) * 640 / r.width;
+      var y = Math.min((t.clientY - r.top) * 960 / r.height, LANES_BOTTOM_Y);
+      Module._tavlorin_touch(phase, t.identifier, x, y, age);
+    }
+    // No mouse events copied from the touch, no scrolling, no click on what lies beneath.
+    if (mine && e.cancelable) e.preventDefault();
+  }
+  ["touchstart", "touchmove", "touchend", "touchcancel"].forEach(function (type) {
+    window.addEventListener(type, passTouches, { passive: false, capture: true });
+  });
+  // How long each finger's press waited before the game's frame took it in (ms, from the event's
+  // own timestamp), the last 200.
+  Module.tavlorinTouchTaken = function (ageMs) {
+    state.touchAges.push(ageMs);
+    if (state.touchAges.length > 200) state.touchAges.shift();
+  };
 
   // --- the first touch: audio, full screen, the back button's history entry --------------------
   var guardArmed = false;
@@ -200,6 +386,8 @@
     } else {
       Module._tavlorin_page_shown();
       if (ctx && state.audioWasRunning) { state.audioWasRunning = false; ctx.resume(); }
+      var room = UTF8ToString(Module._tavlorin_room());
+      if (room === "menu" || room === "list_lagu") refreshSaved();
     }
   });
 
@@ -223,7 +411,11 @@
   };
   // Each room the player sees, with the page's time (ms since the navigation started).
   state.rooms = [];
-  Module.tavlorinRoomEntered = function (room) { state.rooms.push({ room: room, at: performance.now() }); };
+  Module.tavlorinRoomEntered = function (room) {
+    state.rooms.push({ room: room, at: performance.now() });
+    // After the frame that entered it: the list shows the bests as they are stored now.
+    if (room === "list_lagu") Promise.resolve().then(refreshSaved);
+  };
   Module.tavlorinEnded = function () {
     state.ended = true;
     if (endedBox) {
@@ -242,6 +434,13 @@
     get rooms() { return state.rooms.slice(); },
     get storageSyncs() { return state.syncs; },
     get storageErrors() { return state.syncErrors; },
+    // "idb", "failed" (the database refused: the mirror in localStorage keeps what it can) or "none".
+    get database() { return state.database; },
+    get notices() { return state.notices.slice(); },
+    get restoredFromMirror() { return state.restoredFromMirror.slice(); },
+    get savedReloads() { return state.savedReloads; },
+    get songPlaying() { return !!state.songPlaying; },
+    get touchAges() { return state.touchAges.slice(); },
     storageIdle: storageIdle,
     // Resolves once every store so far is in the database.
     whenStored: function () {
@@ -249,6 +448,8 @@
     },
     room: function () { return state.started ? UTF8ToString(Module._tavlorin_room()) : ""; },
     frame: function () { return state.started ? Module._tavlorin_frame() : 0; },
+    // The results screen's line under BEST NOT SAVED; "" when the last new best was stored.
+    bestNotice: function () { return state.started ? UTF8ToString(Module._tavlorin_best_notice()) : ""; },
     dump: function () { return state.started ? JSON.parse(UTF8ToString(Module._tavlorin_dump())) : null; },
     global: function (name) { var d = this.dump(); return d && d.globals ? d.globals[name] : undefined; },
     storedFile: function (name) {

@@ -14,6 +14,9 @@
 
 #include "app/app.hpp"
 #include "game/ads/ads.hpp"
+#include "game/core/song_table.hpp"
+#include "game/menus/menus.hpp"
+#include "game/settings/settings.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/json.hpp"
@@ -23,8 +26,14 @@
 #include "runtime/platform/web_platform.hpp"
 
 // clang-format off
-EM_JS(void, tavlorin_js_store_file, (const char* name), {
-    if (Module.tavlorinStoreFile) Module.tavlorinStoreFile(UTF8ToString(name));
+// 0: kept; 1: the browser's storage is full; 2: it cannot be written (no database, or it failed).
+// *why gets the page's words for a refusal.
+EM_JS(int, tavlorin_js_store_file, (const char* name, char* why, int why_size), {
+    if (!Module.tavlorinStoreFile) return 0;
+    var answer = Module.tavlorinStoreFile(UTF8ToString(name));
+    if (!answer || !answer.failure) return 0;
+    stringToUTF8(answer.why || "", why, why_size);
+    return answer.failure === "full" ? 1 : 2;
 });
 EM_JS(void, tavlorin_js_refresh_file, (const char* name), {
     if (Module.tavlorinRefreshFile) Module.tavlorinRefreshFile(UTF8ToString(name));
@@ -40,6 +49,12 @@ EM_JS(void, tavlorin_js_ended, (), {
 });
 EM_JS(void, tavlorin_js_failed, (const char* text), {
     if (Module.tavlorinFailed) Module.tavlorinFailed(UTF8ToString(text));
+});
+EM_JS(void, tavlorin_js_song_playing, (int playing), {
+    if (Module.tavlorinSongPlaying) Module.tavlorinSongPlaying(!!playing);
+});
+EM_JS(void, tavlorin_js_touch_taken, (double age_ms), {
+    if (Module.tavlorinTouchTaken) Module.tavlorinTouchTaken(age_ms);
 });
 EM_JS(void, tavlorin_js_user_agent, (char* out, int size), {
     stringToUTF8((typeof navigator !== "undefined" && navigator.userAgent) || "", out, size);
@@ -109,8 +124,22 @@ public:
         // The folder lives in memory; every store goes to the browser's database at once, as that
         // one file, so that a reload (or a closed tab) keeps it and other tabs' files stay. A best
         // is compared with the copy another tab of the game may have stored meanwhile.
-        kit_->storage->set_after_store([](const std::string& name) { tavlorin_js_store_file(name.c_str()); });
+        kit_->storage->set_after_store([](const std::string& name) {
+            char why[256] = "";
+            const int refused = tavlorin_js_store_file(name.c_str(), why, sizeof why);
+            if (refused == 0) return rt::Storage::DurableStore{};
+            return rt::Storage::DurableStore{refused == 1 ? rt::StoreFailure::full : rt::StoreFailure::other, why};
+        });
         kit_->storage->set_before_best_read([](const std::string& name) { tavlorin_js_refresh_file(name.c_str()); });
+        // The page reads touches itself (web/pre.js), with each one's own timestamp and the band
+        // below the canvas too: SDL's own touch listeners on the canvas are taken away.
+        emscripten_set_touchstart_callback("#canvas", nullptr, 0, nullptr);
+        emscripten_set_touchend_callback("#canvas", nullptr, 0, nullptr);
+        emscripten_set_touchmove_callback("#canvas", nullptr, 0, nullptr);
+        emscripten_set_touchcancel_callback("#canvas", nullptr, 0, nullptr);
+        kit_->input.set_on_taken([](const rt::InputEvent& e) {
+            if (e.type == rt::InputEvent::Type::touch_down && e.finger > 0) tavlorin_js_touch_taken(e.age_seconds * 1000);
+        });
         world_ = std::make_unique<rt::World>(kit_->services(), c.seed);
         if (install_game(c, *world_, game_) != exit_done) {
             error = "the page's options name no room of the game";
@@ -134,7 +163,28 @@ public:
             last_room_ = world_->room().name;
             tavlorin_js_room_entered(last_room_.c_str());
         }
-        if (world_->ended()) finish();
+        if (world_->ended()) return finish();
+        // The page's pause button shows while a song plays, not while its pause menu is up.
+        const bool playing = game::song_by_room(world_->room().name) != nullptr && game_.state.jalan == 0;
+        if (playing != song_playing_) {
+            song_playing_ = playing;
+            tavlorin_js_song_playing(playing);
+        }
+    }
+
+    // A touch the page read, at display point (x, y), `age_ms` after it happened.
+    void touch(int phase, double id, double x, double y, double age_ms) {
+        using T = rt::InputEvent::Type;
+        const T type = phase == 0 ? T::touch_down : phase == 1 ? T::touch_move : T::touch_up;
+        kit_->input.page_finger(type, static_cast<int64_t>(id), {x, y}, age_ms);
+    }
+
+    // The saved bests (and settings) read again from the folder, which the page has just brought
+    // up to date with what other tabs stored.
+    void reload_saved() {
+        game::menus::read_saved_scores(*world_, game_.state);
+        game::settings::read_saved_settings(*world_, game_);
+        game_.songs().load_saved_state(*world_);
     }
 
     void page_hidden() {
@@ -169,6 +219,9 @@ public:
         return out;
     }
     long frame() const { return world_ ? world_->frame_number() : 0; }
+    // What the results screen says of the last new best: "" when it was stored (or none was
+    // made), else its line of why ("Could not save your best score: ...") under BEST NOT SAVED.
+    const std::string& best_notice() const { return game_.notices.best; }
 
 private:
     static double now_s() { return emscripten_get_now() / 1000.0; }
@@ -185,6 +238,7 @@ private:
     game::Game game_;
     std::unique_ptr<rt::PageLoop> loop_;
     bool started_ = false;
+    bool song_playing_ = false;
     std::string last_room_;  // the room the page was last told of
 };
 
@@ -245,6 +299,24 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_page_closing() {
     if (!app::the_game) return;
     try {
         app::the_game->page_closing();
+    } catch (const std::exception& e) {
+        app::fail(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavlorin_best_notice() {
+    return app::the_game ? app::the_game->best_notice().c_str() : "";
+}
+
+// phase: 0 down, 1 move, 2 up (or cancelled).
+EMSCRIPTEN_KEEPALIVE void tavlorin_touch(int phase, double id, double x, double y, double age_ms) {
+    if (app::the_game) app::the_game->touch(phase, id, x, y, age_ms);
+}
+
+EMSCRIPTEN_KEEPALIVE void tavlorin_reload_saved() {
+    if (!app::the_game) return;
+    try {
+        app::the_game->reload_saved();
     } catch (const std::exception& e) {
         app::fail(e.what());
     }

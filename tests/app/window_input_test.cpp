@@ -228,6 +228,35 @@ TEST(WindowInput, EventsCarryTheirAgeFromTheirTimestamps) {
     EXPECT_EQ(events[2].age_seconds, 0);
 }
 
+// The page reads its touches itself (the canvas's and the band's below it): they take finger
+// numbers beside SDL's own, keep the display point they were given (below the display too, where
+// the lanes' regions reach), carry the age the page measured, and a lift of a touch the page never
+// put down is nobody's.
+TEST(WindowInput, ThePagesTouchesAreFingersWithTheirOwnAge) {
+    SDL_GetTicks();
+    SDL_Delay(60);
+    using T = InputEvent::Type;
+    rt::SdlInput in;
+    std::vector<double> seen_ages;
+    in.set_on_taken([&](const InputEvent& e) { seen_ages.push_back(e.age_seconds); });
+    in.handle(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), 640, 960);
+    in.page_finger(T::touch_down, 3, {100, 1040}, 25);  // the same id from the page is another finger
+    in.page_finger(T::touch_move, 3, {120, 1049}, 0);
+    in.page_finger(T::touch_up, 8, {0, 0}, 0);
+    in.page_finger(T::touch_up, 3, {120, 1049}, 90000);  // an age past a minute is not believed
+    const std::vector<InputEvent> got = in.take_events();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].finger, 1);
+    EXPECT_EQ(got[1].finger, 2) << "the page's touch 3 is not SDL's finger 3";
+    EXPECT_DOUBLE_EQ(got[1].y, 1040);
+    EXPECT_NEAR(got[1].age_seconds, 0.025, 0.004);
+    EXPECT_EQ(got[2].type, T::touch_move);
+    EXPECT_DOUBLE_EQ(got[2].y, 1049);
+    EXPECT_EQ(got[3].type, T::touch_up);
+    EXPECT_EQ(got[3].age_seconds, 0);
+    EXPECT_EQ(seen_ages.size(), got.size()) << "the observer sees every event handed over";
+}
+
 TEST(WindowInput, F11AndAltEnterToggleFullScreenAndReachNoGameKey) {
     struct Case {
         SDL_Keycode key;

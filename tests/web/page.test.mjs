@@ -15,6 +15,7 @@ import {
   servePage,
   tapDisplay,
   tapInstance,
+  waitForFrames,
   waitForGame,
   waitForRoom,
   watchConsole,
@@ -96,7 +97,7 @@ async function pauseTheSong(p) {
     timeout: 20000,
     what: "the pause menu",
   });
-  await p.waitForTimeout(300);
+  await waitForFrames(p, 10);  // the menu's buttons and whatever ad shows over them
 }
 
 // The Web Audio clock of SDL's sound output: null when the game could not open it.
@@ -142,7 +143,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     assert.ok(t.webgl2, "the browser has no WebGL 2");
     assert.ok(t.bytes > 1024 * 1024, `the page downloaded only ${t.bytes} bytes: the data is missing`);
     assert.ok(t.bytes < maxPageBytes, `the page downloads ${t.bytes} bytes, over 20 MB`);
-    await page.waitForTimeout(1000);  // the menu's entrance animation
+    await waitForFrames(page, 30);  // the menu's entrance animation
     assert.ok((await canvasColours(page)) > 16, "the menu's canvas is (nearly) blank");
     await shot("menu.png");
   });
@@ -153,8 +154,9 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     // After the first touch the sound runs (a phone's browser starts it only then).
     const a = await audioState();
     assert.ok(a, "the game opened no Web Audio output");
-    await page.waitForTimeout(300);
-    const b = await audioState();
+    const b = await waitForGame(page, `(() => { const c = Module.SDL2.audioContext;
+        return c.state === "running" && c.currentTime > ${a.time} && { state: c.state, time: c.currentTime }; })()`,
+      { timeout: 10000, what: "the sound's clock to run" });
     assert.equal(b.state, "running");
     assert.ok(b.time > a.time, "the sound's clock stands still");
     await tapInstance(page, song.button);
@@ -164,7 +166,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       timeout: 120000,
       what: "the first hits",
     });
-    await page.waitForTimeout(1500);
+    await waitForFrames(page, 45);
     assert.ok((await canvasColours(page)) > 16, "the song's canvas is (nearly) blank");
     await shot("song.png");
 
@@ -209,14 +211,15 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await page.goto(server.url);
     await openSongList();
     assert.equal(await page.evaluate((s) => window.tavlorin.global(s.best), song), report.best_score);
-    await page.waitForTimeout(500);
+    await waitForFrames(page, 15);
     await shot("list-after-reload.png");
   });
 
   // The best is stored the moment the results show; the page copies each store to the browser's
-  // database at once. A reload soon after (or long after) finds it.
-  for (const delayMs of [500, 4000]) {
-    it(`keeps the new best score when the page is reloaded ${delayMs / 1000} s into the results`, async () => {
+  // database at once. A reload at that moment (the database's write perhaps not finished), or once
+  // the database has it, finds it.
+  for (const when of ["as the results show", "once the database has it"]) {
+    it(`keeps the new best score when the page is reloaded ${when}`, async () => {
       // A phone of its own: no best score yet.
       const other = await launchPhone();
       try {
@@ -229,7 +232,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
         await waitForRoom(p, song.results, { timeout: 10 * 60 * 1000 });
         const score = await p.evaluate((s) => window.tavlorin.global(s.score), song);
         assert.ok(score > 0, "autoplay scored nothing");
-        await p.waitForTimeout(delayMs);
+        if (when === "once the database has it") await p.evaluate(() => window.tavlorin.whenStored());
         await p.reload();
         await waitForRoom(p, "menu", { timeout: 60000 });
         assert.equal(await p.evaluate((s) => window.tavlorin.global(s.best), song), score, "the best score was lost");
@@ -249,7 +252,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       await waitForRoom(p, "menu", { timeout: 60000 });
       await tapInstance(p, "obj_mulai");
       await waitForRoom(p, "list_lagu", { timeout: 20000 });
-      await p.waitForTimeout(1000);
+      await waitForFrames(p, 30);
       await p.screenshot({ path: join(shots, "list-no-ads.png") });
       for (const [x, y] of [[20, 10], [300, 40]])
         assert.ok(!near(await displayPixel(p, x, y), bannerGround), `an ad banner at (${x}, ${y})`);
@@ -277,7 +280,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
         if (button === "HOME") await p.screenshot({ path: join(shots, "interstitial.png") });
         const roomsBefore = (await p.evaluate(() => window.tavlorin.rooms)).length;
         await tapDisplay(p, x, y);
-        await p.waitForTimeout(500);
+        await waitForFrames(p, 10);
         assert.ok((await coveredByInterstitial(p)) < 0.3, "the tap left the interstitial up");
         assert.equal(await p.evaluate(() => window.tavlorin.room()), song.room, `the closing tap pressed ${button}`);
         assert.equal((await p.evaluate(() => window.tavlorin.rooms)).length, roomsBefore, `the closing tap pressed ${button}`);
@@ -347,7 +350,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     const yellow = await displayToPage(page, 316, 850);
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
-    const settle = () => page.waitForTimeout(150);  // a few frames at the game's 30 to 50 per second
+    const settle = () => waitForFrames(page, 3);  // the touches' frame, and the one that lets go of a lane
     // Which lanes show their pressed tab, in one look at the game.
     const held = () =>
       page.evaluate(() =>
@@ -391,7 +394,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       delete document.visibilityState;
       document.dispatchEvent(new Event("visibilitychange"));
     });
-    await page.waitForTimeout(500);
+    await waitForFrames(page, 15);
     await shot("paused.png");
   });
 
@@ -409,7 +412,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     // only the one after it leaves the page.
     await page.evaluate(() => { window.__stillHere = true; });
     await page.goBack();
-    await page.waitForTimeout(300);
+    await waitForFrames(page, 5);  // the back key's press and release have reached the game
     assert.equal(await page.evaluate(() => window.__stillHere === true && window.tavlorin.room()), "menu",
       "the first press in the menu left the page");
     await page.goBack();
@@ -448,7 +451,7 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
       assert.equal(box.y, (844 - 585) / 2, "the canvas is not centred between bars");
       assert.equal(box.scroll, 844, "the page scrolls");
       assert.deepEqual([box.pw, box.ph], [780, 1170], "the canvas's pixels do not follow the screen's");
-      await p.waitForTimeout(1000);
+      await waitForFrames(p, 30);
       const shot = await p.screenshot({ path: join(shots, "menu-390x844.png") });
       // The bands above and below are the menu's night sky, not black: most of their pixels have
       // the colour of the sky's top row inside the canvas, and a few are stars.

@@ -1,5 +1,6 @@
 // The storage's after-store callback, through which the browser build copies each finished store
-// to the browser's database: once per store that succeeded, after the file is whole.
+// to the browser's database: once per store that succeeded, after the file is whole; when the
+// database refuses it, the store fails as the player is told (a best then shows as not saved).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ TEST_F(StorageAfterStore, RunsOncePerStoreThatSucceededWithTheFileAlreadyWhole) 
     storage.set_after_store([&](const std::string& name) {
         names.push_back(name);
         contents_seen.push_back(rt::read_whole_file((dir_ / name).string()).value_or("(missing)"));
+        return rt::Storage::DurableStore{};
     });
     rt::IniFile best;
     best.write_real("tes", "score7", 36680);
@@ -51,6 +53,25 @@ TEST_F(StorageAfterStore, WithoutACallbackStoresAsBefore) {
     storage.set_after_store({});
     EXPECT_TRUE(storage.store_text("b.ini", "[b]\n"));
     EXPECT_EQ(rt::read_whole_file((dir_ / "b.ini").string()).value_or(""), "[b]\n");
+}
+
+// The page's database refusing a store (full, or not open at all) is a failed store: a new best
+// is reported refused with the page's reason, not as stored.
+TEST_F(StorageAfterStore, ARefusalOfTheDurableCopyFailsTheStore) {
+    rt::Storage storage(dir_.string(), nullptr);
+    rt::Storage::DurableStore answer{rt::StoreFailure::full, ""};
+    storage.set_after_store([&](const std::string&) { return answer; });
+
+    EXPECT_FALSE(storage.store_text("settings.ini", "[s]\nsuara=1\n"));
+    EXPECT_EQ(storage.last_failure(), rt::StoreFailure::full);
+    EXPECT_EQ(storage.last_error(), "the storage is full") << "no reason given: the failure's own words";
+
+    answer = {rt::StoreFailure::other, "the browser's database could not be opened"};
+    const rt::BestStore best = storage.store_best("pusaka.ini", "tes", "score7", 36680);
+    EXPECT_EQ(best.outcome, rt::BestStore::refused);
+    EXPECT_EQ(best.failure, rt::StoreFailure::other);
+    EXPECT_EQ(best.error, "the browser's database could not be opened");
+
 }
 
 }  // namespace

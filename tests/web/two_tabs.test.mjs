@@ -90,4 +90,42 @@ describe("two tabs of the page", { timeout: 15 * 60 * 1000 }, () => {
     assert.equal(await fresh.evaluate(() => window.tavlorin.global("tinggipusaka")), 99999999, "not overwritten");
     await own.close();
   });
+
+  // A tab that sat on the song list while another stored a best shows it once it is looked at
+  // again (the page visible again) or the list is entered anew, rather than the 0 it read at start.
+  for (const how of ["becomes visible again", "enters the song list again"]) {
+    it(`read the stored bests anew when a tab ${how}`, async () => {
+      const own = await launchPhone();
+      try {
+        const a = await own.context.newPage();
+        await a.goto(`${server.url}?room=list_lagu`);
+        await waitForRoom(a, "list_lagu", { timeout: 60000 });
+        assert.equal(await a.evaluate(() => window.tavlorin.global("tinggipusaka")), 0);
+        const c = await own.context.newPage();
+        await c.goto(`${server.url}?room=list_lagu`);
+        await waitForRoom(c, "list_lagu", { timeout: 60000 });
+        await c.evaluate(() => {
+          Module.FS.writeFile("/storage/pusaka.ini", "[tes]\nscore7=4321\n");
+          Module.tavlorinStoreFile("pusaka.ini");
+        });
+        await c.evaluate(() => window.tavlorin.whenStored());
+        await c.close();
+        await a.bringToFront();
+        if (how === "becomes visible again") {
+          await a.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+        } else {
+          await tapInstance(a, "back_button");
+          await waitForRoom(a, "menu", { timeout: 20000 });
+          await tapInstance(a, "obj_mulai");
+          await waitForRoom(a, "list_lagu", { timeout: 20000 });
+        }
+        await waitForGame(a, "window.tavlorin.global('tinggipusaka') === 4321", {
+          timeout: 10000,
+          what: "the other tab's best on this tab's list",
+        });
+      } finally {
+        await own.close();
+      }
+    });
+  }
 });

@@ -138,6 +138,13 @@ export async function waitForGame(page, predicate, { timeout = 60000, what = "th
   }
 }
 
+// Waits until the game has run `frames` more logic frames: what an animation, a press or a
+// settling screen needs, told by the game's own frame counter rather than by the clock.
+export async function waitForFrames(page, frames, options = {}) {
+  const start = await page.evaluate(() => window.tavlorin.frame());
+  return waitForGame(page, `window.tavlorin.frame() >= ${start + frames}`, { what: `${frames} frames`, ...options });
+}
+
 export function waitForRoom(page, room, options = {}) {
   return waitForGame(page, `window.tavlorin.started && window.tavlorin.room() === ${JSON.stringify(room)}`, {
     what: `room ${room}`,

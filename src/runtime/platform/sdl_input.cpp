@@ -265,23 +265,10 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        const int64_t id = e.tfinger.fingerId;
-        int slot = -1;
-        for (int i = 1; i < max_fingers && slot < 0; ++i)
-            if (fingers_[i] == id) slot = i;
-        if (e.type == SDL_FINGERDOWN && slot < 0) {
-            for (int i = 1; i < max_fingers && slot < 0; ++i)
-                if (!fingers_[i]) slot = i;
-            if (slot < 0) break;  // a tenth finger on the glass: nothing to give it
-            fingers_[slot] = id;
-        }
-        if (slot < 0) break;  // motion or lift of a finger we never gave a number
         // Finger positions are fractions of the window.
-        DisplayPoint p = window_to_display(e.tfinger.x * ww, e.tfinger.y * wh, ww, wh);
-        T type = e.type == SDL_FINGERDOWN ? T::touch_down : e.type == SDL_FINGERUP ? T::touch_up : T::touch_move;
-        finger_at_[slot] = p;
-        events_.push_back({.type = type, .finger = slot, .x = p.x, .y = p.y});
-        if (e.type == SDL_FINGERUP) fingers_[slot].reset();
+        const DisplayPoint p = window_to_display(e.tfinger.x * ww, e.tfinger.y * wh, ww, wh);
+        const T type = e.type == SDL_FINGERDOWN ? T::touch_down : e.type == SDL_FINGERUP ? T::touch_up : T::touch_move;
+        finger(type, {e.tfinger.fingerId, false}, p);
         break;
     }
     // A device that SDL knows as a game controller also reports as a joystick: it is read through
@@ -315,6 +302,33 @@ SdlInput::Effect SdlInput::handle(const SDL_Event& e, double ww, double wh) {
     return effect;
 }
 
+bool SdlInput::finger(InputEvent::Type type, FingerId id, DisplayPoint p) {
+    using T = InputEvent::Type;
+    int slot = -1;
+    for (int i = 1; i < max_fingers && slot < 0; ++i)
+        if (fingers_[i] == id) slot = i;
+    if (type == T::touch_down && slot < 0) {
+        for (int i = 1; i < max_fingers && slot < 0; ++i)
+            if (!fingers_[i]) slot = i;
+        if (slot < 0) return false;  // a tenth finger on the glass: nothing to give it
+        fingers_[slot] = id;
+    }
+    if (slot < 0) return false;  // motion or lift of a finger we never gave a number
+    finger_at_[slot] = p;
+    events_.push_back({.type = type, .finger = slot, .x = p.x, .y = p.y});
+    if (type == T::touch_up) fingers_[slot].reset();
+    return true;
+}
+
+void SdlInput::page_finger(InputEvent::Type type, int64_t id, DisplayPoint p, double age_ms) {
+    const size_t before = events_.size();
+    if (!finger(type, {id, true}, p)) return;
+    const uint32_t now = SDL_GetTicks();
+    const uint32_t age = age_ms > 0 && age_ms < 60000 ? static_cast<uint32_t>(age_ms + 0.5) : 0;
+    stamps_.resize(before, now);
+    stamps_.resize(events_.size(), now - age);
+}
+
 void SdlInput::release_all_fingers() {
     using T = InputEvent::Type;
     const size_t before = events_.size();
@@ -341,6 +355,8 @@ std::vector<InputEvent> SdlInput::take_events() {
         const uint32_t age_ms = now - stamps_[i];  // wraps correctly across the 49-day roll-over
         out[i].age_seconds = age_ms < 60000 ? age_ms / 1000.0 : 0;  // a stamp from the future or long ago: unknown
     }
+    if (on_taken_)
+        for (const InputEvent& e : out) on_taken_(e);
     stamps_.clear();
     return out;
 }

@@ -2,6 +2,7 @@
 // finger 0 and touch-screen fingers as 1 to 9, in the 640 x 960 display's pixels.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
     // background or lost focus, and no lift will ever come for them. Called by handle() then, and
     // by the page when it is hidden.
     void release_all_fingers();
+    // A finger that the page's own touch listener saw (the browser build reads touches itself, to
+    // take in the bands around the canvas and each touch's own timestamp): `id` is the browser's
+    // touch identifier, `p` the display point, `age_ms` how long ago it happened. Numbered 1 to 9
+    // as SDL's fingers are.
+    void page_finger(InputEvent::Type type, int64_t id, DisplayPoint p, double age_ms);
+    // Sees every event as take_events hands it over, with its age (the page records its touches'
+    // latency from it).
+    void set_on_taken(std::function<void(const InputEvent&)> fn) { on_taken_ = std::move(fn); }
     // When take_events was last called, in seconds of SDL's ticks.
     double taken_at_seconds() const { return taken_at_ms_ / 1000.0; }
 
@@ -55,6 +64,16 @@ public:
 
 private:
     void key(int code, bool down);
+    // Fingers 1 to 9 by the id of the device's touch: false when none is free (or, for a motion
+    // or a lift, when the id was never given one).
+    // SDL's fingers and the page's are told apart: their ids come from different counters.
+    struct FingerId {
+        int64_t id;
+        bool from_page;
+        bool operator==(const FingerId&) const = default;
+    };
+    bool finger(InputEvent::Type type, FingerId id, DisplayPoint p);
+    std::function<void(const InputEvent&)> on_taken_;
     struct Pad {
         int32_t id = -1;  // SDL's joystick instance id; -1: a free slot
         pad::Kind kind = pad::Kind::gamepad;
@@ -86,7 +105,7 @@ private:
     int held_[key::max_code]{};  // physical keys down per game code (both Ctrl keys are one code)
     bool mouse_down_ = false;
     // SDL's finger id holding each of fingers 1 to 9.
-    std::optional<int64_t> fingers_[max_fingers];
+    std::optional<FingerId> fingers_[max_fingers];
     DisplayPoint finger_at_[max_fingers]{};  // where each finger (0: the mouse) was last seen
 };
 

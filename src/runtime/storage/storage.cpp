@@ -415,7 +415,15 @@ bool Storage::store_text(const std::string& name, const std::string& contents) {
     last_error_.clear();
     last_failure_ = StoreFailure::none;
     if (trace_) trace_->event("file", [&](JsonWriter& w) { w.field("op", "write").field("name", name); });
-    if (after_store_) after_store_(name);
+    if (after_store_) {
+        DurableStore kept = after_store_(name);
+        if (kept.failure != StoreFailure::none) {
+            last_failure_ = kept.failure;
+            last_error_ = kept.error.empty() ? store_failure_words(kept.failure) : kept.error;
+            tell_store_failed(name);
+            return false;
+        }
+    }
     return true;
 }
 

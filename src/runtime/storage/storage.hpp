@@ -101,9 +101,16 @@ public:
     // when the file is there but cannot be read or its value is not a number.
     std::optional<double> read_best(const std::string& name, const std::string& section, const std::string& key) const;
 
-    // Called after every store that succeeded, with the file's name: a platform whose folder is
-    // only a copy of durable storage (a browser's database) saves it from here.
-    void set_after_store(std::function<void(const std::string& name)> fn) { after_store_ = std::move(fn); }
+    // Called after every store to the folder that succeeded, with the file's name: a platform whose
+    // folder is only a copy of durable storage (a browser's database) saves it from here, and
+    // answers whether it could. A refusal makes the store fail as a refused rename would (told,
+    // kept in last_failure()), though the folder's copy stays for the rest of the run.
+    struct DurableStore {
+        StoreFailure failure = StoreFailure::none;
+        std::string error;  // why not, when refused
+    };
+    using AfterStore = std::function<DurableStore(const std::string& name)>;
+    void set_after_store(AfterStore fn) { after_store_ = std::move(fn); }
     // Called before a best score is compared with its file: such a platform brings the file up to
     // date from durable storage first.
     void set_before_best_read(std::function<void(const std::string& name)> fn) { before_best_read_ = std::move(fn); }
@@ -116,7 +123,7 @@ private:
     std::string last_error_;
     StoreFailure last_failure_ = StoreFailure::none;
     mutable std::vector<std::string> told_unreadable_;
-    std::function<void(const std::string& name)> after_store_;
+    AfterStore after_store_;
     std::function<void(const std::string& name)> before_best_read_;
 };
 
