@@ -88,6 +88,22 @@ file(WRITE "${TAVLORIN_WEB_RSP}" [=[
 ]=])
 
 set(web_dir "${CMAKE_SOURCE_DIR}/web")
+
+# The songs' music is most of the data: it stays out of the page's data file and is fetched when
+# its song is first chosen (web/pre.js), from songs/NAME.ogg beside the page, so that the menu
+# shows after a few megabytes. These are the music files of the songs with a room.
+set(TAVLORIN_WEB_SONG_SOUNDS seperti_bintang indonesia_pusaka diujung_jalan mervon_mimpi_indah ini_cinta)
+set(song_excludes "")
+set(song_copies "")
+foreach(sound ${TAVLORIN_WEB_SONG_SOUNDS})
+  list(APPEND song_excludes "--exclude-file=${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg")
+  list(APPEND song_copies "${CMAKE_BINARY_DIR}/songs/${sound}.ogg")
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/songs/${sound}.ogg"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/songs"
+    COMMAND ${CMAKE_COMMAND} -E copy "${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg" "${CMAKE_BINARY_DIR}/songs/${sound}.ogg"
+    DEPENDS "${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg")
+endforeach()
+add_custom_target(tavlorin_web_songs ALL DEPENDS ${song_copies})
 target_link_options(tavlorin_web PRIVATE
   -fexceptions
   "@${TAVLORIN_WEB_RSP}"
@@ -101,7 +117,8 @@ target_link_options(tavlorin_web PRIVATE
   "--shell-file=${web_dir}/shell.html"
   "--pre-js=${web_dir}/pre.js"
   "--preload-file=${TAVLORIN_WEB_DATA}@/data"
-  "--exclude-file=${TAVLORIN_WEB_DATA}/stamp")
+  "--exclude-file=${TAVLORIN_WEB_DATA}/stamp"
+  ${song_excludes})
 set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS
   "${web_dir}/shell.html" "${web_dir}/pre.js" "${TAVLORIN_WEB_RSP}")
 # The page is linked again whenever the data changes.

@@ -22,13 +22,33 @@
   });
   Module.arguments = args;
 
+  // --- the build's name -----------------------------------------------------------------------
+  // index.html names the build (scripts/web/build.sh); its Module.locateFile asks for the page's
+  // other files as NAME?v=BUILD, addresses the server lets the browser keep for long and the
+  // service worker keeps.
+  var buildMeta = document.querySelector('meta[name="tavlorin-build"]');
+  var BUILD = buildMeta ? buildMeta.getAttribute("content") : "dev";
+  if (!Module.locateFile) {
+    Module.locateFile = function (path, prefix) {
+      return (prefix || "") + path + (BUILD && BUILD !== "dev" ? "?v=" + BUILD : "");
+    };
+  }
+
   // --- status while loading -----------------------------------------------------------------
+  function megabytes(bytes) { return (bytes / 1048576).toFixed(1) + " MB"; }
   Module.setStatus = function (text) {
     if (!statusText) return;
-    // emscripten reports "Downloading data... (done/total)" while the data file arrives.
+    // emscripten reports "Downloading data... (done/total)" while the data file arrives: shown
+    // as bytes of bytes.
     var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-    if (m && statusFill) statusFill.style.width = Math.round(100 * m[1] / m[2]) + "%";
-    if (text) statusText.textContent = text.replace(/\s*\(.*\)$/, "…");
+    if (m) {
+      var done = Number(m[1]), total = Number(m[2]);
+      if (statusFill) statusFill.style.width = Math.round(100 * done / total) + "%";
+      statusText.textContent = "Loading the game: " + megabytes(done) + " of " + megabytes(total);
+      state.loadingText = statusText.textContent;
+      return;
+    }
+    if (text) statusText.textContent = /^Running/.test(text) ? "Starting…" : text.replace(/\s*\(.*\)$/, "…");
   };
   Module.printErr = function (text) { console.warn(text); };
   Module.print = function (text) { console.log(text); };
@@ -171,6 +191,8 @@
       if (FS.isFile(st.mode)) entry = { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) };
     } catch (e) { entry = null; }
     var mirrored = mirror(name, entry && entry.contents);
+    // The results rooms store a new best (berakhir_*): the first is worth keeping for good.
+    if (state.started && /^berakhir/.test(UTF8ToString(Module._tavlorin_room()))) askPersistentStorage();
     if (state.database === "none") {
       if (mirrored === "ok") return {};
       state.syncErrors++;
@@ -409,10 +431,103 @@
     state.startedAt = performance.now();
     if (statusBox) statusBox.hidden = true;
   };
+
+  // --- a song's music, fetched when the song is first chosen ---------------------------------------
+  // The songs' music is not in the page's data file (cmake/web.cmake): it comes from
+  // songs/NAME.ogg?v=BUILD while the song's loading screen shows, with its progress in bytes
+  // over it, and is kept in the page's file system (and by the service worker) from then on. If
+  // the loading screen would end first, the game is held still until the music is here.
+  var SONG_HOLD_FRAMES = 280;  // of the loading screen's 300
+  var songBox = document.getElementById("song-loading");
+  var songText = document.getElementById("song-loading-text");
+  var songFill = document.getElementById("song-loading-fill");
+  state.songFetches = [];
+  function songPath(sound) { return "/data/sounds/" + sound + ".ogg"; }
+  function showSongProgress(done, total) {
+    if (!songBox) return;
+    songBox.hidden = false;
+    songText.textContent = "Loading the song: " + megabytes(done) + (total ? " of " + megabytes(total) : "");
+    if (songFill) songFill.style.width = total ? Math.round(100 * done / total) + "%" : "0";
+  }
+  function fetchSongMusic(sound, frame) {
+    if (FS.analyzePath(songPath(sound)).exists) return;
+    if (state.songFetch && state.songFetch.sound === sound) { state.songFetch.frame = frame; return; }
+    var job = { sound: sound, frame: frame, done: false, bytes: 0, total: 0, error: null, started: performance.now() };
+    state.songFetch = job;
+    showSongProgress(0, 0);
+    fetch(Module.locateFile("songs/" + sound + ".ogg", "")).then(function (response) {
+      if (!response.ok) throw new Error("HTTP " + response.status);
+      job.total = Number(response.headers.get("Content-Length")) || 0;
+      if (!response.body || !response.body.getReader) return response.arrayBuffer().then(function (b) { return [new Uint8Array(b)]; });
+      var reader = response.body.getReader(), parts = [];
+      function next() {
+        return reader.read().then(function (r) {
+          if (r.done) return parts;
+          parts.push(r.value);
+          job.bytes += r.value.length;
+          showSongProgress(job.bytes, job.total);
+          return next();
+        });
+      }
+      return next();
+    }).then(function (parts) {
+      var size = parts.reduce(function (n, p) { return n + p.length; }, 0), bytes = new Uint8Array(size), at = 0;
+      parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+      // Whole, then renamed into place: the game never reads half a file.
+      FS.writeFile(songPath(sound) + ".part", bytes);
+      FS.rename(songPath(sound) + ".part", songPath(sound));
+      job.bytes = size;
+    }).catch(function (e) {
+      job.error = String(e && e.message || e);
+      notice("The song's music could not be fetched (" + job.error + "): it plays without it.");
+    }).then(function () {
+      job.done = true;
+      job.ms = Math.round(performance.now() - job.started);
+      state.songFetches.push({ sound: job.sound, bytes: job.bytes, ms: job.ms, error: job.error });
+      if (state.songFetch === job) state.songFetch = null;
+      if (songBox) songBox.hidden = true;
+    });
+  }
+  Module.tavlorinHolding = function () {
+    var job = state.songFetch;
+    if (!job || job.done) { state.holding = false; return false; }
+    state.holding = Module._tavlorin_frame() - job.frame >= SONG_HOLD_FRAMES;
+    return state.holding;
+  };
+
+  // --- offline starts: the service worker keeps the page's files --------------------------------
+  // Registered once the menu shows, so that the game's own first fetches are not slowed; it then
+  // keeps the files this start loaded (from the browser's cache, not the network again).
+  state.serviceWorker = "none";
+  function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    state.serviceWorker = "registering";
+    navigator.serviceWorker.register("sw.js").then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      state.serviceWorker = "ready";
+    }).catch(function (e) {
+      state.serviceWorker = "failed";
+      console.warn("tavlorin: no offline starts here:", e);
+    });
+  }
+
+  // --- persistent storage, asked for once the player has a best to lose ---------------------------
+  state.persisted = null;
+  function askPersistentStorage() {
+    if (state.persistAsked) return;
+    state.persistAsked = true;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function (granted) { state.persisted = granted; })
+      .catch(function () { state.persisted = false; });
+  }
   // Each room the player sees, with the page's time (ms since the navigation started).
   state.rooms = [];
   Module.tavlorinRoomEntered = function (room) {
     state.rooms.push({ room: room, at: performance.now() });
+    if (room === "menu" && state.serviceWorker === "none") registerServiceWorker();
+    var sound = UTF8ToString(Module._tavlorin_song_sound());
+    if (sound) fetchSongMusic(sound, Module._tavlorin_frame());
     // After the frame that entered it: the list shows the bests as they are stored now.
     if (room === "list_lagu") Promise.resolve().then(refreshSaved);
   };
@@ -441,6 +556,11 @@
     get savedReloads() { return state.savedReloads; },
     get songPlaying() { return !!state.songPlaying; },
     get touchAges() { return state.touchAges.slice(); },
+    get build() { return BUILD; },
+    get songFetches() { return state.songFetches.slice(); },
+    get serviceWorker() { return state.serviceWorker; },
+    get persistAsked() { return !!state.persistAsked; },
+    get loadingText() { return state.loadingText || ""; },
     storageIdle: storageIdle,
     // Resolves once every store so far is in the database.
     whenStored: function () {

@@ -29,5 +29,28 @@ if [ ! -f "$web/page/CMakeCache.txt" ]; then
 fi
 cmake --build "$web/page" -j"$jobs"
 
-size=$(du -cb "$web/page"/index.{html,js,wasm,data} | tail -1 | cut -f1)
-echo "web page: $web/page/index.html ($(( (size + 524287) / 1048576 )) MB with its data: $size bytes)"
+# Beside the page: its manifest and icons (the asset generator's), and the service worker. The
+# build is named by its files' hash: the page asks for them as NAME?v=BUILD (which the server lets
+# the browser keep for long) and the service worker's cache carries the name, so that a new build
+# is fetched whole once and replaces the old one at the next start.
+page=$web/page
+"$native/assetgen" --icons "$page"
+cp "$here/web/manifest.webmanifest" "$page/manifest.webmanifest"
+build_id=$(cat "$page"/index.{js,wasm,data} "$page"/songs/*.ogg "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
+           sha256sum | cut -c1-16)
+sed "s/^const BUILD = \".*\";/const BUILD = \"$build_id\";/" "$here/web/sw.js" > "$page/sw.js.tmp"
+mv "$page/sw.js.tmp" "$page/sw.js"
+sed -e "s/<meta name=\"tavlorin-build\" content=\"[^\"]*\">/<meta name=\"tavlorin-build\" content=\"$build_id\">/" \
+    -e "s/src=\"index\.js\(?v=[0-9a-f]*\)\?\"/src=\"index.js?v=$build_id\"/" "$page/index.html" > "$page/index.html.tmp"
+grep -q "content=\"$build_id\"" "$page/index.html.tmp" && grep -q "index.js?v=$build_id" "$page/index.html.tmp" ||
+  { echo "web build: index.html has no build name or script to mark (web/shell.html changed?)" >&2; exit 1; }
+mv "$page/index.html.tmp" "$page/index.html"
+# Precompressed copies for the server to send to browsers that take gzip (the wasm and the
+# script shrink to about a third; the data's sounds and pictures are compressed already).
+for f in index.html index.js index.wasm index.data sw.js manifest.webmanifest; do
+  gzip -9 -n -c "$page/$f" > "$page/$f.gz.tmp" && mv "$page/$f.gz.tmp" "$page/$f.gz"
+done
+
+size=$(du -cb "$page"/index.{html,js,wasm,data} | tail -1 | cut -f1)
+gz=$(du -cb "$page"/index.{html,js,wasm,data}.gz | tail -1 | cut -f1)
+echo "web page: $page/index.html ($(( (size + 524287) / 1048576 )) MB with its data: $size bytes; $gz bytes sent gzip-encoded; build $build_id)"

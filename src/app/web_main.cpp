@@ -56,6 +56,11 @@ EM_JS(void, tavlorin_js_song_playing, (int playing), {
 EM_JS(void, tavlorin_js_touch_taken, (double age_ms), {
     if (Module.tavlorinTouchTaken) Module.tavlorinTouchTaken(age_ms);
 });
+// True while the page holds the game still: a song's music is still on its way when the loading
+// screen would end.
+EM_JS(int, tavlorin_js_holding, (), {
+    return Module.tavlorinHolding && Module.tavlorinHolding() ? 1 : 0;
+});
 EM_JS(void, tavlorin_js_user_agent, (char* out, int size), {
     stringToUTF8((typeof navigator !== "undefined" && navigator.userAgent) || "", out, size);
 });
@@ -145,6 +150,7 @@ public:
             error = "the page's options name no room of the game";
             return false;
         }
+        game_.options.on_page = true;
         loop_ = std::make_unique<rt::PageLoop>(*kit_, *world_, now_s, game::songflow::governor_bounds_fps(),
                                                options_.speed);
         return true;
@@ -153,6 +159,10 @@ public:
     // One animation frame of the browser.
     void animation_frame() {
         if (world_->ended()) return;
+        if (tavlorin_js_holding()) {
+            loop_->shown();  // the clock starts afresh when the hold ends: no frames to catch up
+            return;
+        }
         const int n = loop_->animation_frame(game::smooth_motion(game_));
         if (n < 0) return finish();
         if (!started_ && world_->frame_number() > 0) {
@@ -302,6 +312,13 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_page_closing() {
     } catch (const std::exception& e) {
         app::fail(e.what());
     }
+}
+
+// The music of the song whose room runs ("indonesia_pusaka"), or "" outside a song's room.
+EMSCRIPTEN_KEEPALIVE const char* tavlorin_song_sound() {
+    if (!app::the_game) return "";
+    const game::SongEntry* song = game::song_by_room(app::the_game->room());
+    return song && song->playable() ? song->sound : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavlorin_best_notice() {

@@ -424,14 +424,13 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     assert.deepEqual(consoleLines.filter((l) => /pageerror|abort/i.test(l)), []);
   });
 
-  it("ends the game on EXIT, and a tap on the page starts it again", async () => {
+  it("has no EXIT in the menu: a page is closed by its tab", async () => {
     await page.goto(server.url);
     await waitForRoom(page, "menu", { timeout: 60000 });
-    await tapInstance(page, "obj_exit");
-    await waitForGame(page, "window.tavlorin.ended", { timeout: 20000, what: "the game to end" });
-    assert.ok(await page.locator("#ended").isVisible(), "the page shows nothing once the game has ended");
-    await page.locator("#ended").tap();
-    await waitForRoom(page, "menu", { timeout: 60000 });
+    await waitForFrames(page, 5);
+    const kinds = await page.evaluate(() => window.tavlorin.dump().instances.map((i) => i.kind));
+    assert.ok(kinds.includes("obj_mulai") && kinds.includes("object96"), `the menu's buttons: ${kinds}`);
+    assert.ok(!kinds.includes("obj_exit"), "EXIT is in the page's menu");
     assert.equal(await page.evaluate(() => window.tavlorin.ended), false);
   });
 

@@ -177,6 +177,26 @@ describe("the page on a phone", { timeout: 20 * 60 * 1000 }, () => {
     }
   });
 
+  it("asks for the phone to be turned upright in landscape, and only there", async () => {
+    const phone = await launchPhone({ width: 844, height: 390, scale: 3 });
+    try {
+      const p = await phone.context.newPage();
+      await p.goto(server.url);
+      await waitForRoom(p, "menu", { timeout: 60000 });
+      const hint = p.locator("#rotate");
+      assert.ok(await hint.isVisible(), "no hint to turn the phone in landscape");
+      assert.match(await hint.innerText(), /Turn your phone upright/);
+      await p.screenshot({ path: join(shots, "landscape-844x390.png") });
+      await p.setViewportSize({ width: 390, height: 844 });
+      await waitForGame(p, "getComputedStyle(document.getElementById('rotate')).display === 'none'", {
+        timeout: 5000,
+        what: "the hint to go in portrait",
+      });
+    } finally {
+      await phone.close();
+    }
+  });
+
   it("says BEST NOT SAVED when the browser's database fails, and keeps the best through a reload by the local copy", async () => {
     const phone = await launchPhone(phones[0]);
     try {

@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""The page server answers the page's own files and 404 for everything else in its folder."""
+"""The page server answers the page's own files and 404 for everything else in its folder; it sends
+a precompressed copy to a browser that takes gzip, and lets the browser keep the build's versioned
+files for long and nothing else without asking again."""
+import gzip
 import os
 import subprocess
 import sys
@@ -17,8 +20,11 @@ class ServeOnlyThePage(unittest.TestCase):
         cls.dir = tempfile.TemporaryDirectory()
         page = os.path.join(cls.dir.name, "page")
         os.makedirs(os.path.join(page, "CMakeFiles"))
+        os.makedirs(os.path.join(page, "songs"))
         files = {"index.html": b"<html>page</html>", "index.js": b"js", "index.wasm": b"\0asm",
-                 "index.data": b"data", "CMakeCache.txt": b"secret", "compile_commands.json": b"[]",
+                 "index.data": b"data", "sw.js": b"sw", "manifest.webmanifest": b"{}",
+                 "icon-192.png": b"\x89PNG", "icon-512.png": b"\x89PNG",
+                 "index.wasm.gz": gzip.compress(b"\0asm"), "songs/ini_cinta.ogg": b"OggS", "songs/x.txt": b"no", "CMakeCache.txt": b"secret", "compile_commands.json": b"[]",
                  "libtavlorin_game.a": b"!<arch>", "CMakeFiles/x.log": b"log"}
         for name, body in files.items():
             with open(os.path.join(page, name), "wb") as f:
@@ -37,12 +43,19 @@ class ServeOnlyThePage(unittest.TestCase):
         cls.server.wait()
         cls.dir.cleanup()
 
-    def fetch(self, path):
+    def fetch(self, path, headers=None):
         try:
-            with urllib.request.urlopen(self.url + path) as r:
+            with urllib.request.urlopen(urllib.request.Request(self.url + path, headers=headers or {})) as r:
                 return r.status, r.headers.get("Content-Type"), r.read()
         except urllib.error.HTTPError as e:
             return e.code, None, b""
+
+    def head(self, path, headers=None):
+        try:
+            with urllib.request.urlopen(urllib.request.Request(self.url + path, headers=headers or {}, method="HEAD")) as r:
+                return r.status, r.headers
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers
 
     def test_the_page_files_are_served(self):
         cases = [("/", "text/html", b"<html>page</html>"),
@@ -50,7 +63,13 @@ class ServeOnlyThePage(unittest.TestCase):
                  ("/?autoplay=1&speed=8", "text/html", b"<html>page</html>"),
                  ("/index.js", "text/javascript", b"js"),
                  ("/index.wasm", "application/wasm", b"\0asm"),
-                 ("/index.data", "application/octet-stream", b"data")]
+                 ("/index.data", "application/octet-stream", b"data"),
+                 ("/index.wasm?v=abc123", "application/wasm", b"\0asm"),
+                 ("/sw.js", "text/javascript", b"sw"),
+                 ("/manifest.webmanifest", "application/manifest+json", b"{}"),
+                 ("/icon-192.png", "image/png", b"\x89PNG"),
+                 ("/icon-512.png", "image/png", b"\x89PNG"),
+                 ("/songs/ini_cinta.ogg?v=abc123", "audio/ogg", b"OggS")]
         for path, kind, body in cases:
             with self.subTest(path=path):
                 status, ctype, got = self.fetch(path)
@@ -61,9 +80,41 @@ class ServeOnlyThePage(unittest.TestCase):
     def test_everything_else_is_404(self):
         for path in ["/CMakeCache.txt", "/compile_commands.json", "/libtavlorin_game.a", "/CMakeFiles/",
                      "/CMakeFiles/x.log", "/%43MakeCache.txt", "/../outside.txt", "/%2e%2e/outside.txt",
-                     "/index.html/../CMakeCache.txt", "/nothing"]:
+                     "/index.html/../CMakeCache.txt", "/nothing", "/index.wasm.gz",
+                     "/songs/x.txt", "/songs/../CMakeCache.txt", "/songs/", "/songs/none.ogg"]:
             with self.subTest(path=path):
                 self.assertEqual(self.fetch(path)[0], 404)
+
+    def test_gzip_only_to_a_browser_that_takes_it(self):
+        cases = [("gzip, deflate, br", "gzip"), ("br;q=1.0, gzip;q=0.8", "gzip"), ("gzip;q=0", None),
+                 ("identity", None), (None, None)]
+        for accept, coding in cases:
+            with self.subTest(accept=accept):
+                status, headers = self.head("/index.wasm", {"Accept-Encoding": accept} if accept else {})
+                self.assertEqual(status, 200)
+                self.assertEqual(headers.get("Content-Encoding"), coding)
+                self.assertEqual(headers.get("Content-Type"), "application/wasm")
+                self.assertEqual(headers.get("Vary"), "Accept-Encoding")
+        with urllib.request.urlopen(urllib.request.Request(self.url + "/index.wasm", headers={"Accept-Encoding": "gzip"})) as r:
+            self.assertEqual(gzip.decompress(r.read()), b"\0asm")
+        # A file without a precompressed copy goes as it is.
+        self.assertIsNone(self.head("/index.js", {"Accept-Encoding": "gzip"})[1].get("Content-Encoding"))
+
+    def test_only_versioned_files_are_kept_long(self):
+        cases = [("/index.wasm?v=abc123", "immutable"), ("/index.js?v=abc123", "immutable"),
+                 ("/index.data?v=abc123", "immutable"),
+                 ("/songs/ini_cinta.ogg?v=abc123", "immutable"), ("/songs/ini_cinta.ogg", "no-cache"), ("/index.wasm", "no-cache"), ("/index.wasm?v=", "no-cache"),
+                 ("/", "no-cache"), ("/index.html?v=abc123", "no-cache"), ("/sw.js", "no-cache")]
+        for path, want in cases:
+            with self.subTest(path=path):
+                self.assertIn(want, self.head(path)[1].get("Cache-Control"))
+
+    def test_an_unchanged_file_is_not_sent_again(self):
+        status, headers = self.head("/index.js")
+        self.assertEqual(status, 200)
+        again, _, body = self.fetch("/index.js", {"If-None-Match": headers.get("ETag")})
+        self.assertEqual((again, body), (304, b""))
+        self.assertEqual(self.fetch("/index.js", {"If-None-Match": '"other"'})[0], 200)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
 //   assetgen --out DIR [--only TEXT] [--verbose] [--mute-charted] [--stems]
 //   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
+//   assetgen --icons DIR                (the web page's icons, icon-192.png and icon-512.png)
 // --verbose prints per-file details. --only (repeatable) runs just the jobs whose name contains
 // one of the TEXTs (for quick checks and tests).
 #include <algorithm>
@@ -34,12 +35,22 @@ int usage(const char* msg) {
 
 namespace assetgen {
 int contact_sheet(const std::string& data, const std::string& out_path);
+void write_icons(const std::string& dir);
 }
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) {
         try {
             return assetgen::contact_sheet(argv[2], argv[3]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        try {
+            assetgen::write_icons(argv[2]);
+            return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "assetgen: %s\n", e.what());
             return 1;

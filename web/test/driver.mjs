@@ -3,6 +3,7 @@
 // waits on what the page's window.tavlorin object reports.
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
+import { connect, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { inflateSync } from "node:zlib";
 import { join, dirname, resolve } from "node:path";
@@ -25,8 +26,35 @@ export function findChromium() {
   throw new Error("no Chromium on PATH: install Debian's chromium package (scripts/web/driver.sh)");
 }
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, stop() }.
-export function servePage(dir) {
+// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, stop(), bytesSent() }: the
+// server is reached through a small relay that counts every byte it sends the browser (headers
+// included), which is what a phone's network would carry.
+export async function servePage(dir) {
+  const inner = await startServer(dir);
+  const target = new URL(inner.url);
+  let sent = 0;
+  const sockets = new Set();
+  const relay = createServer((client) => {
+    const upstream = connect(Number(target.port), target.hostname);
+    sockets.add(client).add(upstream);
+    for (const s of [client, upstream]) s.on("close", () => sockets.delete(s)).on("error", () => s.destroy());
+    upstream.on("data", (chunk) => { sent += chunk.length; });
+    client.pipe(upstream);
+    upstream.pipe(client);
+  });
+  await new Promise((done) => relay.listen(0, "127.0.0.1", done));
+  return {
+    url: `http://127.0.0.1:${relay.address().port}/`,
+    bytesSent: () => sent,
+    stop: async () => {
+      for (const s of sockets) s.destroy();
+      await new Promise((done) => relay.close(() => done()));
+      await inner.stop();
+    },
+  };
+}
+
+function startServer(dir) {
   return new Promise((resolvePromise, reject) => {
     const server = spawn("python3", [join(repoRoot, "scripts/web/serve.py"), dir, "0", "127.0.0.1", "-q"], {
       stdio: ["ignore", "pipe", "inherit"],

@@ -46,6 +46,7 @@ struct Options {
     uint64_t seed = 1;           // --seed, kept with each replay
     std::shared_ptr<const replays::Replay> replay;  // --replay: the run to play again from the boot
     bool quit_after_replay = false;  // and end the game as its results appear
+    bool on_page = false;        // the browser's page: no EXIT in the menu (a page is closed by its tab)
 };
 
 namespace timed {

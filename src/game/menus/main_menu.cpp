@@ -35,6 +35,10 @@ void register_main_menu(rt::World& w, Game& g) {
               .depth = button_depth,
               .sprite = "spr_exit",
               .image_speed = 0,
+              .on_create =
+                  [&g](rt::Frame& f, rt::Instance& self) {
+                      if (g.options.on_page) f.destroy(self);
+                  },
               .on_tap = [](rt::Frame& f, rt::Instance&) { f.end_game(); }});
 
     // The disc turns while the menu music plays; a tap switches both.

@@ -289,7 +289,9 @@ private:
 
     Sound& state(const std::string& sound) {
         auto it = sounds_.find(sound);
-        if (it != sounds_.end()) return it->second;
+        // A sound whose file was missing is looked for again: the page fetches a song's music
+        // only when the song is first chosen, after the game has already asked about it.
+        if (it != sounds_.end() && it->second.info.kind != sound_file::Kind::missing) return it->second;
         Sound& s = sounds_[sound];
         s.info = sound_file::probe(assets_, sound);
         if (s.info.length_seconds > stream_above_seconds) {

@@ -1,0 +1,68 @@
+// The page's service worker: it keeps the page's files for starts without a network. Its cache is
+// named by the build (scripts/web/build.sh writes BUILD below), so that a new build, seen when
+// this file changes, fetches its own files and the older build's are removed once it has taken
+// over; the page that is running keeps the files it started with until its next start.
+"use strict";
+const BUILD = "dev";
+const CACHE = "tavlorin-" + BUILD;
+// The files every start needs; the versioned ones carry the build in their address, as the page
+// asks for them.
+const START_FILES = [
+  "./",
+  "manifest.webmanifest",
+  "icon-192.png",
+  "icon-512.png",
+  "index.js?v=" + BUILD,
+  "index.wasm?v=" + BUILD,
+  "index.data?v=" + BUILD,
+];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    // From the browser's cache where the page has just loaded them: a first visit downloads the
+    // build once, not a second time for the worker.
+    caches.open(CACHE).then((cache) => cache.addAll(START_FILES))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((names) => Promise.all(names.filter((n) => n.startsWith("tavlorin-") && n !== CACHE).map((n) => caches.delete(n))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+// The page itself from the network when there is one (a new build shows at the next start), from
+// the cache when not; every other file of the page from the cache first, and kept there once
+// fetched (a song's sounds, fetched when it is first chosen, then play offline too).
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  if (request.mode === "navigate") {
+    event.respondWith(
+      fetch(request)
+        .then((response) => {
+          if (response.ok) {
+            const copy = response.clone();
+            caches.open(CACHE).then((cache) => cache.put("./", copy));
+          }
+          return response;
+        })
+        .catch(() => caches.open(CACHE).then((cache) => cache.match("./")).then((r) => r || Response.error())),
+    );
+    return;
+  }
+  event.respondWith(
+    caches.open(CACHE).then((cache) =>
+      cache.match(request).then((hit) => {
+        if (hit) return hit;
+        return fetch(request).then((response) => {
+          if (response.ok && response.status === 200) cache.put(request, response.clone());
+          return response;
+        });
+      }),
+    ),
+  );
+});
