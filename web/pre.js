@@ -435,9 +435,9 @@
   // --- a song's music, fetched when the song is first chosen ---------------------------------------
   // The songs' music is not in the page's data file (cmake/web.cmake): it comes from
   // songs/NAME.ogg?v=BUILD while the song's loading screen shows, with its progress in bytes
-  // over it, and is kept in the page's file system (and by the service worker) from then on. If
-  // the loading screen would end first, the game is held still until the music is here.
-  var SONG_HOLD_FRAMES = 280;  // of the loading screen's 300
+  // over it, and is kept in the page's file system (and by the service worker) from then on. The
+  // game is held still on its loading screen until the music is here (the loading screen's own
+  // length differs with the style of play, down to a second).
   var songBox = document.getElementById("song-loading");
   var songText = document.getElementById("song-loading-text");
   var songFill = document.getElementById("song-loading-fill");
@@ -491,8 +491,8 @@
   Module.tavlorinHolding = function () {
     var job = state.songFetch;
     if (!job || job.done) { state.holding = false; return false; }
-    state.holding = Module._tavlorin_frame() - job.frame >= SONG_HOLD_FRAMES;
-    return state.holding;
+    state.holding = true;
+    return true;
   };
 
   // --- offline starts: the service worker keeps the page's files --------------------------------
