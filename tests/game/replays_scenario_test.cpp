@@ -105,6 +105,16 @@ std::vector<std::string> replay_files(const std::string& storage) {
     return out;
 }
 
+// MUSIC 3 played whole by the built-in player from its room, in a fresh storage that keeps its
+// replay.
+scenario::Outcome autoplayed_music3() {
+    scenario::Scenario played;
+    played.frames = 4300;
+    played.room = music3.song_room;
+    played.autoplay = true;
+    return scenario::run_binary(played);
+}
+
 double final_score(const scenario::Outcome& o, long frame) {
     const Json* dump = o.dump_at(frame);
     const Json* score = dump ? scenario::global(*dump, "scorejalan") : nullptr;
@@ -215,11 +225,7 @@ TEST(Replays, WatchOnTheResultsPlaysTheRunAgain) {
 }
 
 TEST(Replays, HeadlessReplayWithoutFramesEndsAtItsResults) {
-    scenario::Scenario played;
-    played.frames = 4300;
-    played.room = music3.song_room;
-    played.autoplay = true;
-    const scenario::Outcome first = scenario::run_binary(played);
+    const scenario::Outcome first = autoplayed_music3();
     ASSERT_EQ(first.exit_code, 0) << first.errors;
     const std::vector<std::string> files = replay_files(first.storage_dir);
     ASSERT_EQ(files.size(), 1u);
@@ -234,11 +240,7 @@ TEST(Replays, HeadlessReplayWithoutFramesEndsAtItsResults) {
 }
 
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
-    scenario::Scenario played;
-    played.frames = 4300;
-    played.room = music3.song_room;
-    played.autoplay = true;
-    const scenario::Outcome first = scenario::run_binary(played);
+    const scenario::Outcome first = autoplayed_music3();
     ASSERT_EQ(first.exit_code, 0) << first.errors;
     const std::vector<std::string> files = replay_files(first.storage_dir);
     ASSERT_EQ(files.size(), 1u);
