@@ -59,26 +59,30 @@ void read_strict_bests(rt::World& w, GameState& s) {
     }
 }
 
-std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
-    double& best = s.row(song).timed_best;
+namespace {
+
+// A best of one kind of run, kept in the song's row and stored under the song's key in its file.
+// A song folder's keeps none here: one key for every folder would mix them (the library keeps a
+// folder's own bests in its file).
+std::optional<rt::BestStore> store_row_best(rt::World& w, GameState& s, const SongEntry& song, double score,
+                                            double SongRow::*field, const char* file, const char* section) {
+    double& best = s.row(song).*field;
     if (!(score > best)) return std::nullopt;
     best = score;
-    // A song folder's timed best lives in its own file (see library/).
     if (&song == &imported_song) return std::nullopt;
-    rt::BestStore r = w.storage().store_best(timed_best_file, timed_best_section, song.key, score);
+    rt::BestStore r = w.storage().store_best(file, section, song.key, score);
     if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
     return r;
 }
 
+}  // namespace
+
+std::optional<rt::BestStore> store_timed_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
+    return store_row_best(w, s, song, score, &SongRow::timed_best, timed_best_file, timed_best_section);
+}
+
 std::optional<rt::BestStore> store_strict_best(rt::World& w, GameState& s, const SongEntry& song, double score) {
-    double& best = s.row(song).strict_best;
-    if (!(score > best)) return std::nullopt;
-    best = score;
-    // The file keeps the five songs' by their keys; one key for every song folder would mix them.
-    if (&song == &imported_song) return std::nullopt;
-    rt::BestStore r = w.storage().store_best(strict_best_file, strict_best_section, song.key, score);
-    if (r.outcome == rt::BestStore::kept_higher && r.value > best) best = r.value;
-    return r;
+    return store_row_best(w, s, song, score, &SongRow::strict_best, strict_best_file, strict_best_section);
 }
 
 void read_saved_settings(rt::World& w, Game& g) {
