@@ -271,7 +271,10 @@ rt::Handler draw_in_row(const rt::SpriteRef& sprite) {
     };
 }
 
-void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys) {
+namespace {
+
+// Each song's PLAY button, and its lock while the song is locked.
+void define_song_buttons(rt::World& w, Game& g) {
     GameState& s = g.state;
     const Names& n = g.names;
     const rt::SpriteRef lock_sprite = w.sprite_ref("spr_lock");
@@ -301,7 +304,9 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       },
                   .draw = draw_in_row(lock_sprite)});
     }
+}
 
+void define_list_titles(rt::World& w, const Names& n) {
     w.define({.name = "list_draw",
               .depth = text_depth,
               .draw =
@@ -316,86 +321,116 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       }
                       d.set_alpha(1);
                   }});
+}
 
-    // With strict mode on, the list shows the best of strict runs, which are kept apart. Each row's
-    // best is that of the level chosen on its tabs, drawn beside it.
+// A press on the list that lifts as a tap: on the style toggle or on a level tab.
+void take_list_tap(rt::Frame& f, Game& g, TabPress& press) {
+    const rt::World::Touch& t = f.touch(0);
+    if (t.pressed) press = {true, t.x, t.y, f.view().y};
+    if (!t.released || !press.pressed) return;
+    press.pressed = false;
+    if (std::abs(t.x - press.x) > tab_tap_slop_px || std::abs(t.y - press.y) > tab_tap_slop_px ||
+        std::abs(f.view().y - press.view_y) > tab_tap_slop_px)
+        return;
+    if (in_style_toggle(t.x, t.y)) {
+        toggle_style(f, g);
+        return;
+    }
+    tap_level_tab(f, g, f.view().x + t.x, f.view().y + t.y);
+}
+
+void draw_best_scores(rt::Frame& f, const Game& g) {
+    rt::Renderer& d = f.gfx();
+    for (size_t i = 0; i < playable_songs; ++i) {
+        const SongEntry& song = song_table[i];
+        const double a = row_visibility(f, song.list_best_y);
+        d.set_font(g.names.fonts.font4);
+        d.set_colour(best_score_colour);
+        d.set_halign(rt::HAlign::left);
+        d.set_alpha(a);
+        d.draw_text(title_x, song.list_best_y,
+                    (g.play.strict ? "Strict Best : " : "Best Score : ") + rt::IniFile::format_real(shown_best(g, i)));
+        if (a > 0) draw_level_tabs(d, g, i, a);
+    }
+    d.set_alpha(1);
+    draw_style_toggle(d, f.view(), g);
+}
+
+// With strict mode on, the list shows the best of strict runs, which are kept apart. Each row's
+// best is that of the level chosen on its tabs, drawn beside it.
+void define_best_scores(rt::World& w, Game& g) {
     auto press = std::make_shared<TabPress>();
     w.define({.name = "score_draw",
               .depth = text_depth,
               .on_create = [press](rt::Frame&, rt::Instance&) { *press = TabPress{}; },
-              .on_step =
-                  [&g, press](rt::Frame& f, rt::Instance&) {
-                      const rt::World::Touch& t = f.touch(0);
-                      if (t.pressed) *press = {true, t.x, t.y, f.view().y};
-                      if (t.released && press->pressed) {
-                          press->pressed = false;
-                          if (std::abs(t.x - press->x) <= tab_tap_slop_px && std::abs(t.y - press->y) <= tab_tap_slop_px &&
-                              std::abs(f.view().y - press->view_y) <= tab_tap_slop_px) {
-                              if (in_style_toggle(t.x, t.y)) {
-                                  toggle_style(f, g);
-                                  return;
-                              }
-                              tap_level_tab(f, g, f.view().x + t.x, f.view().y + t.y);
-                          }
-                      }
-                  },
-              .draw =
-                  [&g](rt::Frame& f, rt::Instance&) {
-                      rt::Renderer& d = f.gfx();
-                      for (size_t i = 0; i < playable_songs; ++i) {
-                          const SongEntry& song = song_table[i];
-                          const double a = row_visibility(f, song.list_best_y);
-                          d.set_font(g.names.fonts.font4);
-                          d.set_colour(best_score_colour);
-                          d.set_halign(rt::HAlign::left);
-                          d.set_alpha(a);
-                          d.draw_text(title_x, song.list_best_y,
-                                      (g.play.strict ? "Strict Best : " : "Best Score : ") +
-                                          rt::IniFile::format_real(shown_best(g, i)));
-                          if (a > 0) draw_level_tabs(d, g, i, a);
-                      }
-                      d.set_alpha(1);
-                      draw_style_toggle(d, f.view(), g);
-                  }});
+              .on_step = [&g, press](rt::Frame& f, rt::Instance&) { take_list_tap(f, g, *press); },
+              .draw = [&g](rt::Frame& f, rt::Instance&) { draw_best_scores(f, g); }});
+}
 
-    // Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
-    // that are wholly visible (they are opaque, the five songs' and those of the rows added after
-    // them), only around them. Rows added after the five songs' end above the back button: they
-    // draw the backdrop below that line themselves, over their ends.
+// Stays still on the display while the list scrolls over it. It is not drawn beneath the cards
+// that are wholly visible (they are opaque, the five songs' and those of the rows added after
+// them), only around them. Rows added after the five songs' end above the back button: they
+// draw the backdrop below that line themselves, over their ends.
+void draw_backdrop_around_cards(rt::Frame& f, Game& g, rt::Instance& self) {
+    const rt::View& v = f.view();
+    self.x = v.x;
+    self.y = v.y;
+    rt::Renderer& d = f.gfx();
+    std::vector<std::pair<double, double>> cards;  // top and bottom on the display
+    for (size_t i = 0; i < playable_songs; ++i)
+        add_opaque_card(f, plate_top(song_table[i]), plate_bottom(song_table[i]), cards);
+    const bool rows = g.songs().has_list_rows();
+    if (rows) g.songs().add_list_cards(f, cards);
+    std::sort(cards.begin(), cards.end());
+    const double end = v.y + (rows ? menu_layout::list_rows_end : v.height);
+    // Bands in room coordinates, so that their edges are the cards' own.
+    const auto band = [&](double x0, double x1, double y0, double y1) {
+        draw_list_backdrop(d, g.names, v, x0, x1, y0, y1);
+    };
+    double y = v.y;
+    for (auto [top, bottom] : cards) {
+        bottom = std::min(bottom, end);
+        if (top < y || top >= bottom) continue;  // cards do not overlap; never draw a band twice
+        band(v.x, v.x + v.width, y, top);
+        band(v.x, menu_layout::row_plate_left, top, bottom);
+        band(menu_layout::row_plate_right, v.x + v.width, top, bottom);
+        y = bottom;
+    }
+    band(v.x, v.x + v.width, y, end);
+}
+
+// The hint for a first visit, fixed on the display under the five songs' rows.
+void draw_first_visit_hint(rt::Frame& f, const Game& g) {
+    rt::Renderer& d = f.gfx();
+    d.set_font(g.names.fonts.font4);
+    d.set_colour(hint_colour);
+    d.set_halign(rt::HAlign::center);
+    if (f.room().height <= menu_layout::list_height) {
+        d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y, "Drag the list to scroll, tap PLAY to start");
+        if (const std::string& hint = g.songs().songs_hint(); !hint.empty()) {
+            // A long folder name keeps its end, the part a player looks for.
+            std::string line = hint;
+            const size_t keep = line.find(" in ") + 4;
+            while (d.text_width(line) > songs_hint_px && line.size() > keep + 8) {
+                if (line.compare(keep, 3, "...") != 0)
+                    line.replace(keep, 4, "...");
+                else
+                    line.erase(keep + 3, 1);
+            }
+            d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy, line);
+        }
+    }
+    d.set_halign(rt::HAlign::left);
+}
+
+// A light card behind each song's row, so that title, score, stars and button read as one; it
+// scrolls with the list, opaque once the whole row shows (the backdrop is left out beneath it)
+// and fading out under the heading. Under the rows, fixed on the display, a hint for a first visit.
+void define_backdrop_and_plates(rt::World& w, Game& g) {
     w.define({.name = "draw_back_list",
               .depth = backdrop_depth,
-              .draw =
-                  [&g](rt::Frame& f, rt::Instance& self) {
-                      const rt::View& v = f.view();
-                      self.x = v.x;
-                      self.y = v.y;
-                      rt::Renderer& d = f.gfx();
-                      std::vector<std::pair<double, double>> cards;  // top and bottom on the display
-                      for (size_t i = 0; i < playable_songs; ++i)
-                          add_opaque_card(f, plate_top(song_table[i]), plate_bottom(song_table[i]), cards);
-                      const bool rows = g.songs().has_list_rows();
-                      if (rows) g.songs().add_list_cards(f, cards);
-                      std::sort(cards.begin(), cards.end());
-                      const double end = v.y + (rows ? menu_layout::list_rows_end : v.height);
-                      // Bands in room coordinates, so that their edges are the cards' own.
-                      const auto band = [&](double x0, double x1, double y0, double y1) {
-                          draw_list_backdrop(d, g.names, v, x0, x1, y0, y1);
-                      };
-                      double y = v.y;
-                      for (auto [top, bottom] : cards) {
-                          bottom = std::min(bottom, end);
-                          if (top < y || top >= bottom) continue;  // cards do not overlap; never draw a band twice
-                          band(v.x, v.x + v.width, y, top);
-                          band(v.x, menu_layout::row_plate_left, top, bottom);
-                          band(menu_layout::row_plate_right, v.x + v.width, top, bottom);
-                          y = bottom;
-                      }
-                      band(v.x, v.x + v.width, y, end);
-                  }});
+              .draw = [&g](rt::Frame& f, rt::Instance& self) { draw_backdrop_around_cards(f, g, self); }});
 
-    // A light card behind each song's row, so that title, score, stars and button read as one; it
-    // scrolls with the list, opaque once the whole row shows (the backdrop is left out beneath it)
-    // and fading out under the heading. Under the rows, fixed on the display, a hint for a first visit.
     const std::string& store_notice = g.notices.best;
     w.define({.name = "list_plates",
               .depth = plate_depth,
@@ -408,32 +443,14 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                           if (a > 0) draw_row_card(d, plate_top(song), plate_bottom(song), a);
                       }
                       d.set_alpha(1);
-                      d.set_font(g.names.fonts.font4);
-                      d.set_colour(hint_colour);
-                      d.set_halign(rt::HAlign::center);
-                      if (f.room().height <= menu_layout::list_height) {
-                          d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y,
-                                      "Drag the list to scroll, tap PLAY to start");
-                          if (const std::string& hint = g.songs().songs_hint(); !hint.empty()) {
-                              // A long folder name keeps its end, the part a player looks for.
-                              std::string line = hint;
-                              const size_t keep = line.find(" in ") + 4;
-                              while (d.text_width(line) > songs_hint_px && line.size() > keep + 8) {
-                                  if (line.compare(keep, 3, "...") != 0)
-                                      line.replace(keep, 4, "...");
-                                  else
-                                      line.erase(keep + 3, 1);
-                              }
-                              d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy,
-                                          line);
-                          }
-                      }
-                      d.set_halign(rt::HAlign::left);
+                      draw_first_visit_hint(f, g);
                       // Rows after the five songs' draw it themselves, over the band that ends them.
                       if (!g.songs().has_list_rows()) draw_list_store_notice(d, g.names, f.view(), store_notice);
                   }});
+}
 
-    // Also the list's keys, wheel and typing: the one kind every visit of the list holds.
+// Also the list's keys, wheel and typing: the one kind every visit of the list holds.
+void define_list_scroller(rt::World& w, const std::shared_ptr<SongListKeys>& keys) {
     w.define({.name = "scrool_obj",
               .visible = false,
               .on_create =
@@ -448,6 +465,16 @@ void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKey
                       drag_list(f, self);
                   },
               .on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) { keys->key(f, key); }});
+}
+
+}  // namespace
+
+void register_song_list(rt::World& w, Game& g, const std::shared_ptr<SongListKeys>& keys) {
+    define_song_buttons(w, g);
+    define_list_titles(w, g.names);
+    define_best_scores(w, g);
+    define_backdrop_and_plates(w, g);
+    define_list_scroller(w, keys);
 }
 
 }  // namespace game::menus
