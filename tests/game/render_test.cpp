@@ -112,10 +112,16 @@ Font load_font(const std::string& name) {
     return f;
 }
 
+// How much greener than red and blue a pixel is: the score plate's ink.
+double green_ink(const unsigned char* c) { return std::max(0, c[1] - std::max(c[0], c[2])) / 255.0; }
+// How much more red and green than blue: gold's.
+double gold_ink(const unsigned char* c) { return std::max(0, std::min(c[0], c[1]) - c[2]) / 255.0; }
+
 // The digit drawn with its pen at overlay point (pen_x, pen_y), read from the picture: the digit
 // whose glyph, laid at that pen and stretched as overlays are (twice as tall on the display),
-// matches the ink there best. Ink is how much greener than red and blue a pixel is.
-char read_digit(const Picture& p, const Font& font, double pen_x, double pen_y) {
+// matches the ink there best.
+char read_digit(const Picture& p, const Font& font, double pen_x, double pen_y,
+                double (*ink_of)(const unsigned char*) = green_ink) {
     char best = '?';
     double best_score = -2;
     for (char d = '0'; d <= '9'; ++d) {
@@ -130,7 +136,7 @@ char read_digit(const Picture& p, const Font& font, double pen_x, double pen_y) 
             for (int x = left; x < right; ++x) {
                 if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
                 const unsigned char* c = p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x);
-                const double ink = std::max(0, c[1] - std::max(c[0], c[2])) / 255.0;
+                const double ink = ink_of(c);
                 const int gx = g->x + (x - (static_cast<int>(pen_x) + g->xoff));
                 const int gy = g->y + static_cast<int>(std::floor((y - 2 * (pen_y + g->yoff)) / 2));
                 const bool inside = gx >= g->x && gx < g->x + g->w && gy >= g->y && gy < g->y + g->h;
@@ -238,6 +244,48 @@ TEST(Render, TheScorePlateShowsItsDigits) {
         digits_seen.insert(want.begin(), want.end());
     }
     EXPECT_GE(digits_seen.size(), 5u) << "the frames' scores show too few different digits to tell them apart";
+}
+
+// Resuming a timed song counts in over the sky above the highway's far end: 3, 2, 1, read from
+// the frames against the font's own glyphs, and nothing there once the song goes on.
+TEST(Render, TheTimedCountInShowsThreeTwoOne) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    struct Shot {
+        long frame;
+        char number;  // 0: none
+    };
+    // The resume key is let go in frame 241; the song goes on in frame 286.
+    const Shot shots[] = {{242, '3'}, {262, '2'}, {284, '1'}, {300, 0}};
+    std::vector<std::string> args = {"--headless", "--storage", dir.path(), "--room", "room_halvik", "--style", "timed",
+                                     "--frames", "301", "--input", "-"};
+    for (const Shot& s : shots)
+        args.insert(args.end(), {"--screenshot", std::to_string(s.frame) + ":" + dir.path() + "/" + std::to_string(s.frame) + ".png"});
+    const scenario::Outcome out =
+        scenario::run_binary_args(args, "200 down Backspace\n201 up Backspace\n240 down C\n241 up C\n");
+    ASSERT_EQ(out.exit_code, 0) << out.errors;
+    const Font font = load_font("font_count_in");
+    for (const Shot& s : shots) {
+        SCOPED_TRACE("frame " + std::to_string(s.frame));
+        Picture p;
+        int n = 0;
+        p.px.reset(stbi_load((dir.path() + "/" + std::to_string(s.frame) + ".png").c_str(), &p.w, &p.h, &n, 4));
+        ASSERT_TRUE(p.px);
+        // The number stands centred at overlay x 320, its top at 84.
+        double gold = 0;
+        for (int y = 160; y < 330; ++y)
+            for (int x = 250; x < 390; ++x) gold += gold_ink(p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x));
+        if (s.number == 0) {
+            EXPECT_LT(gold, 50) << "no number once the song goes on";
+            continue;
+        }
+        EXPECT_GT(gold, 500) << "a number is drawn";
+        const std::vector<rt::gfx::PlacedGlyph> glyphs =
+            rt::gfx::layout_text(font.metrics, 320, 84, rt::HAlign::center, std::string(1, s.number));
+        ASSERT_EQ(glyphs.size(), 1u);
+        EXPECT_EQ(read_digit(p, font, glyphs[0].x - glyphs[0].glyph->xoff, glyphs[0].y - glyphs[0].glyph->yoff, gold_ink),
+                  s.number);
+    }
 }
 
 // The rows of imported songs end above the song list's back button: the band that holds it looks

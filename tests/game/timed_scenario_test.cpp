@@ -303,3 +303,78 @@ TEST(TimedScenario, TheSongListsToggleChoosesTheStyleOfTheSongsStartedAfterIt) {
         EXPECT_EQ(!o.lines_of("judge").empty(), c.judged);
     }
 }
+
+namespace {
+
+// Resuming from the pause menu: timed play counts 3, 2, 1 with the highway and the music held,
+// then both go on together from where they stopped; CLASSIC resumes at once.
+TEST(TimedScenario, ResumingCountsInWithTheSongHeldWhereItPaused) {
+    const game::SongEntry& song = game::song_table[2];  // MUSIC 3
+    const std::string sound = song.sound;
+    struct Case {
+        const char* what;
+        const char* style;
+        long paused;   // the back key's frame
+        long resumed;  // the frame the menu's resume key is let go, for the last time
+        std::string script;
+        long music_back;   // the frame the music and the highway go on
+    };
+    const std::string pause_at_200 = "200 down Backspace\n201 up Backspace\n";
+    const Case cases[] = {
+        {"timed: three numbers of 15 frames", "timed", 200, 241, pause_at_200 + "240 down C\n241 up C\n", 241 + 45},
+        {"timed: the back key in the count-in returns to the menu, the next resume counts again", "timed", 200, 301,
+         pause_at_200 + "240 down C\n241 up C\n255 down Backspace\n256 up Backspace\n300 down C\n301 up C\n", 301 + 45},
+        {"classic: at once", "classic", 400, 441, "400 down Backspace\n401 up Backspace\n440 down C\n441 up C\n", 441},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::TempFolder dir;
+        std::ofstream(dir.path() + "/play.ini") << "[save1]\nstyle=" << c.style << "\n";
+        scenario::Scenario s;
+        s.room = song.song_room;
+        s.frames = c.music_back + 40;
+        s.storage_dir = dir.path();
+        s.script = c.script;
+        s.dumps = {c.resumed + 10, c.music_back + 1};
+        const scenario::Outcome o = scenario::run_in_process(s);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+
+        std::vector<long> resumes;
+        std::vector<std::pair<long, double>> offsets;
+        for (const Json* l : o.lines_of("sound")) {
+            if ((*l)["sound"].str() != sound) continue;
+            if ((*l)["op"].str() == "resume") resumes.push_back(static_cast<long>((*l)["f"].num()));
+            if ((*l)["op"].str() == "offset") offsets.push_back({static_cast<long>((*l)["f"].num()), (*l)["value"].num()});
+        }
+        EXPECT_EQ(resumes, std::vector<long>{c.music_back}) << "the song resumes once, when the count-in ends";
+        // The song's place, which the highway sets, is the one it paused at, from the pause to
+        // the resume; in the frame after it the song has moved on by one frame.
+        double at_pause = NAN, after = NAN;
+        for (const auto& [f, v] : offsets) {
+            if (f == c.paused) at_pause = v;
+            if (f == c.music_back + 1) after = v;
+            if (f >= c.paused && f <= c.music_back) {
+                EXPECT_DOUBLE_EQ(v, at_pause) << "frame " << f;
+            }
+        }
+        ASSERT_FALSE(std::isnan(at_pause));
+        EXPECT_NEAR(after - at_pause, layout::pixels_per_frame * layout::seconds_per_pixel, 1e-9);
+        for (const Json* j : o.lines_of("judge")) {
+            const double f = (*j)["f"].num();
+            EXPECT_FALSE(f >= c.paused && f < c.music_back) << "nothing is judged while the song is held: " << j->to_string();
+        }
+        // Counting in, no pause menu and no lanes; after it, the lanes are back.
+        const Json* counting = o.dump_at(c.resumed + 10);
+        ASSERT_NE(counting, nullptr);
+        const bool timed = std::string(c.style) == "timed";
+        EXPECT_EQ(scenario::instances_of(*counting, "timed_count_in").size(), timed ? 1u : 0u);
+        EXPECT_TRUE(scenario::instances_of(*counting, "obj_pause").empty());
+        EXPECT_EQ(scenario::instances_of(*counting, "control_tombol").empty(), timed);
+        const Json* playing = o.dump_at(c.music_back + 1);
+        ASSERT_NE(playing, nullptr);
+        EXPECT_EQ(scenario::instances_of(*playing, "control_tombol").size(), 1u);
+        EXPECT_EQ(scenario::instances_of(*playing, "tombol_back").size(), 1u);
+    }
+}
+
+}  // namespace

@@ -149,6 +149,7 @@ inline constexpr ArtFont fonts[] = {
     {"font9", "DejaVuSansMono-Bold.ttf", 34, 0.5},   // HUD score
     {"debug", "DejaVuSansMono-Bold.ttf", 26, 0.5},   // HUD counters, bonus labels
     {"font_loading", "DejaVuSans-Bold.ttf", 26, 0.5},  // "Loading . . ."
+    {"font_count_in", "DejaVuSans-Bold.ttf", 120, 0.5},  // the 3, 2, 1 before a timed song resumes
 };
 
 inline constexpr ArtSound sounds[] = {

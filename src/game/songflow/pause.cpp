@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ads/ads.hpp"
@@ -27,14 +28,22 @@ void destroy_all(rt::Frame& f, const rt::KindRef& kind) {
 
 // The kinds the pause creates, destroys and turns into, looked up once.
 struct PauseKinds {
-    rt::KindRef menu, ground, watcher, paused_watcher, lanes;
+    rt::KindRef menu, ground, watcher, paused_watcher, counting_in, lanes;
     explicit PauseKinds(rt::World& w)
         : menu(w.kind_ref("obj_pause")),
           ground(w.kind_ref("back_pause")),
           watcher(w.kind_ref("tombol_back")),
           paused_watcher(w.kind_ref("tombol_pause")),
+          counting_in(w.kind_ref("timed_count_in")),
           lanes(w.kind_ref("control_tombol")) {}
 };
+
+// Timed play resumes after 3, 2, 1, a number every half second (at 30 frames a second), so that
+// the player's hands are back on the lanes before the first note can be judged.
+constexpr int count_in_frames = 45;
+constexpr int count_in_steps = 3;
+constexpr int count_in_timer = 0;
+constexpr double count_x = 320, count_y = 84;  // overlay space: the number's top centre
 
 // A menu key chooses on its release only when it went down on the menu: a finger that was playing
 // when the game paused may lie over a menu region (they reach into the lanes), and lifting it
@@ -61,6 +70,26 @@ void pause(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& watcher, bo
     destroy_all(f, k.lanes);
     // Only the back key shows an ad: a pause by the system happens when the player is away.
     if (by_back_key) script0(f);
+}
+
+// The song goes on where it stopped: the highway and the music were held together, so they
+// start again together.
+void resume_play(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& watcher) {
+    resume_song_sounds(f, g);
+    g.state.jalan = 0;
+    watcher.visible = false;
+    f.change_kind(watcher, k.watcher, Change::quiet);
+    f.create(k.lanes, 0, 0);
+}
+
+// Back to the pause menu from a count-in; the song is still paused, so nothing else changes.
+void back_to_menu(rt::Frame& f, const PauseKinds& k, rt::Instance& watcher) {
+    watcher.set_timer(count_in_timer, -1);
+    watcher.visible = false;
+    f.create(k.menu, 0, 0);
+    f.create(k.ground, 0, 0);
+    f.change_kind(watcher, k.paused_watcher, Change::quiet);
+    set_menu_keys_down(watcher, 0);
 }
 
 void open_if_connected(rt::Frame& f, const std::string& url) {
@@ -91,12 +120,15 @@ void pause_menu_action(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance&
             if (const SongEntry* song = active_song(g.state)) f.goto_room(g.names.song(song->id).song_room);
             break;
         case rt::key::C:  // resume
-            resume_song_sounds(f, g);
-            g.state.jalan = 0;
             destroy_all(f, k.menu);
             destroy_all(f, k.ground);
-            f.change_kind(self, k.watcher, Change::quiet);
-            f.create(k.lanes, 0, 0);
+            if (timed_play(g)) {
+                f.change_kind(self, k.counting_in, Change::quiet);
+                self.set_timer(count_in_timer, count_in_frames);
+                self.visible = true;  // the watcher itself draws the count
+                break;
+            }
+            resume_play(f, g, k, self);
             break;
         case rt::key::Y:
             open_if_connected(f, share_page_link(g.settings, shared_song_title(g)));
@@ -192,6 +224,53 @@ void register_pause(rt::World& w, Game& g) {
                       if ((menu_keys_down(self) & bit) == 0) return;
                       set_menu_keys_down(self, menu_keys_down(self) & ~bit);
                       pause_menu_action(f, g, k, self, key);
+                  }});
+
+    // The count-in holds the song paused while it counts; the back key, or the system taking the
+    // game away, returns to the pause menu instead.
+    const rt::FontRef count_font = w.font_ref("font_count_in");
+    w.define({.name = "timed_count_in",
+              .depth = depths::overlay_front,
+              // At the start of the frame, as a resume by the menu's key comes before the frame's
+              // movement: the highway moves on in the very frame the music does.
+              .on_timer = [&g, k](rt::Frame& f, rt::Instance& self, int n) {
+                  if (n == count_in_timer) resume_play(f, g, k, self);
+              },
+              .on_step =
+                  [k](rt::Frame& f, rt::Instance& self) {
+                      if (f.system().paused_by_system()) back_to_menu(f, k, self);
+                  },
+              .on_key_press =
+                  [k](rt::Frame& f, rt::Instance& self, int key) {
+                      if (is_back_key(f, key)) back_to_menu(f, k, self);
+                  },
+              .draw =
+                  [count_font](rt::Frame& f, rt::Instance& self) {
+                      const int left = self.timer[count_in_timer];
+                      if (left <= 0 || left > count_in_frames) return;
+                      const int counted = count_in_frames - left;
+                      const int per_step = count_in_frames / count_in_steps;
+                      const int number = count_in_steps - counted / per_step;
+                      // Each number fades a little as its half second runs out, and the next comes
+                      // in full.
+                      const double alpha = 1 - 0.4 * (counted % per_step) / per_step;
+                      const std::string text = std::to_string(number);
+                      rt::Renderer& d = f.gfx();
+                      begin_overlay(d);
+                      d.set_font(count_font);
+                      d.set_halign(rt::HAlign::center);
+                      d.set_alpha(alpha);
+                      // Over the dark sky above the far end of the highway, outlined in black so
+                      // that the lanes' glow never runs into it.
+                      d.set_colour(rt::colour_black);
+                      for (const auto& [dx, dy] : {std::pair{-3, 0}, {3, 0}, {0, -2}, {0, 2}})
+                          d.draw_text(count_x + dx, count_y + dy, text);
+                      d.set_colour(rt::colour_rgb(0xff, 0xd2, 0x3c));
+                      d.draw_text(count_x, count_y, text);
+                      d.set_alpha(1);
+                      d.set_colour(rt::colour_white);
+                      d.set_halign(rt::HAlign::left);
+                      end_overlay(d);
                   }});
 
     w.define({.name = "back_pause",
