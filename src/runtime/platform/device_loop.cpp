@@ -32,101 +32,138 @@ void DeviceFrames::tell(std::optional<DrawSchedule::Counts> n) {
         });
 }
 
-std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) {
-    const double started_s = monotonic_seconds();
-    DeviceFrames frames(kit, world, started_s, o.reading_bounds_fps);
-    DisplayPacer display(kit.context->window());
-    double logic_due_s = started_s;
-    auto shown = [&](double now_s) {
-        if (o.frame_times_ms) o.frame_times_ms->push_back((now_s - started_s) * 1000);
-        frames.shown(now_s);
-    };
-    ShownPicture picture;
-    std::string error;
-    long f = 0;
+namespace {
+
+// The window's loop as it runs: its clocks, the picture on the screen and the frames run so far.
+class WindowLoop {
+public:
+    WindowLoop(DeviceKit& kit, World& world, const WindowRun& o)
+        : kit_(kit),
+          world_(world),
+          o_(o),
+          started_s_(monotonic_seconds()),
+          frames_(kit, world, started_s_, o.reading_bounds_fps),
+          display_(kit.context->window()),
+          logic_due_s_(started_s_),
+          on_time_(started_s_) {}
+
+    std::string run() {
+        while (o_.plan.runs(f_, world_)) {
+            // Rooms where nothing glides are drawn on their logic frames, as without smooth motion.
+            if (!o_.smooth() || !world_.room_drawn_between_frames()) {
+                if (!frame_on_its_own()) break;
+                continue;
+            }
+            if (!frames_between()) break;
+        }
+        return error_;
+    }
+
+private:
+    void shown(double now_s) {
+        if (o_.frame_times_ms) o_.frame_times_ms->push_back((now_s - started_s_) * 1000);
+        frames_.shown(now_s);
+    }
+
     // One logic frame; false when the run is to stop (the window closed, a screenshot failed).
-    auto logic_frame = [&](bool draw) {
-        frames.pacer.frame_started(monotonic_seconds());
-        const DeviceKit::Events events = kit.poll_events();
+    bool logic_frame(bool draw) {
+        frames_.pacer.frame_started(monotonic_seconds());
+        const DeviceKit::Events events = kit_.poll_events();
         if (events.quit) {
-            world.end_game();
+            world_.end_game();
             return false;
         }
-        if (events.redraw) picture.forget();
+        if (events.redraw) picture_.forget();
         // The frame after the window lost the foreground sees the system's pause.
         FrameInput in{.draw = draw, .left_foreground = events.left_foreground};
-        o.plan.mark(f, in);
-        if (!frames.step(std::move(in), error)) return false;
-        ++f;
+        o_.plan.mark(f_, in);
+        if (!frames_.step(std::move(in), error_)) return false;
+        ++f_;
         return true;
-    };
+    }
+
     // Without smooth motion each logic frame is shown on its own deadline, as frames are shown on
-    // the display's ticks with smooth motion.
-    OnTimePresenter on_time(started_s);
-    while (o.plan.runs(f, world)) {
-        // Rooms where nothing glides are drawn on their logic frames, as without smooth motion.
-        if (!o.smooth() || !world.room_drawn_between_frames()) {
-            display.set_vsync(false);
-            on_time.wait_to_start(logic_due_s, frame_seconds(world));
-            // A frame saved as a screenshot is drawn in its own drawing stage; any other only when
-            // it shows something new, after it has run.
-            const bool saved = o.plan.screenshots.count(f) > 0;
-            if (!logic_frame(false)) break;
-            const bool changed = picture.differs(world, 0);
-            double waited_s = 0;
-            if (changed || saved) {
-                if (!saved) world.draw_ahead(0);
-                waited_s = on_time.present_at(*kit.context, logic_due_s);
-                picture.shown();
-            }
-            const double now_s = monotonic_seconds();
-            if (changed || saved)
-                shown(now_s);
-            else
-                frames.passed(now_s);
-            logic_due_s = frames.finished(now_s, world.target_fps(), waited_s);
-            frames.schedule.logic_ran(logic_due_s, 1.0 / frame_seconds(world));
-            continue;
+    // the display's ticks with smooth motion. False when the run is to stop.
+    bool frame_on_its_own() {
+        display_.set_vsync(false);
+        on_time_.wait_to_start(logic_due_s_, frame_seconds(world_));
+        // A frame saved as a screenshot is drawn in its own drawing stage; any other only when
+        // it shows something new, after it has run.
+        const bool saved = o_.plan.screenshots.count(f_) > 0;
+        if (!logic_frame(false)) return false;
+        const bool changed = picture_.differs(world_, 0);
+        double waited_s = 0;
+        if (changed || saved) {
+            if (!saved) world_.draw_ahead(0);
+            waited_s = on_time_.present_at(*kit_.context, logic_due_s_);
+            picture_.shown();
         }
-        display.set_vsync(true);
+        const double now_s = monotonic_seconds();
+        if (changed || saved)
+            shown(now_s);
+        else
+            frames_.passed(now_s);
+        logic_due_s_ = frames_.finished(now_s, world_.target_fps(), waited_s);
+        frames_.schedule.logic_ran(logic_due_s_, 1.0 / frame_seconds(world_));
+        return true;
+    }
+
+    // With smooth motion: the logic frames due, then one display tick's drawing. False when the
+    // run is to stop.
+    bool frames_between() {
+        display_.set_vsync(true);
         // Every logic frame due by the time this drawing is shown (a few at most: the pacer starts
         // afresh when far behind).
         // The governor measures a logic frame with the drawing that follows it, as without
         // smooth motion, so that it reads the same device either way.
         // The next frame is due a frame after the one just run: asked of that, not of the slot
         // already taken, so that a second frame does not run a whole frame early beside the first.
-        bool stop = false, ran = false;
-        double next_due_s = logic_due_s;
-        for (int n = 0; n < 4 && o.plan.runs(f, world) && display.shows_at(monotonic_seconds()) >= next_due_s; ++n) {
-            if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps());
-            const double slot_s = logic_due_s;
-            if (!logic_frame(false)) {
-                stop = true;
-                break;
-            }
+        bool ran = false;
+        double next_due_s = logic_due_s_;
+        for (int n = 0; n < 4 && o_.plan.runs(f_, world_) && display_.shows_at(monotonic_seconds()) >= next_due_s;
+             ++n) {
+            if (ran) logic_due_s_ = frames_.finished(monotonic_seconds(), world_.target_fps());
+            const double slot_s = logic_due_s_;
+            if (!logic_frame(false)) return false;
             ran = true;
-            frames.schedule.logic_ran(slot_s, 1.0 / frame_seconds(world));
-            next_due_s = slot_s + frame_seconds(world);
+            frames_.schedule.logic_ran(slot_s, 1.0 / frame_seconds(world_));
+            next_due_s = slot_s + frame_seconds(world_);
         }
-        if (stop || world.ended()) break;
+        if (world_.ended()) return false;
         // What the frame shows is the room at the moment it is shown, when that is anything new
         // (a song's loading screen stands still for seconds).
-        const double ahead = frames.schedule.ahead_at(display.shows_at(monotonic_seconds()));
+        const double ahead = frames_.schedule.ahead_at(display_.shows_at(monotonic_seconds()));
         double waited_s = 0;
-        if (picture.differs(world, ahead)) {
-            world.draw_ahead(ahead);
-            waited_s = display.present(*kit.context);
-            picture.shown();
+        if (picture_.differs(world_, ahead)) {
+            world_.draw_ahead(ahead);
+            waited_s = display_.present(*kit_.context);
+            picture_.shown();
             shown(monotonic_seconds());
         } else {
-            display.pass();
-            frames.passed(monotonic_seconds());
+            display_.pass();
+            frames_.passed(monotonic_seconds());
         }
-        if (ran) logic_due_s = frames.finished(monotonic_seconds(), world.target_fps(), waited_s);
-        display.wait();
+        if (ran) logic_due_s_ = frames_.finished(monotonic_seconds(), world_.target_fps(), waited_s);
+        display_.wait();
+        return true;
     }
-    return error;
-}
+
+    DeviceKit& kit_;
+    World& world_;
+    const WindowRun& o_;
+    const double started_s_;
+    DeviceFrames frames_;
+    DisplayPacer display_;
+    double logic_due_s_;
+    OnTimePresenter on_time_;
+    ShownPicture picture_;
+    std::string error_;
+    long f_ = 0;
+};
+
+}  // namespace
+
+std::string run_window(DeviceKit& kit, World& world, const WindowRun& o) { return WindowLoop(kit, world, o).run(); }
 
 PageLoop::PageLoop(DeviceKit& kit, World& world, double (*now_s)(), std::vector<double> reading_bounds_fps,
                    int fixed_frames)
