@@ -192,6 +192,62 @@ void store(rt::World& w, const Replay& r, bool best) {
     for (size_t i = 0; i + kept_per_song < ordinary.size(); ++i) storage.remove_in(folder, ordinary[i]);
 }
 
+// An event line's values added to `r`'s events: empty, or what is wrong with them.
+std::string read_event(const std::vector<std::string_view>& w, Replay& r) {
+    if (w.size() != 12) return "an event has 11 values, not " + std::to_string(w.size() - 1);
+    Event e;
+    rt::InputEvent& i = e.input;
+    int type = -1;
+    if (!whole(w[1], e.frame) || e.frame < 0 || (!r.events.empty() && e.frame < r.events.back().frame))
+        return "bad or out-of-order frame";
+    if (!whole(w[2], type) || type < 0 || type >= type_count) return "bad event type";
+    i.type = static_cast<Type>(type);
+    if (!whole(w[3], i.key) || i.key < 0 || i.key >= rt::Input::key_max) return "bad key";
+    if (!whole(w[4], i.finger) || i.finger < 0 || i.finger >= rt::Input::finger_count) return "bad finger";
+    if (!real(w[5], i.x) || !real(w[6], i.y)) return "bad position";
+    if (!whole(w[7], i.pad) || i.pad < 0 || i.pad >= rt::Input::pad_max) return "bad controller";
+    if (!whole(w[8], i.button) || !whole(w[9], i.value)) return "bad button or value";
+    if (!real(w[10], i.frame_fraction) || !real(w[11], i.age_seconds)) return "bad time";
+    r.events.push_back(e);
+    return "";
+}
+
+// A one-value line's value `v` set on `r`: false when `key` names no line of ours; `ok` whether
+// the value is a good one.
+bool read_value(const std::string& key, std::string_view v, Replay& r, bool& ok) {
+    ok = true;
+    if (key == "song") r.song = std::string(v);
+    else if (key == "chart") {
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), r.chart, 16);
+        ok = ec == std::errc() && p == v.data() + v.size();
+    } else if (key == "level") {
+        r.level = levels::by_name(v);
+        ok = r.level >= 0;
+    } else if (key == "style") {
+        ok = v == "timed" || v == "classic";
+        r.timed = v == "timed";
+    } else if (key == "strict" || key == "autoplay") {
+        ok = v == "0" || v == "1";
+        (key == "strict" ? r.strict : r.autoplay) = v == "1";
+    } else if (key == "audio-delay-ms")
+        ok = real(v, r.audio_delay_ms);
+    else if (key == "seed")
+        ok = whole(v, r.seed);
+    else if (key == "random")
+        ok = whole(v, r.random);
+    else if (key == "start-stage") {
+        const std::optional<Stage> s = stage_from(v);
+        ok = s.has_value();
+        if (s) r.start_stage = *s;
+    } else if (key == "frames")
+        ok = whole(v, r.frames) && r.frames >= 0;
+    else if (key == "score")
+        ok = real(v, r.score);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 std::string write_text(const Replay& r) {
@@ -255,21 +311,8 @@ std::optional<Replay> parse_text(std::string_view text, std::string& error) {
             continue;
         }
         if (key == "event") {
-            if (w.size() != 12) return fail("an event has 11 values, not " + std::to_string(w.size() - 1));
-            Event e;
-            rt::InputEvent& i = e.input;
-            int type = -1;
-            if (!whole(w[1], e.frame) || e.frame < 0 || (!r.events.empty() && e.frame < r.events.back().frame))
-                return fail("bad or out-of-order frame");
-            if (!whole(w[2], type) || type < 0 || type >= type_count) return fail("bad event type");
-            i.type = static_cast<Type>(type);
-            if (!whole(w[3], i.key) || i.key < 0 || i.key >= rt::Input::key_max) return fail("bad key");
-            if (!whole(w[4], i.finger) || i.finger < 0 || i.finger >= rt::Input::finger_count) return fail("bad finger");
-            if (!real(w[5], i.x) || !real(w[6], i.y)) return fail("bad position");
-            if (!whole(w[7], i.pad) || i.pad < 0 || i.pad >= rt::Input::pad_max) return fail("bad controller");
-            if (!whole(w[8], i.button) || !whole(w[9], i.value)) return fail("bad button or value");
-            if (!real(w[10], i.frame_fraction) || !real(w[11], i.age_seconds)) return fail("bad time");
-            r.events.push_back(e);
+            const std::string wrong = read_event(w, r);
+            if (!wrong.empty()) return fail(wrong);
             continue;
         }
         if (w.size() != 2) return fail("'" + key.substr(0, 40) + "' takes one value");
@@ -277,35 +320,7 @@ std::optional<Replay> parse_text(std::string_view text, std::string& error) {
         seen.push_back(key);
         const std::string_view v = w[1];
         bool ok = true;
-        if (key == "song") r.song = std::string(v);
-        else if (key == "chart") {
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), r.chart, 16);
-            ok = ec == std::errc() && p == v.data() + v.size();
-        } else if (key == "level") {
-            r.level = levels::by_name(v);
-            ok = r.level >= 0;
-        } else if (key == "style") {
-            ok = v == "timed" || v == "classic";
-            r.timed = v == "timed";
-        } else if (key == "strict" || key == "autoplay") {
-            ok = v == "0" || v == "1";
-            (key == "strict" ? r.strict : r.autoplay) = v == "1";
-        } else if (key == "audio-delay-ms")
-            ok = real(v, r.audio_delay_ms);
-        else if (key == "seed")
-            ok = whole(v, r.seed);
-        else if (key == "random")
-            ok = whole(v, r.random);
-        else if (key == "start-stage") {
-            const std::optional<Stage> s = stage_from(v);
-            ok = s.has_value();
-            if (s) r.start_stage = *s;
-        } else if (key == "frames")
-            ok = whole(v, r.frames) && r.frames >= 0;
-        else if (key == "score")
-            ok = real(v, r.score);
-        else
-            return fail("unknown line '" + key.substr(0, 40) + "'");
+        if (!read_value(key, v, r, ok)) return fail("unknown line '" + key.substr(0, 40) + "'");
         if (!ok) return fail("bad " + key + " '" + std::string(v.substr(0, 40)) + "'");
     }
     if (line_no == 0) {
