@@ -92,6 +92,9 @@ bool has_room(const rt::World& world, const std::string& room) {
 
 int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
     g.options = game_options(c);
+    // A window never waits for the song folders; a headless run searches them where it is asked,
+    // at the start and on each entry of the song list, so that its trace is always the same.
+    g.options.search_in_background = !c.headless;
     std::optional<game::replays::Replay> replay;
     if (!c.replay.empty()) {
         std::string error;

@@ -47,6 +47,10 @@ struct Options {
     std::shared_ptr<const replays::Replay> replay;  // --replay: the run to play again from the boot
     bool quit_after_replay = false;  // and end the game as its results appear
     bool on_page = false;        // the browser's page: no EXIT in the menu (a page is closed by its tab)
+    // Search the song folders on a thread of their own, taken in when done (a window: the menu
+    // never waits for a large library). Off, each search runs where it is asked for, so a
+    // headless run's trace is the same every time.
+    bool search_in_background = false;
 };
 
 namespace timed {

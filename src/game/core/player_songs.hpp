@@ -52,6 +52,16 @@ public:
     // A start straight into a room (the menu's readers are skipped then): the chosen song's best.
     virtual void load_saved_state(rt::World& w) = 0;
 
+    // The list is entered: look through the folders again for songs added, changed or removed
+    // since the last look. Where the search runs on its own thread this only starts it (one at a
+    // time); otherwise what it finds is taken in at once.
+    virtual void look_again(rt::World& w) = 0;
+    // The songs of a search that has ended since the last call, taken in (its cache and log
+    // stored); true where that changed the songs the list can show.
+    virtual bool take_in_search(rt::World& w) = 0;
+    // Whether the list room was defined with the rows' object in it (the songs found at start).
+    virtual bool rows_in_list_room() const = 0;
+
     // Whether the song list has rows after the five songs (songs, or folders that could not be read).
     virtual bool has_list_rows() const = 0;
     // With rows: the objects the list adds and the list room's height with them.
@@ -60,7 +70,8 @@ public:
     // The opaque cards the rows show this frame, as room y top and bottom each (all as wide as the
     // five songs' cards): the list's backdrop is drawn around them, not beneath.
     virtual void add_list_cards(const rt::World& w, std::vector<std::pair<double, double>>& cards) const = 0;
-    // Without rows: a line that says where to put song folders (empty where there is nothing to say).
+    // Without rows: a line that says where to put song folders, or that the first search is still
+    // looking (empty where there is nothing to say).
     virtual const std::string& songs_hint() const = 0;
 
     // The rows narrowed to the songs whose title, artist or album hold `filter` (in any case), in

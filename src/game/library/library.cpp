@@ -146,6 +146,7 @@ struct Walker {
     std::unordered_map<std::string, CacheEntry> seen;  // this search's entries, by folder
     std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
     Library& lib;
+    const std::atomic<bool>* stop = nullptr;
     int folders = 0;
     int too_deep = 0, not_counted = 0, system = 0;  // folders left out, by the bound that left them
     std::string first_too_deep, first_not_counted, first_system;
@@ -171,6 +172,7 @@ struct Walker {
     }
 
     void walk(const std::string& dir, int depth) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         const rt::PathInfo info = rt::path_info(dir);
         if (info.kind == rt::PathKind::missing) {
             lib.unreadable.push_back({dir, info.error});
@@ -267,12 +269,18 @@ void store_library_files(Library& lib, rt::Storage& storage) {
     lib.log_changed = false;
 }
 
-Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now) {
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now,
+                     const std::atomic<bool>* stop) {
     Library lib;
     std::vector<std::string> all = roots;
     if (storage) {
         const std::string own = storage->dir() + "/" + storage_songs_folder;
-        if (rt::path_info(own).kind == rt::PathKind::folder) all.push_back(own);
+        // The game makes it at its first start: while it stays empty there is nothing to search
+        // (and no cache to keep for it).
+        if (rt::path_info(own).kind == rt::PathKind::folder) {
+            const rt::FolderListing listing = rt::list_folder(own);
+            if (!listing.ok || !listing.entries.empty()) all.push_back(own);
+        }
     }
     std::string old_cache, old_log;
     if (storage) {
@@ -281,6 +289,7 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
     }
     std::unordered_map<std::string, CacheEntry> cache = read_cache(old_cache);
     Walker walker(cache, lib);
+    walker.stop = stop;
     for (std::string root : all) {
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         lib.searched = true;

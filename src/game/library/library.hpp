@@ -3,6 +3,7 @@
 // the folders that changed.
 #pragma once
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@ struct LibrarySong {
     std::array<bool, 4> has{};         // by Difficulty
     std::array<double, 4> flawless{};  // the flawless score of each difficulty present
     std::string notice;                // a short word on its audio ("no audio"), empty when fine
+    bool operator==(const LibrarySong&) const = default;
 };
 
 struct Unreadable {
     std::string dir;
     std::string reason;
+    bool operator==(const Unreadable&) const = default;
 };
 
 struct Library {
@@ -54,8 +57,10 @@ constexpr int most_folders = 100000;       // folders looked into, over all the 
 
 // Searches the roots (missing ones are skipped) and, with a storage, its `songs` folder too,
 // reading the cache first and storing it (and the log of unreadable folders) when they change;
-// with `store_now` false they are left for store_library_files.
-Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now = true);
+// with `store_now` false they are left for store_library_files. A search on another thread ends
+// early once `stop` is set (what it found is then of no use).
+Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage, bool store_now = true,
+                     const std::atomic<bool>* stop = nullptr);
 void store_library_files(Library& lib, rt::Storage& storage);
 
 }  // namespace game::library

@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "game/charts/loaders.hpp"
@@ -97,12 +99,73 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     return true;
 }
 
+LibrarySongs::~LibrarySongs() {
+    // A search still running ends at its next folder: the game does not wait out a whole library.
+    stop_->store(true);
+    if (pending_.valid()) pending_.wait();
+}
+
 void LibrarySongs::search(rt::World& w) {
-    rows_.lib = scan_library(game_.options.song_dirs, &w.storage(), false);
+    // Made for the player at the first start, so that the hint's folder is there to be opened.
+    std::error_code ec;
+    std::filesystem::create_directories(w.storage().dir() + "/" + storage_songs_folder, ec);
     rows_.played = read_played(rt::read_whole_file(w.storage().dir() + "/" + played_file, 16u << 20).value_or(""));
+    if (game_.options.search_in_background) {
+        start_search(w);
+        set_hint(w);
+        return;
+    }
+    take_in(w, scan_library(game_.options.song_dirs, &w.storage(), false), false);
+}
+
+void LibrarySongs::start_search(rt::World& w) {
+    if (pending_.valid()) return;  // one search at a time: the one under way sees the latest folders too
+    // The search reads the storage's folder name only; it stores nothing itself (take_in does,
+    // on the game's thread).
+    pending_ = std::async(std::launch::async, [roots = game_.options.song_dirs, storage = &w.storage(), stop = stop_] {
+        return scan_library(roots, storage, false, stop.get());
+    });
+}
+
+void LibrarySongs::look_again(rt::World& w) {
+    if (game_.options.search_in_background) {
+        take_in_search(w);
+        start_search(w);
+        return;
+    }
+    take_in(w, scan_library(game_.options.song_dirs, &w.storage(), false), true);
+}
+
+bool LibrarySongs::take_in_search(rt::World& w) {
+    if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    try {
+        return take_in(w, pending_.get(), true);
+    } catch (const std::exception& e) {
+        // The songs found before stay listed.
+        std::fprintf(stderr, "tavlorin: the search of the song folders failed: %s\n", e.what());
+        set_hint(w);
+        return false;
+    }
+}
+
+bool LibrarySongs::take_in(rt::World& w, Library lib, bool store) {
+    const Library& was = rows_.lib;
+    const bool changed = lib.songs != was.songs || lib.unreadable != was.unreadable || lib.limits != was.limits;
+    rows_.lib = std::move(lib);
     rows_.arrange();
+    set_hint(w);
+    if (store) store_library_files(rows_.lib, w.storage());
+    return changed;
+}
+
+void LibrarySongs::set_hint(rt::World& w) {
     hint_.clear();
     if (has_list_rows()) return;
+    // Only the first search is waited for with this line; later ones keep saying where songs go.
+    if (pending_.valid()) {
+        hint_ = "Looking for your songs...";
+        return;
+    }
     std::string dir = w.storage().dir();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     hint_ = "Your songs: put song folders in " + dir + "/" + storage_songs_folder;
@@ -176,6 +239,8 @@ void register_library(rt::World& w, Game& g) {
         g.options.start_room = imported_song.song_room;
     }
     songs.search(w);
+    // The rooms are defined next, with the rows as they stand now.
+    songs.rooms_defined();
     register_song_rows(w, g, songs);
     const rt::KindRef autoplay_player = w.kind_ref("autoplay_player");
     w.define({.name = imported_song.chart_loader,

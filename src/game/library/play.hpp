@@ -2,6 +2,9 @@
 // and playing one: choosing it (its chart placed for one difficulty, its audio named as the game's
 // sounds, its best score read) and the chart loader of its room.
 #pragma once
+#include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,13 @@ int imported_stars(double best, double flawless);
 class LibrarySongs final : public PlayerSongs {
 public:
     explicit LibrarySongs(Game& g) : game_(g) {}
+    ~LibrarySongs() override;
+    LibrarySongs(const LibrarySongs&) = delete;
+    LibrarySongs& operator=(const LibrarySongs&) = delete;
 
-    // Searches the song folders (--songs and the storage's own) for the list's rows; what the
-    // search has to store waits for the boot.
+    // The first search of the song folders (--songs and the storage's own, made here when
+    // missing) for the list's rows; what it has to store waits for the boot. On its own thread
+    // where the options ask for it.
     void search(rt::World& w);
     // Makes the song the one the imported song room plays, at that difficulty (the hardest present
     // when the chart lacks it). Returns false (and leaves the game as it was) when the song cannot
@@ -38,6 +45,11 @@ public:
     SongRows& rows() { return rows_; }
 
     void on_boot(rt::World& w) override;
+    void look_again(rt::World& w) override;
+    bool take_in_search(rt::World& w) override;
+    bool rows_in_list_room() const override { return rows_in_list_room_; }
+    // Called once the rooms are defined, with the rows they were defined with.
+    void rooms_defined() { rows_in_list_room_ = has_list_rows(); }
     void load_saved_state(rt::World& w) override;
     bool has_list_rows() const override;
     std::vector<rt::Placement> list_objects() const override;
@@ -54,11 +66,19 @@ public:
 
 private:
     Difficulty chosen_difficulty() const { return static_cast<Difficulty>(chosen_.difficulty); }
+    void start_search(rt::World& w);
+    // The songs found, in place of those before; `store` keeps the cache and log now (else the boot does).
+    bool take_in(rt::World& w, Library lib, bool store);
+    void set_hint(rt::World& w);
 
     Game& game_;
     SongRows rows_;
     std::string hint_;
     ImportedPlay chosen_;
+    bool rows_in_list_room_ = false;
+    // A search running on its own thread, and the flag that ends it early when the game ends.
+    std::future<Library> pending_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 void register_library(rt::World& w, Game& g);

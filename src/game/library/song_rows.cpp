@@ -334,7 +334,12 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
     w.define({.name = "daftar_impor",
               .depth = 0,
               .on_create =
-                  [rows](rt::Frame& f, rt::Instance&) {
+                  [rows, &songs](rt::Frame& f, rt::Instance& self) {
+                      // The list room was defined with rows that a later search has found gone.
+                      if (!songs.has_list_rows()) {
+                          f.destroy(self);
+                          return;
+                      }
                       // The best scores as the storage holds them now (a song may just have been played).
                       rows->bests = f.storage().exists(best_file) ? f.storage().open(best_file) : rt::IniFile{};
                       rows->pressed = false;

@@ -173,9 +173,29 @@ void SongListKeys::refresh(rt::World& w, bool search_changed) {
     trace(w);
 }
 
+void SongListKeys::fit_rows(rt::World& w, bool entering) {
+    if (rows_ == rt::no_kind) rows_ = w.find_kind("daftar_impor");
+    if (rows_ == rt::no_kind) return;
+    const bool rows = with_rows(g_);
+    // Entering, the room makes its own rows' object after this one where it was defined with it.
+    const bool there = entering ? g_.songs().rows_in_list_room() : w.count(w.kind_name(rows_)) > 0;
+    if (rows && !there) w.create(rows_, 0, 0);
+    if (!rows) {
+        if (!entering) w.each(rows_, [&](rt::Instance& i) { w.destroy(i); });
+        w.set_room_height(w.room_id("list_lagu"), menu_layout::list_height);
+        clamp_view(w);
+    }
+}
+
 void SongListKeys::enter(rt::World& w) {
     SongListChoice& c = g_.list_choice;
     c.traced.clear();
+    // Songs added or removed since the last visit (where the search runs on its own thread, those
+    // of a search that has ended; this visit's own search shows its songs when it ends).
+    if (g_.player_songs) {
+        g_.songs().look_again(w);
+        fit_rows(w, true);
+    }
     refresh(w, false);
     if (c.keys_used) {
         if (!c.in_band) show_row(w, g_, nav_row(w, g_, back_button_, c.row));
@@ -305,6 +325,10 @@ void SongListKeys::key(rt::World& w, int key) {
 
 void SongListKeys::step(rt::World& w) {
     SongListChoice& c = g_.list_choice;
+    if (g_.player_songs && g_.songs().take_in_search(w)) {
+        fit_rows(w, false);
+        refresh(w, false);
+    }
     // Typing searches the player's songs (the five are always there).
     if (!w.typed_text().empty() && with_rows(g_)) {
         for (char ch : w.typed_text())

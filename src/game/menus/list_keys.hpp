@@ -27,12 +27,16 @@ public:
 private:
     void trace(rt::World& w);
     void refresh(rt::World& w, bool search_changed);
+    // The rows' object and the room's height as the songs now found need them; `entering`: the
+    // room's own objects are still being made.
+    void fit_rows(rt::World& w, bool entering);
     void select(rt::World& w, size_t row, bool keep_column);
     void press_band(rt::World& w, size_t item);
     std::optional<rt::Box> selected_box(rt::World& w) const;
 
     Game& g_;
     rt::KindRef back_button_, focus_, scroller_;
+    rt::KindId rows_ = rt::no_kind;  // the rows' object, where the library registered it
     std::string menu_;
     long back_taken_frame_ = -1;  // the frame whose back key erased the search
     struct Press {

@@ -36,6 +36,7 @@ const int plate_edge_colour = rt::make_colour(170, 150, 220);
 const int hint_colour = rt::make_colour(120, 110, 160);
 constexpr double songs_hint_dy = 44;  // the line on song folders, under the hint
 constexpr double songs_hint_px = 580;
+constexpr double songs_hint_line_px = 24;
 // A failed store's line: on the display, in the band beside the back button.
 constexpr double store_notice_x = (menu_layout::back_dx + menu_layout::back_half_size + menu_layout::row_plate_right) / 2;
 constexpr double store_notice_line = 26;
@@ -399,6 +400,40 @@ void draw_backdrop_around_cards(rt::Frame& f, Game& g, rt::Instance& self) {
     band(v.x, v.x + v.width, y, end);
 }
 
+// The text in lines no wider than `px`, broken after a space or a '/' where it can be, else
+// before a whole character: a folder's path is shown whole, however long.
+std::vector<std::string> wrap_to_width(rt::Renderer& d, const std::string& text, double px) {
+    std::vector<std::string> pieces;  // each ends where a line may break
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find_first_of(" /", i);
+        end = end == std::string::npos ? text.size() : end + 1;
+        pieces.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    std::vector<std::string> lines(1);
+    for (const std::string& piece : pieces) {
+        if (lines.back().empty() || d.text_width(lines.back() + piece) <= px) {
+            lines.back() += piece;
+        } else {
+            lines.push_back(piece);
+        }
+        // A piece wider than a whole line (a folder's long name) goes on character by character.
+        while (d.text_width(lines.back()) > px) {
+            std::string& line = lines.back();
+            size_t cut = line.size();
+            do {
+                do --cut;
+                while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80);
+            } while (cut > 0 && d.text_width(line.substr(0, cut)) > px);
+            if (cut == 0) break;  // not even one character fits: leave it as it is
+            std::string rest = line.substr(cut);
+            line.resize(cut);
+            lines.push_back(std::move(rest));
+        }
+    }
+    return lines;
+}
+
 // The hint for a first visit, fixed on the display under the five songs' rows.
 void draw_first_visit_hint(rt::Frame& f, const Game& g) {
     rt::Renderer& d = f.gfx();
@@ -408,16 +443,11 @@ void draw_first_visit_hint(rt::Frame& f, const Game& g) {
     if (f.room().height <= menu_layout::list_height) {
         d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y, "Drag the list to scroll, tap PLAY to start");
         if (const std::string& hint = g.songs().songs_hint(); !hint.empty()) {
-            // A long folder name keeps its end, the part a player looks for.
-            std::string line = hint;
-            const size_t keep = line.find(" in ") + 4;
-            while (d.text_width(line) > songs_hint_px && line.size() > keep + 8) {
-                if (line.compare(keep, 3, "...") != 0)
-                    line.replace(keep, 4, "...");
-                else
-                    line.erase(keep + 3, 1);
+            double y = f.view().y + menu_layout::list_hint_y + songs_hint_dy;
+            for (const std::string& line : wrap_to_width(d, hint, songs_hint_px)) {
+                d.draw_text(menu_layout::centre_x, y, line);
+                y += songs_hint_line_px;
             }
-            d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y + songs_hint_dy, line);
         }
     }
     d.set_halign(rt::HAlign::left);
