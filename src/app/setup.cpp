@@ -93,8 +93,13 @@ bool has_room(const rt::World& world, const std::string& room) {
 int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
     g.options = game_options(c);
     // A window never waits for the song folders; a headless run searches them where it is asked,
-    // at the start and on each entry of the song list, so that its trace is always the same.
+    // at the start and on each entry of the song list, so that its trace is always the same. The
+    // page is built without threads: it searches as a headless run does.
+#ifdef __EMSCRIPTEN__
+    g.options.search_in_background = false;
+#else
     g.options.search_in_background = !c.headless;
+#endif
     std::optional<game::replays::Replay> replay;
     if (!c.replay.empty()) {
         std::string error;
