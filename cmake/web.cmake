@@ -91,8 +91,11 @@ set(web_dir "${CMAKE_SOURCE_DIR}/web")
 
 # The songs' music is most of the data: it stays out of the page's data file and is fetched when
 # its song is first chosen (web/pre.js), from songs/NAME.ogg beside the page, so that the menu
-# shows after a few megabytes. These are the music files of the songs with a room.
-set(TAVLORIN_WEB_SONG_SOUNDS seperti_bintang indonesia_pusaka diujung_jalan mervon_mimpi_indah ini_cinta)
+# shows after a few megabytes. These are the music files of the songs with a room: each song's own
+# sound and its charted part.
+set(TAVLORIN_WEB_SONG_SOUNDS seperti_bintang indonesia_pusaka diujung_jalan mervon_mimpi_indah ini_cinta
+    seperti_bintang_charted indonesia_pusaka_charted diujung_jalan_charted mervon_mimpi_indah_charted
+    ini_cinta_charted)
 set(song_excludes "")
 set(song_copies "")
 foreach(sound ${TAVLORIN_WEB_SONG_SOUNDS})

@@ -449,35 +449,44 @@
     songText.textContent = "Loading the song: " + megabytes(done) + (total ? " of " + megabytes(total) : "");
     if (songFill) songFill.style.width = total ? Math.round(100 * done / total) + "%" : "0";
   }
+  // A song of the five is two files: its own sound and its charted part (NAME_charted), fetched
+  // one after the other in one job, the progress counted over both.
   function fetchSongMusic(sound, frame) {
-    if (FS.analyzePath(songPath(sound)).exists) return;
+    var files = [sound, sound + "_charted"].filter(function (f) { return !FS.analyzePath(songPath(f)).exists; });
+    if (!files.length) return;
     if (state.songFetch && state.songFetch.sound === sound) { state.songFetch.frame = frame; return; }
     var job = { sound: sound, frame: frame, done: false, bytes: 0, total: 0, error: null, started: performance.now() };
     state.songFetch = job;
     showSongProgress(0, 0);
-    fetch(Module.locateFile("songs/" + sound + ".ogg", "")).then(function (response) {
-      if (!response.ok) throw new Error("HTTP " + response.status);
-      job.total = Number(response.headers.get("Content-Length")) || 0;
-      if (!response.body || !response.body.getReader) return response.arrayBuffer().then(function (b) { return [new Uint8Array(b)]; });
-      var reader = response.body.getReader(), parts = [];
-      function next() {
-        return reader.read().then(function (r) {
-          if (r.done) return parts;
-          parts.push(r.value);
-          job.bytes += r.value.length;
-          showSongProgress(job.bytes, job.total);
-          return next();
-        });
-      }
-      return next();
-    }).then(function (parts) {
-      var size = parts.reduce(function (n, p) { return n + p.length; }, 0), bytes = new Uint8Array(size), at = 0;
-      parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
-      // Whole, then renamed into place: the game never reads half a file.
-      FS.writeFile(songPath(sound) + ".part", bytes);
-      FS.rename(songPath(sound) + ".part", songPath(sound));
-      job.bytes = size;
-    }).catch(function (e) {
+    function fetchOne(file) {
+      var before = job.bytes, known = 0;
+      return fetch(Module.locateFile("songs/" + file + ".ogg", "")).then(function (response) {
+        if (!response.ok) throw new Error("HTTP " + response.status);
+        known = Number(response.headers.get("Content-Length")) || 0;
+        job.total += known;
+        if (!response.body || !response.body.getReader) return response.arrayBuffer().then(function (b) { return [new Uint8Array(b)]; });
+        var reader = response.body.getReader(), parts = [];
+        function next() {
+          return reader.read().then(function (r) {
+            if (r.done) return parts;
+            parts.push(r.value);
+            job.bytes += r.value.length;
+            showSongProgress(job.bytes, job.total);
+            return next();
+          });
+        }
+        return next();
+      }).then(function (parts) {
+        var size = parts.reduce(function (n, p) { return n + p.length; }, 0), bytes = new Uint8Array(size), at = 0;
+        parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+        // Whole, then renamed into place: the game never reads half a file.
+        FS.writeFile(songPath(file) + ".part", bytes);
+        FS.rename(songPath(file) + ".part", songPath(file));
+        job.bytes = before + size;
+      });
+    }
+    files.reduce(function (chain, file) { return chain.then(function () { return fetchOne(file); }); }, Promise.resolve())
+    .catch(function (e) {
       job.error = String(e && e.message || e);
       notice("The song's music could not be fetched (" + job.error + "): it plays without it.");
     }).then(function () {

@@ -289,9 +289,12 @@ TEST(ContentFiles, EveryCatalogueEntryHasItsFile) {
     for (const art::ArtFont& f : art::fonts)
         if (!fs::exists(data_dir + "/fonts/" + f.name + ".png") || !fs::exists(data_dir + "/fonts/" + f.name + ".txt"))
             missing.push_back(f.name);
-    for (const art::ArtSound& s : art::sounds)
-        if (!fs::exists(data_dir + "/sounds/" + s.name + ".ogg") && !fs::exists(data_dir + "/sounds/" + s.name + ".wav"))
-            missing.push_back(s.name);
+    auto sound_missing = [&](const std::string& name) {
+        if (!fs::exists(data_dir + "/sounds/" + name + ".ogg") && !fs::exists(data_dir + "/sounds/" + name + ".wav"))
+            missing.push_back(name);
+    };
+    for (const art::ArtSound& s : art::sounds) sound_missing(s.name);
+    for (const char* s : art::unnumbered_sounds) sound_missing(s);
     EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first: " << (missing.empty() ? "" : missing.front());
     std::set<int> numbers;
     for (const art::ArtSound& s : art::sounds) EXPECT_TRUE(numbers.insert(s.number).second) << s.name;

@@ -10,8 +10,6 @@
 #include <sstream>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +17,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "song_audio.hpp"
 #include "chart.hpp"
 #include "chart_files.hpp"
 #include "chart_measure.hpp"
@@ -48,28 +47,20 @@ const Song* songs_begin();
 
 Result check(const Song& s, const std::string& dir) {
     Result r;
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    const std::string path = dir + "/sounds/" + s.sound + ".ogg";
-    const int n = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
-    if (n <= 0 || !pcm) {
-        r.error = "cannot decode " + path;
+    // The song as it is heard: its charted part and the rest played together.
+    const measure::SongAudio audio = measure::decode_song(dir, s.sound);
+    if (!audio.error.empty()) {
+        r.error = audio.error;
         return r;
     }
     double energy = 0;
-    for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) {
-        const double v = pcm[i] / 32768.0;
-        r.peak = std::max(r.peak, std::fabs(v));
-        energy += v * v;
+    for (float v : audio.samples) {
+        r.peak = std::max(r.peak, std::fabs(double(v)));
+        energy += double(v) * v;
     }
-    r.rms = std::sqrt(energy / (static_cast<double>(n) * channels));
-    std::vector<float> mono(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float sum = 0;
-        for (int c = 0; c < channels; ++c) sum += pcm[static_cast<size_t>(i) * channels + c];
-        mono[i] = sum / (32768.0f * channels);
-    }
-    std::free(pcm);
+    r.rms = std::sqrt(energy / static_cast<double>(audio.samples.size()));
+    const int rate = audio.rate;
+    const std::vector<float> mono = audio.mono();
     const std::vector<double> found = onsets(mono, rate);
     for (int level = 0; level < levels::count; ++level) {
         const std::string file = levels::chart_file(s.chart, static_cast<size_t>(&s - songs_begin()), level);
@@ -138,44 +129,25 @@ double pitch_level(const std::vector<float>& mono, int rate, double t, int midi)
     return 10 * std::log10(band(t + 0.005, t + 0.06) + 1e-9);
 }
 
-std::vector<float> decode_mono(const std::string& path) {
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    const int n = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
-    std::vector<float> mono(static_cast<size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) {
-        float sum = 0;
-        for (int c = 0; c < channels; ++c) sum += pcm[static_cast<size_t>(i) * channels + c];
-        mono[static_cast<size_t>(i)] = sum / (32768.0f * channels);
-    }
-    std::free(pcm);
-    return mono;
-}
-
 TEST(ContentMusic, TheChartedPartIsHeardAtTheNotes) {
-    // The songs rendered once more without the notes the charts stand on: at the pitched chart
-    // notes the notes' own pitches must sound clearly louder in the real songs, so that the notes
-    // are carried by the charted part and not by backing that plays on the same beats (a buried or
-    // missing part fails).
-    const std::filesystem::path gen = std::filesystem::path(data_dir).parent_path() / "assetgen";
-    const std::filesystem::path tmp =
-        std::filesystem::temp_directory_path() / ("tavlorin_muted_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(tmp);
-    const std::string cmd = gen.string() + " --out " + tmp.string() + " --mute-charted --only song > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // The song without its charted part is the song's own sound alone: at the pitched chart notes
+    // the notes' own pitches must sound clearly louder with the charted part played beside it, so
+    // that the notes are carried by that part and not by backing that plays on the same beats (a
+    // buried or missing part fails).
     const std::vector<music::Song> all = music::songs();
     for (int k = 0; k < 5; ++k) {
         const music::Song& song = all[static_cast<size_t>(k)];
         ASSERT_EQ(std::string(song.sound), songs[k].sound);
         const chart::Chart c = chart::build(song.score, song.style);
-        const std::vector<float> full = decode_mono(data_dir + "/sounds/" + song.sound + ".ogg");
-        const std::vector<float> muted = decode_mono(tmp.string() + "/sounds/" + song.sound + ".ogg");
-        ASSERT_FALSE(full.empty() || muted.empty()) << songs[k].label;
+        const measure::SongAudio full = measure::decode_song(data_dir, song.sound);
+        const measure::SongAudio muted = measure::decode_sound(data_dir + "/sounds/" + song.sound + ".ogg");
+        ASSERT_TRUE(full.error.empty() && muted.error.empty()) << songs[k].label << ": " << full.error << muted.error;
+        const std::vector<float> full_mono = full.mono(), muted_mono = muted.mono();
         std::vector<double> level_full, level_muted;
         for (const chart::Entry& e : c.entries) {
             if ((e.kind != chart::Kind::normal && e.kind != chart::Kind::head) || e.partner || e.midi == 0) continue;
-            level_full.push_back(pitch_level(full, 32000, e.t, e.midi));
-            level_muted.push_back(pitch_level(muted, 32000, e.t, e.midi));
+            level_full.push_back(pitch_level(full_mono, full.rate, e.t, e.midi));
+            level_muted.push_back(pitch_level(muted_mono, muted.rate, e.t, e.midi));
         }
         ASSERT_GT(level_full.size(), 50u) << songs[k].label;
         std::sort(level_full.begin(), level_full.end());
@@ -185,41 +157,31 @@ TEST(ContentMusic, TheChartedPartIsHeardAtTheNotes) {
                     f - m);
         EXPECT_GE(f - m, 3.0) << songs[k].label;
     }
-    std::filesystem::remove_all(tmp);
 }
 
 double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
 
-// RMS of a decoded sound over every channel; negative when it cannot be read.
-double decoded_rms(const std::string& path) {
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    const int n = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &pcm);
-    if (n <= 0 || !pcm) return -1;
+double rms_of(const measure::SongAudio& a) {
     double energy = 0;
-    for (size_t i = 0; i < static_cast<size_t>(n) * channels; ++i) energy += (pcm[i] / 32768.0) * (pcm[i] / 32768.0);
-    std::free(pcm);
-    return std::sqrt(energy / (static_cast<double>(n) * channels));
+    for (float v : a.samples) energy += double(v) * v;
+    return a.samples.empty() ? -1 : std::sqrt(energy / static_cast<double>(a.samples.size()));
 }
 
-TEST(ContentMusic, TheChartedPartIsAtMostSixDecibelsUnderTheRest) {
-    // Each song's charted part and everything else rendered apart at one gain: the part the player
-    // follows is never buried under the backing, whatever the instruments' levels in the mix.
-    const std::filesystem::path gen = std::filesystem::path(data_dir).parent_path() / "assetgen";
-    const std::filesystem::path tmp =
-        std::filesystem::temp_directory_path() / ("tavlorin_stems_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(tmp);
-    const std::string cmd = gen.string() + " --out " + tmp.string() + " --stems --only song > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+TEST(ContentMusic, EachSongsChartedPartIsItsOwnSoundAtMostSixDecibelsUnderTheRest) {
+    // The game plays each song's charted part beside the rest, so that a miss can quieten it alone:
+    // the two files are of one format and length (so that they stay in step), and the part the
+    // player follows is never buried under the backing, whatever the instruments' levels.
     for (const Song& s : songs) {
-        const std::string stem = tmp.string() + "/sounds/" + s.sound;
-        const double part = decoded_rms(stem + "_charted.ogg"), rest = decoded_rms(stem + "_rest.ogg");
-        ASSERT_GT(part, 0) << s.label << ": " << stem << "_charted.ogg";
-        ASSERT_GT(rest, 0) << s.label << ": " << stem << "_rest.ogg";
-        std::printf("%s: the charted part %+.1f dB against the rest\n", s.label, db(part) - db(rest));
-        EXPECT_GE(db(part) - db(rest), -6.0) << s.label;
+        const measure::SongAudio part = measure::decode_sound(data_dir + "/sounds/" + s.sound + "_charted.ogg");
+        const measure::SongAudio rest = measure::decode_sound(data_dir + "/sounds/" + s.sound + ".ogg");
+        ASSERT_TRUE(part.error.empty()) << s.label << ": " << part.error;
+        ASSERT_TRUE(rest.error.empty()) << s.label << ": " << rest.error;
+        EXPECT_EQ(part.rate, rest.rate) << s.label;
+        EXPECT_EQ(part.channels, rest.channels) << s.label;
+        EXPECT_EQ(part.frames(), rest.frames()) << s.label;
+        std::printf("%s: the charted part %+.1f dB against the rest\n", s.label, db(rms_of(part)) - db(rms_of(rest)));
+        EXPECT_GE(db(rms_of(part)) - db(rms_of(rest)), -6.0) << s.label;
     }
-    std::filesystem::remove_all(tmp);
 }
 
 TEST(ContentMusic, SongsAreMasteredLoudWithoutClippingAndLeaveRoomForTheChime) {

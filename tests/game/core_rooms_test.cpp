@@ -60,9 +60,11 @@ TEST(CoreSongRoom, SetupMarksTheSongClearsTheRunAndSetsEverySongGain) {
 
         std::vector<std::string> gains = fx.lines_with("\"op\":\"gain\"");
         for (const std::string& l : gains) EXPECT_NE(l.find("\"value\":1}"), std::string::npos) << l;
-        EXPECT_EQ(gains.size(), 11u) << song.key;
+        // Every song sound, and the charted part of the song about to play.
+        EXPECT_EQ(gains.size(), game::song_sounds.size() + 1) << song.key;
         for (const char* s : game::song_sounds)
             EXPECT_EQ(fx.count_lines(std::string("\"op\":\"gain\",\"sound\":\"") + s + "\""), 1) << s;
+        EXPECT_EQ(fx.count_lines("\"op\":\"gain\",\"sound\":\"" + game::charted_sound(song) + "\""), 1) << song.key;
         EXPECT_EQ(fx.count_lines("\"sound\":\"bg_sound\""), 0) << "the menu music is no song sound";
     }
 }
@@ -132,7 +134,9 @@ TEST(CoreSongList, EnteringTheListResetsTheRunButKeepsTheActiveSong) {
     EXPECT_EQ(fx.state().tinggal, 0);
     EXPECT_EQ(fx.state().jalan, 1) << "the list leaves the pause flag alone";
     EXPECT_EQ(fx.state().song(game::SongId::mimpi).active, 1) << "the song played last stays the active one";
-    EXPECT_EQ(fx.count_lines("\"op\":\"gain\""), 11);
+    // Every song sound, and the charted part of the song played last.
+    EXPECT_EQ(fx.count_lines("\"op\":\"gain\""), static_cast<int>(game::song_sounds.size()) + 1);
+    EXPECT_EQ(fx.count_lines("\"op\":\"gain\",\"sound\":\"mervon_mimpi_indah_charted\""), 1);
 }
 
 TEST(CoreRooms, TheSettingsScreenEndsThreeDMode) {

@@ -155,16 +155,18 @@ TEST(ScoringHits, AMissWithTheMissEffectOnDropsTheMusicUntilTheNextHit) {
     }
     ASSERT_EQ(p.state().tinggal, 1);
     EXPECT_EQ(p.state().combo, 0);
-    EXPECT_EQ(gain_lines(p, "0.1"), static_cast<int>(game::song_sounds.size())) << "every song sound, at once";
+    // Every song sound at once, the charted part of the song played too: the whole music drops.
+    EXPECT_EQ(gain_lines(p, "0.1"), static_cast<int>(game::song_sounds.size()) + 1);
     for (const char* sound : game::song_sounds)
         EXPECT_EQ(p.count_lines(std::string("\"sound\":\"") + sound + "\",\"value\":0.1"), 1) << sound;
+    EXPECT_EQ(p.count_lines("\"sound\":\"diujung_jalan_charted\",\"value\":0.1"), 1);
 
     p.clear_trace();
     p.lay_note(1, 2);
     p.key_down(p.key(1));
     p.frame();
     ASSERT_EQ(p.state().dapat, 1);
-    EXPECT_EQ(gain_lines(p, "1"), static_cast<int>(game::song_sounds.size())) << "the hit brings the music back";
+    EXPECT_EQ(gain_lines(p, "1"), static_cast<int>(game::song_sounds.size()) + 1) << "the hit brings the music back";
 }
 
 TEST(ScoringHits, AMissWithTheMissEffectOffLeavesTheMusicAlone) {

@@ -145,10 +145,12 @@ TEST(SongflowLoading, EverySongRoomStartsItsOwnSong) {
         room.run_through(300);
         EXPECT_EQ(room.count(c.starter), 1) << c.room;
         room.run_through(play_frame);
+        // The song's own sound and its charted part, started in one frame.
         const auto plays = songflow_test::lines_with_all(*room.fx, {"\"op\":\"play\""});
-        ASSERT_EQ(plays.size(), 1u) << c.room;
+        ASSERT_EQ(plays.size(), 2u) << c.room;
         EXPECT_NE(plays[0].find(std::string("\"sound\":\"") + c.sound + "\""), std::string::npos) << plays[0];
-        EXPECT_EQ(songflow_test::frame_of(plays[0]), play_frame) << c.room;
+        EXPECT_NE(plays[1].find(std::string("\"sound\":\"") + c.sound + "_charted\""), std::string::npos) << plays[1];
+        for (const std::string& play : plays) EXPECT_EQ(songflow_test::frame_of(play), play_frame) << c.room;
     }
 }
 

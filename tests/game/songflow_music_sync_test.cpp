@@ -80,8 +80,14 @@ TEST(SongflowMusicSync, StartOffsetFollowsTheActivationWindow) {
     EXPECT_NEAR(value_of(offsets.back()), 10.002, 1e-9) << offsets.back();
     EXPECT_EQ(songflow_test::frame_of(offsets.back()), room.now() - 1);
     EXPECT_NEAR(room.world().first("sd_diujung")->value[values::seconds], 10.002, 1e-9);
-    // Only the song's own sound.
-    EXPECT_EQ(room.lines({"\"op\":\"offset\""}), static_cast<int>(offsets.size()));
+    // The song's own sound and its charted part, moved alike in the same frames; nothing else.
+    const auto charted = lines_with_all(*room.fx, {sound_line("offset", "diujung_jalan_charted")});
+    ASSERT_EQ(charted.size(), offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        EXPECT_EQ(songflow_test::frame_of(charted[i]), songflow_test::frame_of(offsets[i]));
+        EXPECT_DOUBLE_EQ(value_of(charted[i]), value_of(offsets[i]));
+    }
+    EXPECT_EQ(room.lines({"\"op\":\"offset\""}), static_cast<int>(2 * offsets.size()));
 }
 
 TEST(SongflowMusicSync, OffsetAdvancesWithTheHighwayAndHoldsWhilePaused) {

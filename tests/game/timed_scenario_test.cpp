@@ -195,6 +195,41 @@ TEST(TimedScenario, MashingEveryLaneLosesToPlaying) {
     EXPECT_GT(misses, 0);
 }
 
+// A miss quietens only the part the chart follows, the rest of the song plays on; the next hit
+// brings the part back.
+TEST(TimedScenario, AMissQuietensOnlyTheSongsChartedPart) {
+    for (size_t i = 0; i < game::playable_songs; ++i) {
+        const game::SongEntry& song = game::song_table[i];
+        const std::vector<ChartNote> notes = notes_of(song);
+        ASSERT_FALSE(notes.empty()) << song.key;
+        // The first note left alone, the first one well after it pressed on its time.
+        const auto pressed = std::find_if(notes.begin(), notes.end(),
+                                          [&](const ChartNote& n) { return n.frame > notes.front().frame + 15; });
+        ASSERT_NE(pressed, notes.end()) << song.key;
+        const std::string key(1, static_cast<char>(game::lane_table[static_cast<size_t>(pressed->lane)].key));
+        scenario::TempFolder dir;
+        const scenario::Outcome o = play_timed(
+            song, script_of({{pressed->frame, "down " + key}, {pressed->frame + 2, "up " + key}}), false,
+            std::lround(pressed->frame) + 30, dir);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+        double missed = -1, hit = -1;
+        for (const Json* j : judgements(o)) {
+            if (missed < 0 && (*j)["word"].str() == "miss") missed = (*j)["f"].num();
+            if (missed >= 0 && hit < 0 && (*j)["word"].str() != "miss") hit = (*j)["f"].num();
+        }
+        ASSERT_GE(missed, 0) << song.key;
+        ASSERT_GE(hit, 0) << song.key;
+        std::vector<std::string> dropped, restored;
+        for (const Json* l : o.lines_of("sound")) {
+            if ((*l)["op"].str() != "gain") continue;
+            if ((*l)["f"].num() == missed && (*l)["value"].num() < 1) dropped.push_back((*l)["sound"].str());
+            if ((*l)["f"].num() == hit && (*l)["value"].num() == 1) restored.push_back((*l)["sound"].str());
+        }
+        EXPECT_EQ(dropped, std::vector<std::string>{game::charted_sound(song)}) << song.key;
+        EXPECT_NE(std::find(restored.begin(), restored.end(), game::charted_sound(song)), restored.end()) << song.key;
+    }
+}
+
 }  // namespace
 
 namespace {

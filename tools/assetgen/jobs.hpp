@@ -15,13 +15,6 @@ struct Job {
 
 // --verbose: jobs print what they made (song lengths, chart counts, loudness) to stderr.
 extern bool verbose;
-// --mute-charted: the songs leave out the notes their charts stand on (for the test that shows the
-// charted part is heard); never for the game's data.
-extern bool mute_charted;
-// --stems: each song is written as two files instead, NAME_charted and NAME_rest: the charted part
-// alone and everything else, at one gain (for the test that weighs one against the other); never
-// for the game's data.
-extern bool stems;
 
 // `root` is the data folder; each returns the jobs of one family.
 std::vector<Job> music_jobs(const std::string& root);   // songs, charts, pieces, effects

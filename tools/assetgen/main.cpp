@@ -1,5 +1,5 @@
 // assetgen: makes every data file the game reads (music, charts, art, sounds, fonts).
-//   assetgen --out DIR [--only TEXT] [--verbose] [--mute-charted] [--stems]
+//   assetgen --out DIR [--only TEXT] [--verbose]
 //   assetgen --sheet DATA_DIR OUT.png   (a contact sheet of the art, for looking at it)
 //   assetgen --icons DIR                (the web page's icons, icon-192.png and icon-512.png)
 // --verbose prints per-file details. --only (repeatable) runs just the jobs whose name contains
@@ -20,8 +20,6 @@
 
 namespace assetgen {
 bool verbose = false;
-bool mute_charted = false;
-bool stems = false;
 }
 
 namespace {
@@ -62,8 +60,6 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) root = argv[++i];
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--verbose") == 0) assetgen::verbose = true;
-        else if (std::strcmp(argv[i], "--mute-charted") == 0) assetgen::mute_charted = true;
-        else if (std::strcmp(argv[i], "--stems") == 0) assetgen::stems = true;
         else return usage((std::string("unknown or incomplete argument '") + argv[i] + "'").c_str());
     }
     if (root.empty()) return usage("--out DIR is required");

@@ -133,7 +133,7 @@ struct RenderStats {
     float charted_db = 0;  // loudness of the charted part against the rest of the mix
 };
 // With `stems`, also the charted part alone and the rest alone (each with its own echo and reverb),
-// at one gain: the song's own, or less where a part alone would peak over the song's ceiling.
+// mastered by the song's own gain at every sample, so that the two together sound as the song.
 struct Stems {
     synth::Stereo charted, rest;
 };

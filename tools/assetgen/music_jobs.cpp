@@ -2,7 +2,6 @@
 // the effects and the two demo charts.
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <stdexcept>
 
 #include "chart.hpp"
@@ -15,17 +14,6 @@
 namespace assetgen {
 
 namespace {
-
-// The score without the notes that chart cues stand on.
-music::Score without_charted(music::Score s) {
-    std::set<std::pair<long long, int>> cued;
-    for (const music::Cue& c : s.cues) cued.insert({std::llround(c.beat * 960.0), c.midi});
-    std::vector<music::Note> kept;
-    for (const music::Note& n : s.notes)
-        if (!cued.count({std::llround(n.beat * 960.0), n.midi})) kept.push_back(n);
-    s.notes = std::move(kept);
-    return s;
-}
 
 void write_score(const std::string& root, const music::Score& score, uint32_t serial) {
     music::RenderStats rs;
@@ -45,13 +33,29 @@ void write_score(const std::string& root, const music::Score& score, uint32_t se
                      20 * std::log10(m.rms), rs.charted_db);
 }
 
-void write_stems(const std::string& root, const music::Score& score, uint32_t serial) {
+// The songs' two files are most of the page's bytes: a lower quality than the short sounds' keeps
+// the page's whole download small. Each file's encoding adds its own error to the peaks, and the
+// game adds the two, so the songs' limiter works under a lower ceiling than the short sounds'.
+constexpr float song_quality = 0.0f;
+constexpr float song_ceiling = 0.63f;  // -4 dBFS
+
+// A song as the game plays it: the charted part in a sound of its own (NAME_charted), the rest
+// under the song's own name, so that a miss can quieten the part the player follows alone.
+void write_song_stems(const std::string& root, music::Score score, uint32_t serial) {
+    score.ceiling = song_ceiling;
+    music::RenderStats rs;
     music::Stems parts;
-    music::render(score, nullptr, &parts);
-    for (const auto& [name, part] : {std::pair{"_charted", &parts.charted}, std::pair{"_rest", &parts.rest}}) {
+    const synth::Stereo mix = music::render(score, &rs, &parts);
+    const synth::MasterStats m = synth::measure(mix);
+    for (const auto& [name, part] : {std::pair{"", &parts.rest}, std::pair{"_charted", &parts.charted}}) {
         if (synth::measure(*part).peak >= 0.99f) throw std::runtime_error("clipping in " + score.name + name);
-        out::write_sound(root + "/sounds/" + score.name + name, synth::sample_rate, part->l, part->r, serial++);
+        out::write_sound(root + "/sounds/" + score.name + name, synth::sample_rate, part->l, part->r, serial++,
+                         song_quality);
     }
+    if (verbose)
+        std::fprintf(stderr, "  song  %-20s %6.1f s  peak %5.1f dBFS  rms %5.1f dBFS  charted part %+5.1f dB\n",
+                     score.name.c_str(), mix.size() / double(synth::sample_rate), 20 * std::log10(m.peak),
+                     20 * std::log10(m.rms), rs.charted_db);
 }
 
 void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
@@ -109,8 +113,7 @@ std::vector<Job> music_jobs(const std::string& root) {
         const std::string sound = probe.sound, file = probe.chart;
         jobs.push_back({"song " + sound, 10.0 + probe.score.length_seconds() / 10, [root, i] {
                             music::Song s = music::song(i);
-                            if (stems) write_stems(root, s.score, 0x7a20u + 2 * i);
-                            else write_score(root, mute_charted ? without_charted(s.score) : s.score, 0x7a10u + i);
+                            write_song_stems(root, s.score, 0x7a20u + 2 * i);
                         }});
         for (int level = 0; level < levels::count; ++level) {
             const std::string level_file = levels::chart_file(file, static_cast<size_t>(i), level);

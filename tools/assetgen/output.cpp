@@ -99,11 +99,12 @@ namespace {
 }
 
 #ifdef TAVLORIN_HAVE_VORBIS
-std::string ogg_bytes(int rate, const std::vector<float>& l, const std::vector<float>& r, uint32_t serial) {
+std::string ogg_bytes(int rate, const std::vector<float>& l, const std::vector<float>& r, uint32_t serial,
+                      float quality) {
     const int ch = r.empty() ? 1 : 2;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, ch, rate, 0.3f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, ch, rate, quality) != 0) {
         vorbis_info_clear(&vi);
         throw std::runtime_error("the Vorbis encoder refused the format");
     }
@@ -168,12 +169,13 @@ std::string ogg_bytes(int rate, const std::vector<float>& l, const std::vector<f
 }  // namespace
 
 std::string write_sound(const std::string& stem, int rate, const std::vector<float>& left,
-                        const std::vector<float>& right, uint32_t serial) {
+                        const std::vector<float>& right, uint32_t serial, float quality) {
 #ifdef TAVLORIN_HAVE_VORBIS
     const std::string path = stem + ".ogg";
-    write_file(path, ogg_bytes(rate, left, right, serial));
+    write_file(path, ogg_bytes(rate, left, right, serial, quality));
 #else
     (void)serial;
+    (void)quality;
     const std::string path = stem + ".wav";
     write_file(path, wav_bytes(rate, left, right));
 #endif

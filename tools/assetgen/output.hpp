@@ -17,9 +17,10 @@ void write_file(const std::string& path, const std::string& bytes);
 void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 
 // Float samples in [-1, 1]; one or two channels (right may be empty for mono). Writes
-// `stem`.ogg when Ogg Vorbis is available, else `stem`.wav; returns the path written.
+// `stem`.ogg when Ogg Vorbis is available, else `stem`.wav; returns the path written. `quality` is
+// the Vorbis encoder's (-0.1 to 1).
 std::string write_sound(const std::string& stem, int rate, const std::vector<float>& left,
-                        const std::vector<float>& right, uint32_t serial);
+                        const std::vector<float>& right, uint32_t serial, float quality = 0.3f);
 
 // Bytes written so far by this process (for the summary line).
 uint64_t bytes_written();

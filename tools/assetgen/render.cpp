@@ -381,22 +381,11 @@ Stereo render(const Score& score, RenderStats* stats, Stems* stems) {
                 }
             }
     }
-    const float unmastered = synth::measure(dry).rms;
-    const synth::MasterStats mastered = synth::master(dry, score.target_rms, score.ceiling);
-    if (stems && unmastered > 0) {
-        // the song's own gain, or less where a part alone would peak over the song's ceiling (one
-        // gain for both, so that they weigh against each other as in the song)
-        float k = mastered.rms / unmastered;
-        for (Stereo* part : {&stems->rest, &stems->charted}) {
-            const float peak = synth::measure(*part).peak * k;
-            if (peak > score.ceiling) k *= score.ceiling / peak;
-        }
-        for (Stereo* part : {&stems->rest, &stems->charted})
-            for (size_t i = 0; i < part->size(); ++i) {
-                part->l[i] *= k;
-                part->r[i] *= k;
-            }
-    }
+    // The stems get the mix's own gain at every sample, so that the two played together are the
+    // song as mastered, and either alone weighs against the other as in the song.
+    std::vector<Stereo*> parts;
+    if (stems) parts = {&stems->rest, &stems->charted};
+    synth::master(dry, score.target_rms, score.ceiling, parts);
     return dry;
 }
 

@@ -100,23 +100,25 @@ MasterStats measure(const Stereo& s) {
     return m;
 }
 
-MasterStats master(Stereo& s, float target_rms, float ceiling) {
+MasterStats master(Stereo& s, float target_rms, float ceiling, const std::vector<Stereo*>& parts) {
     const size_t n = s.size();
     if (n == 0) return {};
     // Remove any DC offset first (a slow one-pole high-pass).
-    {
+    auto high_pass = [n](Stereo& x) {
         float pl = 0, pr = 0, ol = 0, orr = 0;
         const float k = 0.9995f;
-        for (size_t i = 0; i < n; ++i) {
-            float l = s.l[i], r = s.r[i];
+        for (size_t i = 0; i < n && i < x.size(); ++i) {
+            float l = x.l[i], r = x.r[i];
             ol = l - pl + k * ol;
             orr = r - pr + k * orr;
             pl = l;
             pr = r;
-            s.l[i] = ol;
-            s.r[i] = orr;
+            x.l[i] = ol;
+            x.r[i] = orr;
         }
-    }
+    };
+    high_pass(s);
+    for (Stereo* p : parts) high_pass(*p);
     MasterStats before = measure(s);
     // The limiter takes some loudness off the peaks; the gain is raised until the result meets the
     // target (a few rounds).
@@ -124,7 +126,9 @@ MasterStats master(Stereo& s, float target_rms, float ceiling) {
     float gain = before.rms > 0 ? target_rms / before.rms : 1.0f;
     std::vector<float> g(n);
     MasterStats out;
+    float applied = gain;  // the gain `g` was worked out for
     for (int round = 0; round < 4; ++round) {
+        applied = gain;
         // Gain needed at every sample, then ramps: down ahead of a peak (look-ahead), back up slowly.
         for (size_t i = 0; i < n; ++i) {
             float a = std::max(std::fabs(in.l[i]), std::fabs(in.r[i])) * gain;
@@ -143,6 +147,12 @@ MasterStats master(Stereo& s, float target_rms, float ceiling) {
         if (out.rms <= 0 || out.rms >= target_rms * 0.985f) break;
         gain *= std::min(target_rms / out.rms, 1.5f);
     }
+    for (Stereo* p : parts)
+        for (size_t i = 0; i < n && i < p->size(); ++i) {
+            const float k = applied * g[i];
+            p->l[i] = std::clamp(p->l[i] * k, -ceiling, ceiling);
+            p->r[i] = std::clamp(p->r[i] * k, -ceiling, ceiling);
+        }
     return out;
 }
 

@@ -188,7 +188,9 @@ void echo(const Stereo& in, Stereo& out, double delay_s, float feedback, float w
 struct MasterStats {
     float peak = 0, rms = 0;
 };
-MasterStats master(Stereo& s, float target_rms, float ceiling);
+// `parts`, when given, are the parts the mix `s` is the sum of: each gets the same high-pass and the
+// same gain at every sample, so that played together they sound as the mastered mix does.
+MasterStats master(Stereo& s, float target_rms, float ceiling, const std::vector<Stereo*>& parts = {});
 MasterStats measure(const Stereo& s);
 
 // Drums, rendered once per song and mixed as samples.

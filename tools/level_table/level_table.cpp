@@ -17,6 +17,7 @@
 #include <stb_vorbis.h>
 
 #include "chart_measure.hpp"
+#include "song_audio.hpp"
 #include "game/core/layout.hpp"
 #include "game/core/levels.hpp"
 #include "music.hpp"
@@ -61,28 +62,21 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     int status = 0;
     for (const music::Song& song : music::songs()) {
-        int channels = 0, rate = 0;
-        short* pcm = nullptr;
-        const std::string audio = data + "/sounds/" + song.sound + ".ogg";
-        const int n = stb_vorbis_decode_filename(audio.c_str(), &channels, &rate, &pcm);
-        if (n <= 0 || !pcm) {
-            std::fprintf(stderr, "level_table: cannot decode %s\n", audio.c_str());
+        const measure::SongAudio audio = measure::decode_song(data, song.sound);
+        if (!audio.error.empty()) {
+            std::fprintf(stderr, "level_table: %s\n", audio.error.c_str());
             status = 1;
             continue;
         }
+        const int rate = audio.rate;
         double energy = 0, peak = 0;
-        std::vector<float> mono(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            float sum = 0;
-            for (int c = 0; c < channels; ++c) {
-                const double v = pcm[static_cast<size_t>(i) * channels + c] / 32768.0;
-                peak = std::max(peak, std::fabs(v));
-                energy += v * v;
-                sum += static_cast<float>(v);
-            }
-            mono[static_cast<size_t>(i)] = sum / static_cast<float>(channels);
+        for (float v : audio.samples) {
+            peak = std::max(peak, std::fabs(double(v)));
+            energy += double(v) * v;
         }
-        std::free(pcm);
+        const std::vector<float> mono = audio.mono();
+        const size_t n = audio.frames();
+        const int channels = audio.channels;
         const double rms = std::sqrt(energy / (static_cast<double>(n) * channels));
         const std::vector<double> found = measure::onsets(mono, rate);
         const double block_s = 16 * 60.0 / song.score.bpm;  // four bars of four beats

@@ -175,8 +175,12 @@ inline constexpr ArtSound sounds[] = {
     {19, "bg_sound"},
 };
 
-// Sounds outside the game's numbered list: the calibration screen's click.
-inline constexpr const char* unnumbered_sounds[] = {"calibration_click"};
+// Sounds outside the game's numbered list: the calibration screen's click, and the charted part of
+// each of the five songs (the notes the chart stands on), played beside the song's own sound so
+// that a miss can quieten it alone.
+inline constexpr const char* unnumbered_sounds[] = {
+    "calibration_click",          "indonesia_pusaka_charted", "seperti_bintang_charted",
+    "diujung_jalan_charted",      "mervon_mimpi_indah_charted", "ini_cinta_charted"};
 
 // The chart file of each song room.
 struct ArtChart {

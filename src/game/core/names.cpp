@@ -24,6 +24,7 @@ Names take_names(rt::World& w) {
         if (song.song_room[0] != '\0') s.song_room = w.room_ref(song.song_room);
         if (song.end_room[0] != '\0') s.end_room = w.room_ref(song.end_room);
         if (song.sound[0] != '\0') s.sound = w.sound_ref(song.sound);
+        if (song.playable() && song.sound[0] != '\0') s.charted = w.sound_ref(charted_sound(song));
     }
     for (size_t i = 0; i < song_sounds.size(); ++i) n.song_sounds[i] = w.sound_ref(song_sounds[i]);
     return n;

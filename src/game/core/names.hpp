@@ -18,6 +18,7 @@ namespace game {
 struct SongNames {
     rt::RoomRef song_room, end_room;
     rt::SoundRef sound;
+    rt::SoundRef charted;  // the songs with a room: the charted part, beside `sound` (the rest)
 };
 
 struct Names {

@@ -25,11 +25,15 @@ constexpr int music_sync_start_timer = 1;
 
 // Adds the points to the score counter of every song whose active-song flag is 1.
 void add_active_score(GameState& s, double points);
-// The gain of every song sound, at once (the chosen song folder's sounds too).
+// The gain of every song sound, at once (the chosen song folder's sounds too, and the charted part
+// of the song of the five last played).
 void set_song_gain(rt::World& w, const Game& g, double gain);
 // After a miss: every song sound, except that a song folder's song with a guitar stem drops only
 // that stem, as players of such songs know it.
 void set_miss_gain(rt::World& w, const Game& g, double gain);
+// After a miss in timed play: only the part the chart follows, where the song has one apart (each
+// of the five songs, a song folder's guitar stem); every song sound otherwise.
+void set_charted_miss_gain(rt::World& w, const Game& g, double gain);
 void pause_song_sounds(rt::World& w, const Game& g);
 void resume_song_sounds(rt::World& w, const Game& g);
 void stop_song_sounds(rt::World& w, const Game& g);

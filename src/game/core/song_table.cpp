@@ -80,6 +80,8 @@ const std::array<const char*, 11> song_sounds = {
     "ini_cinta",          "buka_dikit_joss",  "rock_bagimu_negri", "indonesia_pusaka",
     "satu_nusa",          "flame",            "sound_kotak"};
 
+std::string charted_sound(const SongEntry& song) { return std::string(song.sound) + "_charted"; }
+
 const SongEntry* song_by_key(const std::string& key) {
     for (const SongEntry& e : song_table)
         if (key == e.key) return &e;

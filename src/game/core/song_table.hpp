@@ -60,6 +60,9 @@ extern const SongEntry& imported_song;
 // The eleven sounds on which gain, pause, resume and stop of "every song sound" act, in order.
 extern const std::array<const char*, 11> song_sounds;
 
+// A playable song's charted part, the sound played beside its own ("indonesia_pusaka_charted").
+std::string charted_sound(const SongEntry& song);
+
 const SongEntry* song_by_key(const std::string& key);
 const SongEntry* song_by_label(const std::string& label);
 const SongEntry* song_by_room(const std::string& room);

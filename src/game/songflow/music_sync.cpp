@@ -112,11 +112,12 @@ void register_music_sync(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
         // By the name its handle was checked under: the same lists carry an imported song's stems,
-        // which its folder names.
+        // which its folder names. Each of the five is the rest of its music and its charted part,
+        // started, moved and put back in step together.
+        const SongNames& names = g.names.song(song.id);
         define_music_sync(w, g, song.music_sync,
-                          [sounds = std::vector<std::string>{g.names.song(song.id).sound.name()}]() -> const std::vector<std::string>& {
-                              return sounds;
-                          });
+                          [sounds = std::vector<std::string>{names.sound.name(), names.charted.name()}]()
+                              -> const std::vector<std::string>& { return sounds; });
     }
     define_music_sync(w, g, imported_song.music_sync,
                       [&g]() -> const std::vector<std::string>& { return g.songs().chosen().sounds; });

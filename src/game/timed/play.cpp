@@ -85,7 +85,7 @@ void show(rt::Frame& f, Game& g, const Judgement& j) {
             counts.early_miss += 1;
         else
             counts.miss += 1;
-        set_miss_gain(f, g, scoring::miss_gain);
+        set_charted_miss_gain(f, g, scoring::miss_gain);
         play_sound(f, g.names.sounds.miss_note);
     } else {
         s.dapat += 1;
