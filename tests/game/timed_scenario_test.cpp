@@ -157,7 +157,9 @@ TEST(TimedScenario, PressesOffTheNoteTimeAreJudgedByHowFarOff) {
             lines.push_back({std::floor(n.frame + c.frames_off) + 1, "up " + key});
         }
         scenario::TempFolder dir;
-        const scenario::Outcome o = play_timed(song, script_of(lines), false, 4100, dir);
+        // Until every note is judged: a few frames past the last one.
+        const long frames = std::lround(notes.back().frame) + 30;
+        const scenario::Outcome o = play_timed(song, script_of(lines), false, frames, dir);
         ASSERT_EQ(o.exit_code, 0) << o.errors;
         const auto js = judgements(o);
         ASSERT_EQ(js.size(), notes.size());

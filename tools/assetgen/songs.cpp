@@ -122,6 +122,17 @@ Song pusaka() {
         cb.fill = true;
         c.section(cb);
     }
+    // the bridge: the kit gives way to the shaker, no arpeggio, a new tune over the relative
+    // minor that climbs back to the last chorus
+    Section bridge{.part = "bridge a", .bars = 4, .chords = "6 3 4 5", .groove = 2, .bass = "R-------R---F---",
+                   .comp = "x-------x-------", .melody = "6/6 5/2 6/4 1'/4 | 7/8 5/8 | 6/6 5/2 4/4 3/4 | 2/12 r/4",
+                   .energy = 0.75f, .riff_cues = false, .pad = true};
+    c.section(bridge);
+    bridge.part = "bridge b";
+    bridge.melody = "6/6 5/2 6/4 1'/4 | 2'/8 1'/4 7/4 | 1'/4 7/4 6/4 5/4 | 5/12 r/4";
+    bridge.comp = "x-------x---x---";
+    bridge.fill = true;
+    c.section(bridge);
     // the last chorus lifts: a busier piano and bass, no arpeggio, louder
     Section last_a = chorus_with("chorus a", chorus_a, "4 5 3 6", true);
     last_a.comp = "x-x-x-x-x-x-x-x-";
