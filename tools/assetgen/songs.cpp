@@ -555,6 +555,20 @@ Song cinta() {
                   "2'/2 1'/2 7/2 2'/2 4'/8 | 5'*/4 4'/2 3'/2 2'/2 3'/2 1'/4 | 6/2 1'/2 3'/2 1'/2 6/4 1'/4 | "
                   "4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 4'/2 5'/2 | #7/4 2'/4 5'/8";
     c.section(solo);
+    // a third time round: the break, the verse with the guitar out and the plucked arpeggio under
+    // it, a chorus, the break again and a half-time bridge, then the solo once more
+    c.section(brk);
+    Section verse3 = verse;
+    verse3.comp = nullptr;
+    verse3.arp = "0.2.4.2.0.2.4.2.";
+    c.section(verse3);
+    c.section(chorus);
+    c.section(brk);
+    c.section({.bars = 8, .chords = "6 7 1 6 4 5 6 5+", .groove = 2, .bass = "R.......R.......",
+               .comp = "x-------x-------",
+               .melody = "3'/8 2'/8 | 1'/8 7/8 | 6/4 7/4 1'/8 | 7/16 | 3'/8 2'/8 | 1'/8 5'/8 | 4'/4 3'/4 2'/8 | #7/16",
+               .fill = true, .energy = 0.8f, .riff_cues = false});
+    c.section(solo);
     Section last = chorus;  // the last chorus hits harder: the guitar accents every beat
     last.comp = "X.x.X.x.X.x.X.x.";
     last.energy = 1.1f;
@@ -572,7 +586,7 @@ Song cinta() {
          .riff_grid_alone = 0, .riffs_under_lead = false, .chords = 2, .extra_cues = true,
          .adjacent_chords = true},
         {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
-         .riffs_under_lead = false, .accents = false, .chords = 2, .lead_chords = true, .chord_grid = 4, .extra_cues = true,
+         .riffs_under_lead = false, .accents = true, .chords = 2, .lead_chords = true, .chord_grid = 2, .extra_cues = true,
          .adjacent_chords = true},
         {},
     }});
