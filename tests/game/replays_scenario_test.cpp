@@ -109,7 +109,7 @@ std::vector<std::string> replay_files(const std::string& storage) {
 // replay.
 scenario::Outcome autoplayed_music3() {
     scenario::Scenario played;
-    played.frames = 4300;
+    played.frames = scenario::results_frame(music3.chart_file) + 225;
     played.room = music3.song_room;
     played.autoplay = true;
     return scenario::run_binary(played);
@@ -122,7 +122,7 @@ double final_score(const scenario::Outcome& o, long frame) {
 }
 
 TEST(Replays, AHandPlayedRunPlaysAgainFrameForFrame) {
-    constexpr long frames = 4400;
+    const long frames = scenario::results_frame(music3.chart_file) + 325;
     // Through --room in the timed style (the room starts in a frame's timers), and from the song
     // list by taps in the classic style (the room starts in the middle of a frame's input).
     struct Case {
@@ -181,13 +181,13 @@ TEST(Replays, AHandPlayedRunPlaysAgainFrameForFrame) {
 // from the second start of the song to its results is the first one's.
 TEST(Replays, WatchOnTheResultsPlaysTheRunAgain) {
     scenario::Scenario played;
-    played.frames = 8600;
+    played.frames = 2 * scenario::results_frame(music3.chart_file) + 450;  // twice through
     played.room = music3.song_room;
     played.extra_args = {"--style", "timed"};
     const scenario::Outcome probe = [&] {
         scenario::Scenario s = played;
         s.script = uneven_script(notes_of(music3, timed_first_running_frame));
-        s.frames = 4400;
+        s.frames = scenario::results_frame(music3.chart_file) + 325;
         return scenario::run_binary(s);
     }();
     const Json* results = probe.room_line(music3.end_room);
@@ -292,7 +292,7 @@ TEST(Replays, EachSongKeepsItsLastTwentyRunsAndEveryBest) {
     }
     std::ofstream(dir.path() + "/replays/pusaka-000003.replay") << "old";
     scenario::Scenario played;
-    played.frames = 4300;
+    played.frames = scenario::results_frame(music3.chart_file) + 225;
     played.room = music3.song_room;
     played.autoplay = true;
     played.storage_dir = dir.path();

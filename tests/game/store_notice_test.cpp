@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../support/fault_folders.hpp"
-#include "game/core/layout.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "library_support.hpp"
 #include "menus_support.hpp"
 #include "runtime/gfx/image.hpp"
-#include "runtime/storage/ini.hpp"
 #include "../scenarios/harness.hpp"
 
 namespace {
@@ -110,20 +106,6 @@ TEST(StoreNotice, ASettingThatCannotBeStoredIsToldOnTheSettingsScreen) {
     EXPECT_TRUE(drawn(fx, "Could not save your settings: the storage is read-only"));
 }
 
-// A frame in which MUSIC 1's results screen shows, played by the built-in player from --room: the
-// chart's end marker reaches the highway's end after the loading screen, and the results follow.
-long pusaka_results_frame() {
-    std::ifstream in(std::string(TAVLORIN_DATA_DIR) + "/small.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const rt::IniFile chart = rt::IniFile::parse(text.str());
-    double end_x = 0;
-    for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n)
-        if (chart.read_string("instance_" + std::to_string(n), "name", "") == "obj_pindah_room")
-            end_x = chart.read_real("instance_" + std::to_string(n), "X", 0);
-    return 320 + std::lround(end_x / layout::pixels_per_frame) + 180;
-}
-
 // The whole binary on a read-only storage folder: the results screen's picture carries the line
 // (red on its dark band, under the way out).
 TEST(StoreNotice, TheResultsScreenShowsTheLineInItsPicture) {
@@ -132,7 +114,7 @@ TEST(StoreNotice, TheResultsScreenShowsTheLineInItsPicture) {
     ASSERT_TRUE(disk.make_read_only());
     scenario::TempFolder out;
     const std::string shot = out.path() + "/results.png";
-    const long results = pusaka_results_frame();
+    const long results = scenario::results_frame("small.ini") + 50;
     ASSERT_GT(results, 500) << "small.ini has its end marker";
     scenario::Outcome played = scenario::run_binary_args(
         {"--headless", "--room", "room_indonesia_pusaka", "--autoplay", "--frames", std::to_string(results + 10),

@@ -276,8 +276,10 @@ namespace {
 TEST(TimedScenario, RetryOnTheResultsPlaysTheSongAgain) {
     const game::SongEntry& song = game::song_table[2];
     scenario::TempFolder dir;
-    // The song ends near frame 4075; RETRY shows 60 frames into the results.
-    const scenario::Outcome o = play_timed(song, "4200 down R\n4201 up R\n", true, 4700, dir);
+    // RETRY shows 60 frames into the results.
+    const long retry = scenario::results_frame(song.chart_file) + 125;
+    const scenario::Outcome o = play_timed(
+        song, std::to_string(retry) + " down R\n" + std::to_string(retry + 1) + " up R\n", true, retry + 500, dir);
     ASSERT_EQ(o.exit_code, 0) << o.errors;
     std::vector<std::string> rooms;
     for (const Json* r : o.lines_of("room")) rooms.push_back((*r)["room"].str());
@@ -285,7 +287,7 @@ TEST(TimedScenario, RetryOnTheResultsPlaysTheSongAgain) {
     EXPECT_EQ(rooms, expected);
     // The second run is judged on time too: its first judgement starts a new combo.
     const auto js = judgements(o);
-    const auto second = std::find_if(js.begin(), js.end(), [&](const Json* j) { return (*j)["f"].num() > 4201; });
+    const auto second = std::find_if(js.begin(), js.end(), [&](const Json* j) { return (*j)["f"].num() > retry + 1; });
     ASSERT_NE(second, js.end());
     EXPECT_EQ((**second)["combo"].num(), 1);
 }

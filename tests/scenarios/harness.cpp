@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,8 @@
 #include <thread>
 
 #include "game/core/game.hpp"
+#include "game/core/layout.hpp"
+#include "runtime/storage/ini.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/headless_kit.hpp"
 #include "runtime/json.hpp"
@@ -482,6 +485,23 @@ Outcome run_in_process(const Scenario& s) {
     }
     read_trace(run, text);
     return run;
+}
+
+long results_frame(const std::string& chart_file) {
+    std::ifstream in(std::string(TAVLORIN_DATA_DIR) + "/" + chart_file, std::ios::binary);
+    if (!in) return -1;
+    std::stringstream text;
+    text << in.rdbuf();
+    const rt::IniFile chart = rt::IniFile::parse(text.str());
+    for (int n = 0; chart.section_exists("instance_" + std::to_string(n)); ++n) {
+        const std::string section = "instance_" + std::to_string(n);
+        // The marker moves with the notes, 2 pixels a frame once the highway runs; the results
+        // come 446 frames after its x / 2 (the loading screen, the run-in and its way to the end
+        // line), as the runs of the five songs show.
+        if (chart.read_string(section, "name", "") == "obj_pindah_room")
+            return static_cast<long>(std::ceil(chart.read_real(section, "X", 0) / layout::pixels_per_frame + 446));
+    }
+    return -1;
 }
 
 }  // namespace scenario

@@ -100,4 +100,10 @@ std::vector<const Json*> instances_of(const Json& dump, std::string_view kind);
 // A global of the game state in a dump line, or null.
 const Json* global(const Json& dump, std::string_view name);
 
+// The frame in which a song started with --room (in the classic style) shows its results: its
+// chart's end marker (in the build's data folder) passes the highway's end after the loading
+// screen. A run to that frame and a little past it sees the whole song, whatever its length.
+// -1 when the chart or its marker is missing.
+long results_frame(const std::string& chart_file);
+
 }  // namespace scenario

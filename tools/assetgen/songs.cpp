@@ -247,6 +247,14 @@ Song bintang() {
     c.section({.bars = 4, .chords = "6 4 1 5", .groove = 2, .bass = "R-------R-------", .comp = "pad",
                .arp = "0.2.4.3.5.4.3.2.", .melody = "3'/8 2'/4 1'/4 | 1'/8 6/8 | 5/4 6/4 1'/8 | 7/12 r/4",
                .fill = true, .energy = 0.8f, .pad = true});
+    // the bridge: the beat in half time, the pluck on the off-beats, a tune that climbs; then the
+    // hook once more
+    c.section({.part = "bridge", .bars = 8, .chords = "2- 5 1 6- 2- 5 3- 4", .groove = 2, .bass = "R-------R-------",
+               .comp = "....x.......x...",
+               .melody = "5/4 6/4 1'/8 | 7/4 6/4 5/8 | 3/4 4/4 5/8 | 6/16 | 5/4 6/4 1'/8 | 2'/4 1'/4 7/8 | "
+                         "6/4 5/4 4/4 3/4 | 2/12 r/4",
+               .energy = 0.8f, .pad = true});
+    c.section(with(hook_sec, "hook", hook, "1 5 6 4", true, true));
     for (int round = 0; round < 2; ++round) {
         // the break-down chorus: bass, pad and beat alone under the hook; then all in, louder
         Section ca = with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false);
@@ -275,7 +283,7 @@ Song bintang() {
          .riffs_under_lead = true, .accents = true, .chords = 2, .lead_chords = true, .chord_grid = 2, .extra_cues = true,
          .adjacent_chords = true},
         {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
-         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 1,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
          .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
     return song;
@@ -365,6 +373,20 @@ Song jalan() {
     }
     c.section({.bars = 8, .chords = "1 6 7 1 1 6 7 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
                .comp = "x-------x-------", .melody = solo, .fill = true, .crash = true, .energy = 1.0f});
+    // the bridge: half time, the rhythm guitar holding each chord under a low tune; then the riff
+    // twice, building back into the last chorus
+    c.section({.part = "bridge", .bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 2, .bass = "R-------R-------",
+               .comp = "x---------------",
+               .melody = "5/8 4/4 3/4 | 4/8 5/8 | 6/12 5/4 | 5/16 | 5/8 4/4 3/4 | 2/8 3/8 | 4/4 5/4 6/4 7/4 | #7/16",
+               .crash = true, .energy = 0.85f});
+    {
+        Section rf = intro;
+        rf.groove = 0;
+        rf.crash = false;
+        c.section(rf);
+        rf.fill = true;
+        c.section(rf);
+    }
     // the last chorus lifts: the rhythm guitar in eighths, a harder hit
     Section last = chorus;
     last.comp = "X-x-x-x-X-x-x-x-";
@@ -377,15 +399,15 @@ Song jalan() {
     c.finish(1);
 
     song.style = {.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.5,
-                  .accents = true, .chords = 2, .lead_chords = true, .five_star = 115000};
+                  .accents = true, .chords = 2, .lead_chords = true, .chord_grid = 4, .five_star = 115000};
     set_levels(song, 2, levels::hard, {{
         {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
-        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
+        {.lanes = 4, .min_gap_s = 0.22, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 1,
          .riff_grid_alone = 0, .riffs_under_lead = true, .chords = 2, .extra_cues = true,
          .adjacent_chords = true},
         {},
         {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
-         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 1,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
          .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
     return song;
@@ -450,6 +472,18 @@ Song mimpi() {
     chorus2.comp = "x---x-x---x-x---";
     chorus2.energy = 1.1f;
     c.section(chorus2);
+    // a third round: the pads alone under a new, higher tune, then the beat and the arpeggio come
+    // back, and the last chorus has the piano on every beat, louder still
+    c.section({.part = "drift", .bars = 4, .chords = "6 4 1 5", .groove = -1, .bass = "R---------------",
+               .arp = "0.......4.......", .melody = "3'/8 2'/4 1'/4 | 7/8 5/8 | 6/4 7/4 1'/8 | 2'/12 r/4",
+               .energy = 0.65f, .pad = true});
+    c.section({.bars = 4, .chords = "4 5 6 5+", .groove = 0, .bass = "R-------R-------",
+               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true});
+    Section chorus3 = chorus;
+    chorus3.comp = "x-x-x-x-x-x-x-x-";
+    chorus3.arp = "0123455443210123";  // the bells in sixteenths, over the same eighths
+    chorus3.energy = 1.15f;
+    c.section(chorus3);
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = -1, .bass = "R---------------",
                .arp = "0.2.4.5.4.2.0...", .melody = "3'/8 2'/8 | 1'/8 7/8 | 1'/16 | r/16", .crash = true,
                .energy = 0.6f, .pad = true});
@@ -460,12 +494,12 @@ Song mimpi() {
                   .five_star = 57000};
     set_levels(song, 3, levels::hard, {{
         {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 1, .extra_cues = true},
-        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = true, .riff_grid = 0.5,
+        {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
          .riff_grid_alone = 0.5, .riffs_under_lead = true, .chords = 2, .extra_cues = true,
          .adjacent_chords = true},
         {},
         {.lanes = 5, .min_gap_s = 0.07, .hold_min_beats = 6, .holds_block = false, .riff_grid = 0.25,
-         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
+         .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.25,
          .grid_chords_riffs = true, .downbeat_triads = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
     return song;
