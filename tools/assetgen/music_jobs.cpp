@@ -140,6 +140,22 @@ std::vector<Job> music_jobs(const std::string& root) {
                             out::write_sound(root + "/sounds/" + e.name, synth::sample_rate, e.samples, {}, serial++);
                     }});
     jobs.push_back({"licence LICENSE.txt", 0.1, [root] { out::write_file(root + "/LICENSE.txt", licence_text()); }});
+    // Where the song list's preview of each song starts (ms, by the song's sound): its first chorus,
+    // the part a player knows a song by.
+    jobs.push_back({"previews previews.ini", 0.5, [root] {
+                        std::string t = "[preview]\n";
+                        for (int i = 0; i < 5; ++i) {
+                            const music::Song s = music::song(i);
+                            double beat = 0;
+                            for (const music::Part& part : s.score.parts)
+                                if (part.name.starts_with("chorus")) {
+                                    beat = part.beat;
+                                    break;
+                                }
+                            t += std::string(s.sound) + "=" + std::to_string(std::lround(s.score.seconds(beat) * 1000)) + "\n";
+                        }
+                        out::write_file(root + "/previews.ini", t);
+                    }});
     // Demo charts that no room reads: a short pattern over the backbone piece, and one over the
     // anthem piece that walks every lane and every note kind.
     jobs.push_back({"chart ostren_lagi.ini ostrenall.ini", 0.5, [root] {

@@ -42,6 +42,12 @@ struct ListRow {
     std::vector<rt::Box> items;
 };
 
+// What the song list's preview of a row plays: its sounds together, from `start_s` into them.
+struct ListPreview {
+    std::vector<std::string> sounds;
+    double start_s = 0;
+};
+
 class PlayerSongs {
 public:
     virtual ~PlayerSongs() = default;
@@ -82,6 +88,8 @@ public:
     // The first row at or after `from` (wrapping round) whose name in the order (the artist, else
     // the title) begins with the letter, where the order is by names.
     virtual std::optional<size_t> row_by_letter(char letter, size_t from) const = 0;
+    // The preview of the player's row `i` as shown (no sounds where it has no audio).
+    virtual ListPreview list_preview(rt::World& w, size_t i) = 0;
     // The room y where the player's rows begin (their heading's top).
     virtual double rows_heading_y() const = 0;
 

@@ -217,6 +217,22 @@ std::optional<size_t> LibrarySongs::row_by_letter(char letter, size_t from) cons
     return std::nullopt;
 }
 
+ListPreview LibrarySongs::list_preview(rt::World& w, size_t i) {
+    if (i >= rows_.shown.size()) return {};
+    const LibrarySong& song = rows_.song(i);
+    ListPreview p;
+    p.start_s = std::max(0.0, read_folder_song_ini(song.dir).preview_start_ms / 1000);
+    const std::vector<AudioFile> audio = find_audio_files(song.dir);
+    for (const AudioFile& a : audio) {
+        // The whole mix alone where there is one; else every stem together.
+        if (a.stem != "song" && audio.front().stem == "song") continue;
+        const std::string name = "impor_preview_" + song.key + "_" + a.stem;
+        w.assets().set_sound_file(name, a.path);
+        p.sounds.push_back(name);
+    }
+    return p;
+}
+
 rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {
     return store_imported_best(w.storage(), chosen_.key, chosen_difficulty(), best, game_.figures.timed);
 }

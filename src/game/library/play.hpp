@@ -61,6 +61,7 @@ public:
     ListRow list_row(size_t i) const override { return list_row_of(rows_, i); }
     std::optional<size_t> row_by_letter(char letter, size_t from) const override;
     double rows_heading_y() const override { return rows_heading_top(); }
+    ListPreview list_preview(rt::World& w, size_t i) override;
     const ImportedPlay& chosen() const override { return chosen_; }
     rt::BestStore store_best(rt::World& w, double best) override;
 

@@ -95,12 +95,16 @@ double SongFolder::length_ms() const {
     return longest;
 }
 
+SongInfo read_folder_song_ini(const std::string& dir) {
+    if (const std::string ini = file_named(file_names(dir), dir, "song.ini"); !ini.empty())
+        if (auto text = rt::read_whole_file(ini, max_ini_bytes)) return read_song_ini(*text);
+    return {};
+}
+
 SongFolder load_song_folder(const std::string& dir) {
     SongFolder s;
     s.dir = dir;
-    const auto names = file_names(dir);
-    if (const std::string ini = file_named(names, dir, "song.ini"); !ini.empty())
-        if (auto text = rt::read_whole_file(ini, max_ini_bytes)) s.info = read_song_ini(*text);
+    s.info = read_folder_song_ini(dir);
     s.chart_path = find_chart_file(dir);
     if (s.chart_path.empty()) {
         s.error = "no notes.mid or notes.chart";

@@ -47,6 +47,9 @@ struct SongFolder {
     double length_ms() const;       // song.ini's song_length, else the audio's, else the last note's
 };
 
+// The folder's song.ini (its name in any case), or the defaults where it has none it can read.
+SongInfo read_folder_song_ini(const std::string& dir);
+
 // Reads everything but the audio's samples. Never throws; what fails is in `error`.
 SongFolder load_song_folder(const std::string& dir);
 

@@ -130,7 +130,31 @@ SongListKeys::SongListKeys(rt::World& w, Game& g)
       back_button_(w.kind_ref("back_button")),
       focus_(w.kind_ref("list_focus")),
       scroller_(w.kind_ref("scrool_obj")),
-      menu_("menu") {}
+      menu_("menu"),
+      preview_(g.names.sounds.bg_sound) {}
+
+void SongListKeys::step_preview(rt::World& w) {
+    const SongListChoice& c = g_.list_choice;
+    if (!c.keys_used || c.in_band || c.row >= row_count(g_)) {
+        preview_.step(w, "", {});
+        return;
+    }
+    if (c.row < five) {
+        const SongEntry& song = song_table[c.row];
+        // A locked song keeps its music to itself.
+        const bool locked = song.lock_object[0] != '\0' && g_.state.row(song).unlocked != 1;
+        preview_.step(w, locked ? "" : song.key, [&] {
+            // The song's music and its charted part, as its room plays them: together.
+            const SongNames& names = g_.names.song(song.id);
+            ListPreview p{{names.sound.name()}, five_song_preview_seconds(w, names.sound.name())};
+            if (names.charted) p.sounds.push_back(names.charted.name());
+            return p;
+        });
+        return;
+    }
+    const size_t i = c.row - five;
+    preview_.step(w, std::to_string(c.row) + " " + g_.songs().list_row(i).title, [&] { return g_.songs().list_preview(w, i); });
+}
 
 void SongListKeys::trace(rt::World& w) {
     SongListChoice& c = g_.list_choice;
@@ -329,6 +353,7 @@ void SongListKeys::step(rt::World& w) {
         fit_rows(w, false);
         refresh(w, false);
     }
+    step_preview(w);
     // Typing searches the player's songs (the five are always there).
     if (!w.typed_text().empty() && with_rows(g_)) {
         for (char ch : w.typed_text())

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/core/game.hpp"
+#include "game/menus/song_preview.hpp"
 
 namespace game::menus {
 
@@ -17,6 +18,8 @@ public:
     // Every frame: the text typed, the wheel, taps on the band's search field and order button.
     void step(rt::World& w);
     void key(rt::World& w, int key);
+    // The list room ends: its preview stops.
+    void leave(rt::World& w) { preview_.stop(w); }
     // Whether the back key erases the search instead of leaving the list.
     bool takes_back_key(const rt::World& w, int key) const;
     // The gold frame around what is selected, once keys or pads have been used.
@@ -33,11 +36,14 @@ private:
     void select(rt::World& w, size_t row, bool keep_column);
     void press_band(rt::World& w, size_t item);
     std::optional<rt::Box> selected_box(rt::World& w) const;
+    // The selected song's preview, where the selection rests on a song's row.
+    void step_preview(rt::World& w);
 
     Game& g_;
     rt::KindRef back_button_, focus_, scroller_;
     rt::KindId rows_ = rt::no_kind;  // the rows' object, where the library registered it
     std::string menu_;
+    SongPreview preview_;
     long back_taken_frame_ = -1;  // the frame whose back key erased the search
     struct Press {
         bool down = false;

@@ -494,7 +494,8 @@ void define_list_scroller(rt::World& w, const std::shared_ptr<SongListKeys>& key
                       keys->step(f);
                       drag_list(f, self);
                   },
-              .on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) { keys->key(f, key); }});
+              .on_key_press = [keys](rt::Frame& f, rt::Instance&, int key) { keys->key(f, key); },
+              .on_room_end = [keys](rt::Frame& f, rt::Instance&) { keys->leave(f); }});
 }
 
 }  // namespace
