@@ -76,6 +76,11 @@ TEST(SongPreview, TheSelectedSongFadesInFromItsChorusAndOutWhenTheSelectionMoves
     EXPECT_GT(chorus_s, 5);
     EXPECT_EQ(offsets.front().value, chorus_s);
     EXPECT_EQ(offsets.front().f, played.front().f);
+    // Its charted part with it, as its room plays the two.
+    const auto charted = of(lines, two + "_charted", "play");
+    ASSERT_EQ(charted.size(), 1u);
+    EXPECT_EQ(charted.front().f, played.front().f);
+    EXPECT_EQ(of(lines, two + "_charted", "offset").front().value, chorus_s);
 
     // In: from silence to full over half a second, step by step, as the menu music goes down.
     std::vector<double> rise;
