@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/core/run_figures.hpp"
 #include "game/core/song_levels.hpp"
 #include "game/core/song_table.hpp"
 #include "runtime/audio/audio.hpp"
@@ -53,6 +54,8 @@ const char* usage_text() {
            "  --ads none|local     no ad provider (default in a window), or the drawn stand-in ads\n"
            "  --style classic|timed  the five songs' own rules, or presses judged on time\n"
            "                       (default: play.ini's style, else classic)\n"
+           "  --note-speed N       timed play's note speed, 2 to 8 units a frame (default: play.ini's,\n"
+           "                       else 5); only how far apart notes are drawn, never when they are judged\n"
            "  --replay FILE        play a stored run again, as it was played (a replay of the\n"
            "                       storage's replays/ folder); headless without --frames, the\n"
            "                       game ends as its results appear\n"
@@ -196,6 +199,14 @@ const ValuedOption valued_options[] = {
      [](const std::string& v, Reading& r) -> std::string {
          if (v != "classic" && v != "timed") return "--style takes classic or timed, not '" + v + "'";
          r.c.timed = v == "timed";
+         return {};
+     }},
+    {"--note-speed",
+     [](const std::string& v, Reading& r) -> std::string {
+         long speed = 0;
+         if (!parse_whole(v, speed) || speed < game::PlayOptions::min_note_speed || speed > game::PlayOptions::max_note_speed)
+             return "--note-speed takes a whole number from 2 to 8, not '" + v + "'";
+         r.c.note_speed = static_cast<int>(speed);
          return {};
      }},
     {"--replay", [](const std::string& v, Reading& r) { return take_name(v, r.c.replay, "--replay needs a replay file"); }},

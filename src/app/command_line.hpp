@@ -40,6 +40,7 @@ struct CommandLine {
     std::string song;                // --song
     int difficulty = -1;             // --difficulty: 0 easy .. 3 expert
     std::optional<bool> timed;       // --style timed (true) or classic; unset: play.ini's
+    std::optional<int> note_speed;   // --note-speed 2..8; unset: play.ini's
     std::string replay;              // --replay FILE: play a stored run again
     bool check = false;              // --check: report on --song's chart and exit
     // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.

@@ -75,6 +75,7 @@ game::Options game_options(const CommandLine& c) {
     o.song_dir = c.song;
     o.difficulty = c.difficulty;
     o.timed = c.timed;
+    o.note_speed = c.note_speed;
     o.seed = c.seed;
     return o;
 }

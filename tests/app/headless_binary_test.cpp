@@ -41,6 +41,10 @@ TEST(CommandLine, AMistakeNamesTheOptionAndExitsWithTwo) {
         {{"--input", "-"}, "--input works only with --headless"},
         {{"--headless", "--style", "fast"}, "--style takes classic or timed, not 'fast'"},
         {{"--headless", "--style"}, "--style needs a value"},
+        {{"--headless", "--note-speed", "9"}, "--note-speed takes a whole number from 2 to 8, not '9'"},
+        {{"--headless", "--note-speed", "1"}, "--note-speed takes a whole number from 2 to 8, not '1'"},
+        {{"--headless", "--note-speed", "5.5"}, "--note-speed takes a whole number from 2 to 8, not '5.5'"},
+        {{"--headless", "--note-speed", "fast"}, "--note-speed takes a whole number from 2 to 8, not 'fast'"},
     };
     for (const Case& c : cases) {
         Outcome r = scenario::run_binary_args(c.args);

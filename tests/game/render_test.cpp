@@ -288,6 +288,41 @@ TEST(Render, TheTimedCountInShowsThreeTwoOne) {
     }
 }
 
+// The note speed spreads out what lies along the highway in timed play: the same frame of the
+// same run, at note speeds 2 and 8, shows the board and its notes elsewhere, with the score
+// plate above it the same; CLASSIC is drawn as it always was, whatever the note speed says.
+TEST(Render, TheNoteSpeedMovesTheNotesInTimedPlayOnly) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    const auto shot = [&](const char* style, const char* speed) {
+        return render("room_halvik", 600, dir, {"--autoplay", "--style", style, "--note-speed", speed});
+    };
+    struct Diff {
+        int highway = 0, plate = 0, all = 0;  // pixels that differ: ahead of the tabs, on the score plate, anywhere
+    };
+    const auto diff = [](const Picture& a, const Picture& b) {
+        Diff d;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x) {
+                const unsigned char* p = a.px.get() + 4 * (static_cast<size_t>(y) * a.w + x);
+                const unsigned char* q = b.px.get() + 4 * (static_cast<size_t>(y) * b.w + x);
+                const bool differs = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+                if (!differs) continue;
+                ++d.all;
+                if (y >= 330 && y < 680 && x >= 100 && x < 540) ++d.highway;
+                if (y < 70 && x >= 220 && x < 420) ++d.plate;
+            }
+        return d;
+    };
+    const Picture timed2 = shot("timed", "2"), timed8 = shot("timed", "8");
+    const Picture classic2 = shot("classic", "2"), classic8 = shot("classic", "8");
+    for (const Picture* p : {&timed2, &timed8, &classic2, &classic8}) ASSERT_TRUE(p->px);
+    const Diff timed = diff(timed2, timed8), classic = diff(classic2, classic8);
+    EXPECT_GT(timed.highway, 5000) << "the notes and the board stand elsewhere";
+    EXPECT_EQ(timed.plate, 0) << "the same score: the same judgements";
+    EXPECT_EQ(classic.all, 0) << "CLASSIC ignores the note speed";
+}
+
 // The rows of imported songs end above the song list's back button: the band that holds it looks
 // as on the list without them, wherever the list has scrolled.
 TEST(Render, ImportedSongsRowsEndAboveTheBackButton) {

@@ -31,6 +31,73 @@ TEST(PlayOptions, ReadFromTheirFileAndDefaultsOtherwise) {
     }
 }
 
+TEST(PlayOptions, TheNoteSpeedIsAWholeNumberFromTwoToEightOrTheDefault) {
+    struct Case {
+        const char* text;  // null: no file
+        int speed;
+    };
+    const Case cases[] = {
+        {nullptr, 5},
+        {"[save1]\nnote_speed=2\n", 2},
+        {"[save1]\nnote_speed=8\n", 8},
+        {"[save1]\nnote_speed=6\n", 6},
+        {"[save1]\nnote_speed=1\n", 5},
+        {"[save1]\nnote_speed=9\n", 5},
+        {"[save1]\nnote_speed=-3\n", 5},
+        {"[save1]\nnote_speed=5.5\n", 5},
+        {"[save1]\nnote_speed=fast\n", 5},
+        {"[save1]\nnote_speed=99999999999999999999\n", 5},
+        {"[save1]\nnote_speed=\n", 5},
+        {"\x01\x02[[[\n=\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no file");
+        GameFixture fx;
+        if (c.text) write_file(fx, "play.ini", c.text);
+        boot_to_menu(fx);
+        EXPECT_EQ(fx.game.play.note_speed, c.speed);
+    }
+}
+
+// The - and + beside the note speed step it four frames after the tap, within 2 to 8, and store
+// it; a step past either end changes and stores nothing.
+TEST(PlayOptions, MinusAndPlusStepTheNoteSpeedAndStoreIt) {
+    struct Case {
+        const char* what;
+        int from;
+        double tap_x;
+        int to;
+    };
+    const Case cases[] = {
+        {"plus", 5, ml::note_speed_up_x, 6},
+        {"minus", 5, ml::note_speed_down_x, 4},
+        {"plus at the top", 8, ml::note_speed_up_x, 8},
+        {"minus at the bottom", 2, ml::note_speed_down_x, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFixture fx;
+        write_file(fx, "play.ini", "[save1]\nstrict=true\nnote_speed=" + std::to_string(c.from) + "\n");
+        boot_to_menu(fx);
+        fx.enter_room("room_setting");
+        fx.frame();
+        const int stores = fx.count_lines("\"name\":\"play.ini\"");
+        tap(fx, c.tap_x, ml::note_speed_y);
+        fx.run(3);
+        EXPECT_EQ(fx.game.play.note_speed, c.from) << "not before four frames";
+        fx.run(2);
+        EXPECT_EQ(fx.game.play.note_speed, c.to);
+        EXPECT_EQ(fx.count_lines("\"name\":\"play.ini\"") - stores, c.to == c.from ? 0 : 1);
+        const rt::IniFile stored = read_file(fx, "play.ini");
+        EXPECT_EQ(stored.read_string("save1", "note_speed", ""), std::to_string(c.to));
+        EXPECT_EQ(stored.read_string("save1", "strict", ""), "true") << "the other options are kept";
+        bool shown = false;
+        for (const auto& t : fx.renderer->texts)
+            shown = shown || (t.x == ml::note_speed_value_x && t.text == std::to_string(c.to));
+        EXPECT_TRUE(shown) << "the screen shows the speed";
+    }
+}
+
 TEST(PlayOptions, ATapTurnsTheOptionOverFourFramesLaterAndStoresIt) {
     GameFixture fx;
     boot_to_menu(fx);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "../scenarios/harness.hpp"
@@ -413,6 +414,54 @@ TEST(TimedScenario, ResumingCountsInWithTheSongHeldWhereItPaused) {
         ASSERT_NE(playing, nullptr);
         EXPECT_EQ(scenario::instances_of(*playing, "control_tombol").size(), 1u);
         EXPECT_EQ(scenario::instances_of(*playing, "tombol_back").size(), 1u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The note speed changes what is seen, never what is judged: the built-in player and presses off
+// the notes' times give the same judgements, and the same trace, at the slowest and the fastest.
+TEST(TimedScenario, TheNoteSpeedLeavesEveryJudgementAsItIs) {
+    const game::SongEntry& song = game::song_table[0];  // MUSIC 1
+    const std::vector<ChartNote> notes = notes_of(song);
+    ASSERT_FALSE(notes.empty());
+    // Presses on time, late, later and early in turn, so that every word comes up.
+    const double offsets[] = {0, 1.5, 2.6, -4, 0.4, 3.2};
+    std::vector<Line> lines;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const std::string key(1, static_cast<char>(game::lane_table[static_cast<size_t>(notes[i].lane)].key));
+        const double at = notes[i].frame + offsets[i % std::size(offsets)];
+        lines.push_back({at, "down " + key});
+        lines.push_back({std::floor(at) + 1, "up " + key});
+    }
+    struct Case {
+        const char* what;
+        bool autoplay;
+        std::string script;
+        std::set<std::string> words;  // the words the run gives
+    };
+    const Case cases[] = {{"the built-in player", true, "", {"perfect"}},
+                          {"presses off the notes' times", false, script_of(lines), {"perfect", "great", "good", "miss"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<scenario::Outcome> runs;
+        for (const char* speed : {"2", "8"}) {
+            scenario::Scenario s;
+            s.frames = std::lround(notes.back().frame) + 30;  // past the last note's window
+            s.room = song.song_room;
+            s.autoplay = c.autoplay;
+            s.script = c.script;
+            s.extra_args = {"--style", "timed", "--note-speed", speed};
+            runs.push_back(scenario::run_binary(s));
+            ASSERT_EQ(runs.back().exit_code, 0) << runs.back().errors;
+            ASSERT_EQ(judgements(runs.back()).size(), notes.size());
+        }
+        EXPECT_TRUE(runs[0].trace_text() == runs[1].trace_text()) << "the traces at note speeds 2 and 8 differ";
+        std::set<std::string> words;
+        for (const Json* j : judgements(runs[0])) words.insert((*j)["word"].str());
+        EXPECT_EQ(words, c.words);
     }
 }
 

@@ -43,6 +43,7 @@ struct Options {
     int difficulty = -1;         // 0 easy .. 3 expert for --song, or for --room of one of the five songs;
                                  // -1: the hardest the chart has, or the song's chosen level
     std::optional<bool> timed;   // --style: timed (true) or classic for this run, whatever play.ini says
+    std::optional<int> note_speed;  // --note-speed: timed play's note speed for this run
     uint64_t seed = 1;           // --seed, kept with each replay
     std::shared_ptr<const replays::Replay> replay;  // --replay: the run to play again from the boot
     bool quit_after_replay = false;  // and end the game as its results appear
@@ -103,6 +104,8 @@ inline bool smooth_motion(const Game& g) { return g.play.smooth && !g.options.no
 inline bool timed_style(const Game& g) { return g.options.timed.value_or(g.play.timed); }
 // Whether the song being played now is judged on time.
 inline bool timed_play(const Game& g) { return g.figures.timed; }
+// Timed play's note speed: the setting, unless --note-speed says otherwise.
+inline int note_speed(const Game& g) { return g.options.note_speed.value_or(g.play.note_speed); }
 
 // Registers the art, every kind, group and room of the game into the world.
 void install(rt::World& world, Game& game);

@@ -16,6 +16,10 @@ struct PlayOptions {
     bool smooth = true;
     // The style: the five songs' own rules (classic), or presses judged on time (timed).
     bool timed = false;
+    // Timed play's note speed: how many units a frame the highway is drawn travelling. Only the
+    // drawing follows it; notes are judged on their times whatever it is.
+    static constexpr int min_note_speed = 2, max_note_speed = 8, default_note_speed = 5;
+    int note_speed = default_note_speed;
 };
 
 

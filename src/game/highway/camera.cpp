@@ -64,16 +64,17 @@ struct FarGlow {
 };
 constexpr FarGlow far_glow[] = {{130, 230, 0.22}, {230, 380, 0.4}, {380, 4000, 0.6}};
 
-void floor_draw(rt::Frame& f, rt::Instance& self, const rt::KindRef& camera_kind) {
+void floor_draw(rt::Frame& f, rt::Instance& self, const rt::KindRef& camera_kind, const Spread& spread) {
     rt::Renderer& d = f.gfx();
-    const double room_width = f.room().width;
+    // The board travels with the notes: spread out as they are.
+    const double room_width = spread.at(f.room().width), start = spread.at(self.x + 12.5);
     d.transform_identity();
-    d.draw_floor(self.x + 12.5, self.y + 18.5, -1, room_width, self.y - 22.5, 0, floor_texture, room_width / 50, 1);
+    d.draw_floor(start, self.y + 18.5, -1, room_width, self.y - 22.5, 0, floor_texture, f.room().width / 50, 1);
     const rt::Instance* camera = f.first(camera_kind);
     if (!camera) return;
     d.set_blend(rt::Blend::additive);
     for (const FarGlow& g : far_glow) {
-        const double x1 = std::max(camera->x + g.from, self.x + 12.5), x2 = std::min(camera->x + g.to, room_width);
+        const double x1 = std::max(camera->x + g.from, start), x2 = std::min(camera->x + g.to, room_width);
         if (x2 <= x1) continue;
         d.set_alpha(g.alpha);
         d.draw_floor(x1, self.y - 22.5, 0.02, x2, self.y + 18.5, 0.02, far_lanes_texture, 1, 1);
@@ -111,8 +112,9 @@ void register_camera_and_floor(rt::World& w, Game& g) {
     w.define({.name = "obj_lantai",
               .depth = depths::floor,
               .on_step = [](rt::Frame&, rt::Instance& self) { self.hspeed = 0; },
-              .draw = [camera = w.kind_ref("obj_player")](rt::Frame& f, rt::Instance& self) {
-                  floor_draw(f, self, camera);
+              .draw = [camera = w.kind_ref("obj_player"), window = w.kind_ref("object46"), &g](rt::Frame& f,
+                                                                                                  rt::Instance& self) {
+                  floor_draw(f, self, camera, highway_spread(f, g, window));
               }});
 
     // Speeds are set again every frame, so a tab that changes form keeps moving without a gap and

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/depths.hpp"
+#include "game/core/layout.hpp"
 #include "game/highway/highway.hpp"
 #include "game/scoring/hits.hpp"
 #include "runtime/gfx/renderer.hpp"
@@ -21,20 +22,22 @@ void apply_showing_rule(rt::Frame& f, rt::Instance& self, rt::KindId window) {
     if (self.x <= show_always_x || f.distance_to_nearest(self, window) < show_distance) self.visible = true;
 }
 
-void enter_note_frame(rt::Renderer& d, const rt::Instance& self, double back) {
+void enter_note_frame(rt::Renderer& d, const rt::Instance& self, double drawn_x, double back) {
     d.transform_identity();
     d.transform_add_rotation_z(self.direction);
-    d.transform_add_translation(self.x - back, self.y, 0);
+    d.transform_add_translation(drawn_x - back, self.y, 0);
 }
 
 // A note that the tabs have passed out of reach fades away before the end line takes it, rather
 // than sliding on toward the camera, growing: from 16 units ahead of the end line (8 behind the
 // tabs) to 3.5, where the line meets it. Only the drawing changes.
-double missed_note_alpha(rt::Frame& f, const rt::Instance& self, const rt::KindRef& end_line_kind) {
+// With notes spread out, a note fades by where it is drawn, so that it is gone before it could
+// reach the camera.
+double missed_note_alpha(rt::Frame& f, double drawn_x, const rt::KindRef& end_line_kind) {
     constexpr double fade_from = 16, gone_at = 3.5;
     const rt::Instance* end_line = f.first(end_line_kind);
     if (!end_line) return 1;
-    const double left = std::clamp((self.x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
+    const double left = std::clamp((drawn_x - end_line->x - gone_at) / (fade_from - gone_at), 0.0, 1.0);
     return left * left;
 }
 
@@ -60,15 +63,17 @@ double far_growth(double ahead_of_tabs) {
 // A normal note and a long-note head: a gem on the block a released tab stands on. Far ahead it is
 // drawn taller and longer (never wider than its lane) about the same spot; once the tabs have
 // passed it, it sinks into the board as it fades.
-void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line) {
+void draw_note_block(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line,
+                     const Spread& spread) {
     rt::Renderer& d = f.gfx();
-    const double alpha = missed_note_alpha(f, self, end_line);
+    const double x = spread.at(self.x);
+    const double alpha = missed_note_alpha(f, x, end_line);
     if (alpha <= 0) return;
     const rt::Instance* line = f.first(end_line);
-    const double grow = line ? far_growth(self.x - line->x - tabs_ahead_of_end_line) : 0;
+    const double grow = line ? far_growth(x - line->x - tabs_ahead_of_end_line) : 0;
     const double along = 1 + 2.0 * grow, up = 1 + 2.2 * grow, across = 1 + 0.08 * grow;
     const double sink = (1 - alpha) * 3.0;
-    enter_note_frame(d, self, 3);
+    enter_note_frame(d, self, x, 3);
     d.set_colour(rt::colour_white);
     d.set_alpha(alpha);
     d.draw_box(2.5 - along, -2.5 * across, 1.45 * up - sink, 2.5 + along, 2.5 * across, -sink, lane.gem_texture, 1, 1);
@@ -85,6 +90,7 @@ struct RibbonState {
     double chain_end_x = 0;
 };
 constexpr double segment_reach = 25;  // segments are laid 10 apart; a gap wider than this ends a note
+constexpr double segment_back = 5;    // a segment's strip is drawn from this far behind its place
 
 const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cache) {
     const rt::Instance* tab = f.first(lane.released);
@@ -110,7 +116,8 @@ const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cac
 
 // The long note's ribbon: a wide glowing band of the lane's colour under the strip, brighter while
 // the tab holds it, dim once it has been let go with the note still passing the tab.
-void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, double alpha, RibbonState& cache) {
+void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, double alpha, RibbonState& cache,
+                 const Spread& spread) {
     const RibbonState& s = ribbon_state(f, lane, cache);
     const bool at_tab = s.reaches_tab && self.x <= s.chain_end_x;
     double strength = 0.6;
@@ -126,23 +133,27 @@ void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, doubl
     d.set_blend(rt::Blend::additive);
     d.set_colour(colour);
     d.set_alpha(strength * alpha);
-    d.draw_floor(20, mid - 2.6, 0.05, 0.1, mid + 2.6, 0.05, ribbon_texture, 1, 1);
+    d.draw_floor(spread.local(20, segment_back), mid - 2.6, 0.05, spread.local(0.1, segment_back), mid + 2.6, 0.05,
+                 ribbon_texture, 1, 1);
     d.set_blend(rt::Blend::normal);
 }
 
 // A sustain segment: a thin strip along the lane, slightly raised at its far end, over its ribbon.
-// It leaves the drawing colour as it found it.
+// It leaves the drawing colour as it found it. Spread out, its strip is as much longer as the
+// segments are further apart, so that a long note stays whole.
 void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line,
-                  RibbonState& ribbon) {
+                  RibbonState& ribbon, const Spread& spread) {
     rt::Renderer& d = f.gfx();
     const int colour = d.colour();
     const double alpha = d.alpha();
-    const double fade = missed_note_alpha(f, self, end_line);
-    enter_note_frame(d, self, 5);
-    draw_ribbon(f, self, lane, fade, ribbon);
+    const double x = spread.at(self.x);
+    const double fade = missed_note_alpha(f, x, end_line);
+    enter_note_frame(d, self, x, segment_back);
+    draw_ribbon(f, self, lane, fade, ribbon, spread);
     d.set_colour(rt::colour_white);
     d.set_alpha(fade);
-    d.draw_floor(20, lane.sustain_from, 0.45, 0.1, lane.sustain_to, 0, lane.sustain_texture, 1, 1);
+    d.draw_floor(spread.local(20, segment_back), lane.sustain_from, 0.45, spread.local(0.1, segment_back),
+                 lane.sustain_to, 0, lane.sustain_texture, 1, 1);
     d.set_colour(colour);
     d.set_alpha(alpha);
 }
@@ -168,6 +179,13 @@ rt::KindDef note_kind(const char* name, const char* mask_sprite, rt::KindId wind
 
 }  // namespace
 
+Spread highway_spread(rt::Frame& f, const Game& g, const rt::KindRef& window) {
+    if (!timed_play(g)) return {};
+    const rt::Instance* w = f.first(window);
+    if (!w) return {};
+    return {.factor = note_speed(g) / travel_speed, .tabs_x = w->x - layout::window_lead};
+}
+
 void register_notes(rt::World& w, Game& g) {
     const rt::KindId window = w.define(
         {.name = "object46",
@@ -185,12 +203,15 @@ void register_notes(rt::World& w, Game& g) {
              }});
 
     const rt::KindRef end_line = w.kind_ref("batas_akhir");
+    const rt::KindRef window_kind = w.kind_ref("object46");
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
 
         rt::KindDef normal = note_kind(lane.normal_note, "spr_note", window);
         normal.groups = {normal_notes_group};
-        normal.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l, end_line); };
+        normal.draw = [l, end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
+            draw_note_block(f, self, *l, end_line, highway_spread(f, g, window_kind));
+        };
         if (lane.clears_while_held) {
             normal.on_key_held = [l](rt::Frame& f, rt::Instance& self, int key) {
                 if (key == l->clearing_key) clear_if_on_released_tab(f, self, *l);
@@ -204,12 +225,15 @@ void register_notes(rt::World& w, Game& g) {
 
         rt::KindDef head = note_kind(lane.long_head, "spr_note", window);
         head.groups = {long_note_heads_group};
-        head.draw = [l, end_line](rt::Frame& f, rt::Instance& self) { draw_note_block(f, self, *l, end_line); };
+        head.draw = [l, end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
+            draw_note_block(f, self, *l, end_line, highway_spread(f, g, window_kind));
+        };
         w.define(std::move(head));
 
         rt::KindDef sustain = note_kind(lane.sustain, "spr_sustain", window);
-        sustain.draw = [l, end_line, ribbon = std::make_shared<RibbonState>()](rt::Frame& f, rt::Instance& self) {
-            draw_sustain(f, self, *l, end_line, *ribbon);
+        sustain.draw = [l, end_line, window_kind, &g, ribbon = std::make_shared<RibbonState>()](rt::Frame& f,
+                                                                                              rt::Instance& self) {
+            draw_sustain(f, self, *l, end_line, *ribbon, highway_spread(f, g, window_kind));
         };
         sustain.overlaps = scoring::sustain_overlaps(w, g, lane);
         w.define(std::move(sustain));

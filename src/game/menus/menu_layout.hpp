@@ -66,6 +66,11 @@ constexpr double option_caption_x = 352;
 constexpr double option_box_x = option_caption_x + (suara_box_x - 64);  // as far in as the left column's boxes
 constexpr double strict_caption_y = 102, strict_box_y = suara_box_y;
 constexpr double smooth_caption_y = 431, smooth_box_y = getar_box_y;
+// Timed play's note speed: a row of its own under vibration and smooth motion, its name at the
+// left, and - and + either side of its value at the right, above the row of screen buttons.
+constexpr double note_speed_caption_y = 541, note_speed_y = 556;
+constexpr double note_speed_down_x = 432, note_speed_value_x = 492, note_speed_up_x = 552;
+constexpr double note_speed_button_w = 48, note_speed_button_h = 40;
 // And the two screens they lead to, as a row of two equal buttons between the checkboxes and the
 // SONGS button, their outer edges under the texts' left margin and its mirror on the right.
 constexpr double screen_button_w = 240, screen_button_h = 64;

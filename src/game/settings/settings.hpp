@@ -21,6 +21,7 @@ constexpr const char* play_file = "play.ini";
 constexpr const char* strict_key = "strict";
 constexpr const char* smooth_key = "smooth";
 constexpr const char* style_key = "style";            // classic or timed
+constexpr const char* note_speed_key = "note_speed";  // timed play's note speed, 2 to 8
 constexpr const char* timed_best_file = "timed_best.ini";
 constexpr const char* timed_best_section = "tes";
 constexpr const char* strict_best_file = "strict_best.ini";
@@ -38,6 +39,8 @@ extern const std::array<Distance, 5> distances;
 void read_settings(rt::World& w, GameState& s);
 // The play options from their file; missing ones keep the defaults.
 void read_play_options(rt::World& w, PlayOptions& p);
+// A stored note speed: a whole number from 2 to 8, else the default.
+int note_speed_from_text(const std::string& text);
 // The five songs' strict and timed best scores from their files, into their rows; missing ones read 0.
 void read_strict_bests(rt::World& w, GameState& s);
 // All three, as setting_read does: also for a start straight into a room, where it is not on the way.

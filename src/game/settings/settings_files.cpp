@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/settings/settings.hpp"
+#include "runtime/parse.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace game::settings {
@@ -46,6 +47,15 @@ void read_play_options(rt::World& w, PlayOptions& p) {
     // Anything but the two words keeps the style as it was.
     const std::string style = play.read_string(section, style_key, "classic");
     if (style == "timed" || style == "classic") p.timed = style == "timed";
+    p.note_speed = note_speed_from_text(play.read_string(section, note_speed_key, ""));
+}
+
+int note_speed_from_text(const std::string& text) {
+    // A whole number from 2 to 8, nothing else (a hand-edited "9", "5.5", "fast", ""): the default.
+    int speed = 0;
+    if (!rt::parse_whole(text, speed) || speed < PlayOptions::min_note_speed || speed > PlayOptions::max_note_speed)
+        return PlayOptions::default_note_speed;
+    return speed;
 }
 
 void read_strict_bests(rt::World& w, GameState& s) {

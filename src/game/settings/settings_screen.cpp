@@ -2,7 +2,11 @@
 // the camera distance. A tap is applied 4 frames later: the file is stored, the global set and the
 // control's look changed at the same moment.
 #include "game/settings/settings.hpp"
+#include <algorithm>
+#include <string>
+
 #include "game/menus/menu_layout.hpp"
+#include "game/menus/screen_button.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -44,6 +48,7 @@ constexpr Text screen_texts[] = {
     {64, 102, "On/Off Effect Failed"}, {64, 227, "Add Distance Camera"}, {64, 273, "1 CM"},
     {192, 273, "2 CM"},                {320, 273, "3 CM"},               {440, 273, "4 CM"},
     {554, 273, "5 CM"},                {64, 431, "On/Off Vibrate"},
+    {64, menu_layout::note_speed_caption_y, "Note Speed (TIMED)"},
 };
 
 // The player is told on this screen when a setting could not be stored; it still applies until the
@@ -192,6 +197,52 @@ void register_play_toggle(rt::World& w, PlayOptions& p, std::string& notice, con
                   }});
 }
 
+// Timed play's note speed, one step down or up (2 to 8), applied as the other controls are and
+// stored in the play options file. The - button also shows the value between the two.
+struct SpeedStep {
+    const char* name;
+    int step;
+    const char* caption;
+};
+constexpr SpeedStep speed_steps[] = {{"note_speed_down", -1, "-"}, {"note_speed_up", +1, "+"}};
+
+void store_note_speed(rt::Frame& f, std::string& notice, int speed) {
+    rt::IniFile ini = f.storage().open(play_file);
+    ini.write_string(section, note_speed_key, std::to_string(speed));
+    tell_store(f, notice, f.storage().store(play_file, ini));
+}
+
+void register_speed_step(rt::World& w, Game& g, std::string& notice, const SpeedStep& s) {
+    using namespace menu_layout;
+    // A little wider than the button, as the checkboxes' are, but clear of the rows above and below.
+    constexpr rt::Box mask{-note_speed_button_w / 2 - 6, -26, note_speed_button_w / 2 + 6, 26};
+    w.define({.name = s.name,
+              .mask = mask,
+              .depth = control_depth,
+              .on_timer =
+                  [&g, &s, &notice](rt::Frame& f, rt::Instance&, int n) {
+                      if (n != 0) return;
+                      PlayOptions& p = g.play;
+                      const int speed = std::clamp(p.note_speed + s.step, PlayOptions::min_note_speed, PlayOptions::max_note_speed);
+                      if (speed == p.note_speed) return;
+                      p.note_speed = speed;
+                      store_note_speed(f, notice, speed);
+                  },
+              .on_tap = start_apply_countdown,
+              .draw =
+                  [&g, &s](rt::Frame& f, rt::Instance& self) {
+                      rt::Renderer& d = f.gfx();
+                      menu_look::draw_button(d, g.names.fonts, self.x, self.y, note_speed_button_w, note_speed_button_h,
+                                             s.caption);
+                      if (s.step > 0) return;
+                      d.set_font(g.names.fonts.font5);
+                      d.set_colour(label_colour);
+                      d.set_halign(rt::HAlign::center);
+                      d.draw_text(note_speed_value_x, note_speed_y - 17, std::to_string(g.play.note_speed));
+                      d.set_halign(rt::HAlign::left);
+                  }});
+}
+
 }  // namespace
 
 void register_settings_screen(rt::World& w, Game& g) {
@@ -228,6 +279,7 @@ void register_settings_screen(rt::World& w, Game& g) {
     for (const Checkbox& c : checkboxes) register_checkbox(w, s, notice, c);
     for (const Distance& d : distances) register_radio(w, s, notice, d);
     for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, notice, t);
+    for (const SpeedStep& s : speed_steps) register_speed_step(w, g, notice, s);
 }
 
 }  // namespace game::settings
