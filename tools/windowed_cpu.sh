@@ -23,7 +23,9 @@ xvfb-run -a -s "-screen 0 1024x1024x24" taskset -c "$cores" "$bin" --room "$room
 runner=$!
 pid=""
 for _ in $(seq 50); do
-  pid=$(pgrep -n -f -- "^$bin --room $room " || true)
+  # This run's own game, by its own storage folder: two runs of one binary side by side must not
+  # both read the newer one.
+  pid=$(pgrep -n -f -- "^$bin --room $room --autoplay --frames $frames --storage $out( |\$)" || true)
   [ -n "$pid" ] && break
   sleep 0.1
 done
@@ -33,17 +35,25 @@ xpid=$(pgrep -P "$runner" -x Xvfb || true)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 sleep "$lead"
+load0=$(cut -d' ' -f1 /proc/loadavg)
 t0=$(ticks "$pid"); x0=$( [ -n "$xpid" ] && ticks "$xpid" || echo 0); w0=$(date +%s.%N)
 sleep "$seconds"
 t1=$(ticks "$pid"); x1=$( [ -n "$xpid" ] && ticks "$xpid" || echo 0); w1=$(date +%s.%N)
+load1=$(cut -d' ' -f1 /proc/loadavg)
 # The run ends by itself a few seconds later (--frames), writing its frame times.
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill "$pid" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
 awk -v a="$t0" -v b="$t1" -v x0="$x0" -v x1="$x1" -v hz="$hz" -v w0="$w0" -v w1="$w1" \
   'BEGIN { w = w1 - w0; printf "CPU %.1f %% of one core over %.1f s of the song; with the X server %.1f %%\n", 100 * (b - a) / hz / w, w, 100 * (b - a + x1 - x0) / hz / w }'
+echo "load average (1 min) $load0 at the start, $load1 at the end; $(nproc --all) cores"
 if [ -s "$out/frames.txt" ]; then
   here=$(cd "$(dirname "$0")" && pwd)
   python3 "$here/frame_spread.py" "$out/frames.txt" --skip "$lead"
+  # The CPU a drawn frame costs, over the frames drawn in the measured seconds (the frame times
+  # count from the game's start, a moment before the script's).
+  awk -v a="$t0" -v b="$t1" -v hz="$hz" -v from="$lead" -v to="$(( lead + seconds ))" \
+    '$1 >= from * 1000 && $1 < to * 1000 { n++ } END { if (n) printf "CPU %.2f ms a frame drawn (%d frames)\n", 1000 * (b - a) / hz / n, n }' \
+    "$out/frames.txt"
 fi
 rm -rf "$out"
