@@ -9,5 +9,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODR
   echo "tavlorin: cannot open the window: there is no display (--headless runs without one)" >&2
   exit 1
 fi
-"$here/scripts/setup.sh" "$here/build"
+# Only what the game needs: no test or benchmark packages, no tests built.
+"$here/scripts/setup.sh" --game "$here/build"
 exec "$here/build/tavlorin" "$@"

@@ -93,6 +93,29 @@ TEST(SongflowLoading, LoadingScreenDrawsItsTextAndIconsInPlace) {
     for (const auto& s : r.sprites) EXPECT_NE(s.name, "sprite5");
 }
 
+// The player is told what plays the lanes on this system while the song loads.
+TEST(SongflowLoading, LoadingScreenSaysWhatPlaysTheLanes) {
+    struct Case {
+        rt::OsKind os;
+        const char* shown;
+        const char* not_shown;
+    };
+    const Case cases[] = {
+        {rt::OsKind::desktop, "Keys: A S D F G hold the lanes, Escape pauses", "Play: touch the lanes"},
+        {rt::OsKind::android, "Play: touch the lanes", "Keys: A S D F G hold the lanes, Escape pauses"},
+        {rt::OsKind::ios, "Play: touch the lanes", "Keys: A S D F G hold the lanes, Escape pauses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SongRoom room("room_halvik", "", c.os);
+        room.run_through(40);
+        std::vector<std::string> texts;
+        for (const auto& t : room.fx->renderer->texts) texts.push_back(t.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.shown), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), c.not_shown), 0);
+    }
+}
+
 TEST(SongflowLoading, SongStartsInStepsFrom300To320) {
     SongRoom room;
     room.run_through(299);

@@ -58,17 +58,23 @@ void destroy_icons(rt::Frame& f, const LoadingKinds& k) {
     for (const rt::KindRef& icon : k.icons) destroy_all(f, icon);
 }
 
+// What plays the lanes, as a player on this system has them: a touch screen's lanes, else the keys.
+const char* how_to_play(rt::OsKind os) {
+    return os == rt::OsKind::android || os == rt::OsKind::ios ? "Play: touch the lanes"
+                                                              : "Keys: A S D F G hold the lanes, Escape pauses";
+}
+
 // In the dark middle of the loading screen: what is about to play, and how it is played.
-void draw_coming_song(rt::Renderer& d, const Game& g) {
+void draw_coming_song(rt::Renderer& d, const Game& g, rt::OsKind os) {
     const SongEntry* song = active_song(g.state);
     if (!song) return;
     const double alpha = d.alpha();
     d.set_alpha(0.72);
     d.set_colour(coming_panel_colour);
-    d.draw_rectangle(60, 160, 580, 266, false);
+    d.draw_rectangle(60, 160, 580, 284, false);
     d.set_alpha(alpha);
     d.set_colour(coming_rim_colour);
-    d.draw_rectangle(60, 160, 580, 266, true);
+    d.draw_rectangle(60, 160, 580, 284, true);
     d.set_halign(rt::HAlign::center);
     d.set_font(g.names.fonts.font7);
     d.set_colour(coming_title_colour);
@@ -77,6 +83,7 @@ void draw_coming_song(rt::Renderer& d, const Game& g) {
     d.set_colour(coming_hint_colour);
     d.draw_text(320, 228, "Hold a lane as its note reaches the tab");
     d.draw_text(320, 246, "Long notes: keep holding");
+    d.draw_text(320, 264, how_to_play(os));
     d.set_halign(rt::HAlign::left);
     d.set_colour(rt::colour_white);
 }
@@ -92,7 +99,7 @@ void define_overlay(rt::World& w, const Game& g) {
                       rt::Renderer& d = f.gfx();
                       begin_overlay(d);
                       d.draw_background(g.names.backgrounds.tesyu, 0, 0);
-                      draw_coming_song(d, g);
+                      draw_coming_song(d, g, f.system().os());
                       end_overlay(d);
                   }});
     // The text and the icons stand in front of the picture.
