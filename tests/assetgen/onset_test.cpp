@@ -169,8 +169,9 @@ double rms_of(const measure::SongAudio& a) {
 
 TEST(ContentMusic, EachSongsChartedPartIsItsOwnSoundAtMostSixDecibelsUnderTheRest) {
     // The game plays each song's charted part beside the rest, so that a miss can quieten it alone:
-    // the two files are of one format and length (so that they stay in step), and the part the
-    // player follows is never buried under the backing, whatever the instruments' levels.
+    // the two files are of one format and length (so that they stay in step), 2:30 to 3:30 long,
+    // and the part the player follows is never buried under the backing, whatever the
+    // instruments' levels.
     for (const Song& s : songs) {
         const measure::SongAudio part = measure::decode_sound(data_dir + "/sounds/" + s.sound + "_charted.ogg");
         const measure::SongAudio rest = measure::decode_sound(data_dir + "/sounds/" + s.sound + ".ogg");
@@ -179,6 +180,10 @@ TEST(ContentMusic, EachSongsChartedPartIsItsOwnSoundAtMostSixDecibelsUnderTheRes
         EXPECT_EQ(part.rate, rest.rate) << s.label;
         EXPECT_EQ(part.channels, rest.channels) << s.label;
         EXPECT_EQ(part.frames(), rest.frames()) << s.label;
+        // Long enough for a whole form (intro, verses, choruses, a bridge or a solo, an ending).
+        const double seconds = rest.rate ? double(rest.frames()) / rest.rate : 0;
+        EXPECT_GE(seconds, 150.0) << s.label;
+        EXPECT_LE(seconds, 210.0) << s.label;
         std::printf("%s: the charted part %+.1f dB against the rest\n", s.label, db(rms_of(part)) - db(rms_of(rest)));
         EXPECT_GE(db(rms_of(part)) - db(rms_of(rest)), -6.0) << s.label;
     }

@@ -387,9 +387,11 @@ Song jalan() {
         rf.fill = true;
         c.section(rf);
     }
-    // the last chorus lifts: the rhythm guitar in eighths, a harder hit
+    // the band stops dead for a bar, and the last chorus comes in on the crash
+    c.section({.bars = 1, .chords = "1", .energy = 0.5f});
+    // the last chorus lifts: the rhythm guitar galloping, a harder hit
     Section last = chorus;
-    last.comp = "X-x-x-x-X-x-x-x-";
+    last.comp = "X-xxx-xxX-xxx-xx";  // a gallop over the eighths
     last.energy = 1.1f;
     c.section(last);
     c.section({.bars = 4, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.",
@@ -603,6 +605,7 @@ Song cinta() {
                .melody = "3'/8 2'/8 | 1'/8 7/8 | 6/4 7/4 1'/8 | 7/16 | 3'/8 2'/8 | 1'/8 5'/8 | 4'/4 3'/4 2'/8 | #7/16",
                .fill = true, .energy = 0.8f, .riff_cues = false});
     c.section(solo);
+    c.section({.bars = 1, .chords = "1", .energy = 0.5f});  // a bar's stop: everyone out
     Section last = chorus;  // the last chorus hits harder: the guitar accents every beat
     last.comp = "X.x.X.x.X.x.X.x.";
     last.energy = 1.1f;
