@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+// Under TAVLORIN_COUNT_NAME_LOOKUPS (tools/name_lookups.sh) every call that finds a room, kind,
+// sprite, background, font or sound by its name string while the game runs is marked deprecated,
+// so that one compile lists the look-ups left in handlers. Ordinary builds leave it empty.
+#ifdef TAVLORIN_COUNT_NAME_LOOKUPS
+#define RT_NAME_LOOKUP(kind) [[deprecated("name look-up: " kind)]]
+#else
+#define RT_NAME_LOOKUP(kind)
+#endif
+
 namespace rt {
 
 class Assets;

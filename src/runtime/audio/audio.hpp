@@ -17,20 +17,20 @@ class Audio {
 public:
     virtual ~Audio() = default;
     // Starts a new copy of the sound from its start offset.
-    virtual void play(const std::string& sound, int priority, bool loop) = 0;
-    virtual void stop(const std::string& sound) = 0;    // every copy
-    virtual void pause(const std::string& sound) = 0;   // every copy keeps its place
-    virtual void resume(const std::string& sound) = 0;
+    RT_NAME_LOOKUP("sound") virtual void play(const std::string& sound, int priority, bool loop) = 0;
+    RT_NAME_LOOKUP("sound") virtual void stop(const std::string& sound) = 0;    // every copy
+    RT_NAME_LOOKUP("sound") virtual void pause(const std::string& sound) = 0;   // every copy keeps its place
+    RT_NAME_LOOKUP("sound") virtual void resume(const std::string& sound) = 0;
     // True while some copy plays; a paused copy keeps its place but does not count as playing.
-    virtual bool is_playing(const std::string& sound) = 0;
-    virtual void set_gain(const std::string& sound, double gain) = 0;  // at once, no fade
+    RT_NAME_LOOKUP("sound") virtual bool is_playing(const std::string& sound) = 0;
+    RT_NAME_LOOKUP("sound") virtual void set_gain(const std::string& sound, double gain) = 0;  // at once, no fade
     // Where the next play of the sound begins, in seconds; a playing copy is not moved.
-    virtual void set_offset(const std::string& sound, double seconds) = 0;
+    RT_NAME_LOOKUP("sound") virtual void set_offset(const std::string& sound, double seconds) = 0;
     // Puts the sound at `seconds` as a stop and a new play from there would, without the gap:
     // a copy that already plays within 5 ms of that point plays on untouched, any other copy jumps
     // there through a crossfade of at most 10 ms (a point past the end fades it out). With no copy
     // at all, a new one starts there at `priority`, as a play would. The start offset is not changed.
-    virtual void seek(const std::string& sound, double seconds, int priority) = 0;
+    RT_NAME_LOOKUP("sound") virtual void seek(const std::string& sound, double seconds, int priority) = 0;
     // The same, by the handles the game took when it registered its kinds.
     void play(const SoundRef& sound, int priority, bool loop) { play(sound.name(), priority, loop); }
     void stop(const SoundRef& sound) { stop(sound.name()); }

@@ -83,20 +83,20 @@ public:
     void write_dump(JsonWriter& w) const;
 
     // ---- kinds ----
-    KindId kind(std::string_view name) const;  // throws std::logic_error when unknown
-    KindId find_kind(std::string_view name) const;  // no_kind when unknown
+    RT_NAME_LOOKUP("kind") KindId kind(std::string_view name) const;  // throws std::logic_error when unknown
+    RT_NAME_LOOKUP("kind") KindId find_kind(std::string_view name) const;  // no_kind when unknown
     const std::string& kind_name(KindId k) const;
     const KindDef& kind_def(KindId k) const;
-    bool kind_in(KindId k, std::string_view kind_or_group) const;
+    RT_NAME_LOOKUP("kind") bool kind_in(KindId k, std::string_view kind_or_group) const;
 
     // ---- instances ----
     Instance& create(KindId kind, double x, double y);
-    Instance& create(std::string_view kind, double x, double y) { return create(this->kind(kind), x, y); }
+    RT_NAME_LOOKUP("kind") Instance& create(std::string_view kind, double x, double y) { return create(this->kind(kind), x, y); }
     Instance& create(const KindRef& kind, double x, double y) { return create(kind.id(), x, y); }
     void destroy(Instance& inst);  // runs its destruction handler
     enum class Change { quiet, perform };  // perform: destruction of the old kind, creation of the new
     void change_kind(Instance& inst, KindId to, Change how);
-    void change_kind(Instance& inst, std::string_view to, Change how) { change_kind(inst, kind(to), how); }
+    RT_NAME_LOOKUP("kind") void change_kind(Instance& inst, std::string_view to, Change how) { change_kind(inst, kind(to), how); }
     void change_kind(Instance& inst, const KindRef& to, Change how) { change_kind(inst, to.id(), how); }
     Instance* find(InstanceId id);
     // Room for this many more instances, made before creating them (a chart with thousands of notes).
@@ -104,25 +104,25 @@ public:
 
     // Every active, living instance of a kind or group, in creation order. The handler may create,
     // destroy and change instances; those created during the walk are not visited.
-    void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
+    RT_NAME_LOOKUP("kind") void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
     void each(KindId kind, const std::function<void(Instance&)>& fn);
     void each(const KindRef& kind, const std::function<void(Instance&)>& fn) { each(kind.id(), fn); }
     // Every active, living instance of the room, in creation order (what a controller can point at).
     void each_active(const std::function<void(Instance&)>& fn);
     // Every living instance of a kind, active or not, in creation order (tools that save a room).
-    void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
-    int count(std::string_view kind_or_group);
+    RT_NAME_LOOKUP("kind") void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
+    RT_NAME_LOOKUP("kind") int count(std::string_view kind_or_group);
     int count(const KindRef& kind);
-    Instance* first(std::string_view kind_or_group);
+    RT_NAME_LOOKUP("kind") Instance* first(std::string_view kind_or_group);
     Instance* first(const KindRef& kind);
     // Whether the instance's box overlaps that of any active instance of the kind or group.
-    bool overlaps_any(const Instance& self, std::string_view kind_or_group);
+    RT_NAME_LOOKUP("kind") bool overlaps_any(const Instance& self, std::string_view kind_or_group);
     // Box distance to the nearest active instance of the kind; a large number when there is none.
     double distance_to_nearest(const Instance& self, KindId kind);
 
     // Deactivated instances take part in nothing until activated again, and cost nothing per frame.
     void deactivate_kind(KindId kind);
-    void deactivate_kind(std::string_view kind) { deactivate_kind(this->kind(kind)); }
+    RT_NAME_LOOKUP("kind") void deactivate_kind(std::string_view kind) { deactivate_kind(this->kind(kind)); }
     // Activates every deactivated instance whose box lies at least partly inside the rectangle.
     void activate_region(double left, double top, double width, double height);
     size_t active_count() const { return population_.active().size(); }
@@ -130,9 +130,9 @@ public:
 
     // ---- rooms ----
     // From a handler: takes effect when the outermost handler returns. From outside: at once.
-    void goto_room(std::string_view room);
+    RT_NAME_LOOKUP("room") void goto_room(std::string_view room);
     void goto_room(const RoomRef& room);
-    RoomId room_id(std::string_view room) const;
+    RT_NAME_LOOKUP("room") RoomId room_id(std::string_view room) const;
     const RoomDef& room() const { return catalogue_.room(room_); }
     // A room whose length follows what it holds (a chart chosen at run time) is sized when it starts.
     void set_room_width(RoomId room, double width) { catalogue_.room(room).width = width; }

@@ -72,19 +72,19 @@ public:
     virtual int colour() const = 0;
     virtual void set_alpha(double alpha) = 0;
     virtual double alpha() const = 0;
-    virtual void set_font(const std::string& font) = 0;
+    RT_NAME_LOOKUP("font") virtual void set_font(const std::string& font) = 0;
     virtual void set_halign(HAlign a) = 0;
 
     // 2D, in the current projection's coordinates (y downward).
-    virtual void draw_sprite(const std::string& sprite, double subimage, double x, double y) = 0;
-    virtual void draw_sprite_ext(const std::string& sprite, double subimage, double x, double y, double xscale,
+    RT_NAME_LOOKUP("sprite") virtual void draw_sprite(const std::string& sprite, double subimage, double x, double y) = 0;
+    RT_NAME_LOOKUP("sprite") virtual void draw_sprite_ext(const std::string& sprite, double subimage, double x, double y, double xscale,
                                  double yscale, double rotation_deg, int colour, double alpha) = 0;
-    virtual void draw_background(const std::string& background, double x, double y) = 0;
-    virtual void draw_background_stretched(const std::string& background, double x, double y, double w,
+    RT_NAME_LOOKUP("background") virtual void draw_background(const std::string& background, double x, double y) = 0;
+    RT_NAME_LOOKUP("background") virtual void draw_background_stretched(const std::string& background, double x, double y, double w,
                                            double h) = 0;
     // The part [left, left + w) x [top, top + h) of a background (in its texels), drawn unscaled with
     // its top-left corner at (x, y): a backdrop drawn around something opaque, not beneath it.
-    virtual void draw_background_part(const std::string& background, double left, double top, double w, double h,
+    RT_NAME_LOOKUP("background") virtual void draw_background_part(const std::string& background, double left, double top, double w, double h,
                                       double x, double y) = 0;
     // Text placed by its top-left corner (or top-centre / top-right by the alignment).
     virtual void draw_text(double x, double y, const std::string& text) = 0;
