@@ -407,6 +407,45 @@ TEST(EngineDefinitions, KindsNamedInHandlersAreFoundAtStartUp) {
     EXPECT_EQ(b.world.first(spark)->x, 1) << "the first created";
 }
 
+// A group a handler walks over is found once too: a misspelt one stops the game at start with its
+// name; a good one walks its kinds' instances in creation order across the kinds, and a kind's own
+// name stands for the kind alone.
+TEST(EngineDefinitions, GroupsNamedInHandlersAreFoundAtStartUp) {
+    {
+        Bench b;
+        const rt::GroupRef notes = b.world.group_ref("ntoes");
+        b.world.define({.name = "n1", .groups = {"notes"}});
+        b.world.define_room({.name = "r"});
+        try {
+            b.world.finish_definitions();
+            ADD_FAILURE() << "a misspelt group passed";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("ntoes"), std::string::npos) << e.what();
+        }
+    }
+    Bench b;
+    const rt::GroupRef notes = b.world.group_ref("notes"), only_n2 = b.world.group_ref("n2");
+    const rt::KindRef n1 = b.world.kind_ref("n1"), n2 = b.world.kind_ref("n2");
+    EXPECT_THROW((void)notes.kinds(), std::logic_error) << "no kinds before the definitions are finished";
+    b.world.define({.name = "n1", .mask = rt::Box{0, 0, 2, 2}, .groups = {"notes"}});
+    b.world.define({.name = "n2", .mask = rt::Box{0, 0, 2, 2}, .groups = {"notes"}});
+    b.world.define({.name = "probe", .mask = rt::Box{0, 0, 2, 2}});
+    b.room({{"n2", 10, 0}, {"n1", 20, 0}, {"n2", 30, 0}, {"probe", 31, 0}});
+    std::vector<double> xs;
+    b.world.each(notes, [&](Instance& i) { xs.push_back(i.x); });
+    EXPECT_EQ(xs, (std::vector<double>{10, 20, 30})) << "creation order across the group's kinds";
+    xs.clear();
+    b.world.each(only_n2, [&](Instance& i) { xs.push_back(i.x); });
+    EXPECT_EQ(xs, (std::vector<double>{10, 30}));
+    Instance* probe = b.world.first("probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(b.world.overlaps_any(*probe, notes));
+    EXPECT_TRUE(b.world.overlaps_any(*probe, n2)) << "the n2 at 30 reaches the probe at 31";
+    EXPECT_FALSE(b.world.overlaps_any(*probe, n1)) << "the n1 at 20 does not";
+    probe->x = 100;
+    EXPECT_FALSE(b.world.overlaps_any(*probe, notes));
+}
+
 }  // namespace
 
 namespace {

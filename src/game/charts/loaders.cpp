@@ -13,17 +13,6 @@
 
 namespace game {
 
-namespace {
-
-// A chart may name any kind of the game, but not a loader: that would read charts without end.
-std::array<rt::KindId, chart_loaders.size()> loader_kinds(rt::World& w) {
-    std::array<rt::KindId, chart_loaders.size()> ids{};
-    for (size_t i = 0; i < chart_loaders.size(); ++i) ids[i] = w.find_kind(chart_loaders[i].kind);
-    return ids;
-}
-
-}  // namespace
-
 std::string open_chart(rt::World& w, const Game& g, const std::string& own_file) {
     const std::string path = g.options.chart_override.empty() ? w.data().path(own_file) : g.options.chart_override;
     rt::ReadResult r = rt::read_file(path, rt::max_chart_file_bytes);
@@ -94,17 +83,30 @@ std::vector<ChartSection> read_chart_sections(std::string_view text) {
 
 }  // namespace
 
-void notes_to_sleep_on_timer(rt::Frame& f, rt::Instance&, int timer) {
-    if (timer != 0) return;
-    for (const char* kind : note_kinds) f.deactivate_kind(kind);
+rt::TimerHandler notes_to_sleep_on_timer(rt::World& w) {
+    return [notes = note_kind_refs(w)](rt::Frame& f, rt::Instance&, int timer) {
+        if (timer != notes_to_sleep_timer) return;
+        for (const rt::KindRef& kind : notes) f.deactivate_kind(kind.id());
+    };
 }
+
+namespace {
+
+// A chart may name any kind of the game, but not a loader: that would read charts without end.
+bool names_a_loader(std::string_view kind) {
+    for (const ChartLoader& loader : chart_loaders)
+        if (kind == loader.kind) return true;
+    return false;
+}
+
+}  // namespace
 
 int place_chart(rt::World& w, std::string_view text) {
     int created = 0;
-    const auto loaders = loader_kinds(w);
     const std::vector<ChartSection> sections = read_chart_sections(text);
     w.reserve_instances(sections.size());
-    // Charts name a handful of kinds many times over: look each name up once.
+    // The chart's names are the file's own, so they are looked up as it is read; charts name a
+    // handful of kinds many times over: look each name up once.
     std::string_view last_name;
     rt::KindId last_kind = rt::no_kind;
     for (const ChartSection& section : sections) {
@@ -113,11 +115,11 @@ int place_chart(rt::World& w, std::string_view text) {
         if (section.has_name && !section.name.empty()) {
             if (section.name != last_name || last_kind == rt::no_kind) {
                 last_name = section.name;
-                last_kind = w.find_kind(section.name);
+                last_kind = names_a_loader(section.name) ? rt::no_kind : w.find_kind(section.name);
             }
             k = last_kind;
         }
-        if (k == rt::no_kind || std::find(loaders.begin(), loaders.end(), k) != loaders.end()) continue;
+        if (k == rt::no_kind) continue;
         const double x = section.has_x ? rt::IniFile::parse_real(section.x).value_or(0) : 0;
         const double y = section.has_y ? rt::IniFile::parse_real(section.y).value_or(0) : 0;
         w.create(k, x, y);
@@ -141,10 +143,10 @@ void register_chart_loaders(rt::World& w, Game& g) {
                           const std::string level_file =
                               song < level_songs ? level_chart_file(song, level_played(g, song)) : file;
                           place_chart(f, open_chart(f, g, level_file));
-                          self.set_timer(0, 1);
+                          self.set_timer(notes_to_sleep_timer, 1);
                           if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                       },
-                  .on_timer = notes_to_sleep_on_timer});
+                  .on_timer = notes_to_sleep_on_timer(w)});
     }
 }
 

@@ -34,9 +34,10 @@ std::string open_chart(rt::World& w, const Game& g, const std::string& own_file)
 // were created.
 int place_chart(rt::World& w, std::string_view chart_text);
 
-// A chart loader's timer 0, set to one frame when it has placed its chart: every note then sleeps
-// until the activation window reaches it. Any loader of a song room's notes uses it.
-void notes_to_sleep_on_timer(rt::Frame& f, rt::Instance& loader, int timer);
+// A chart loader's timer, set to one frame when it has placed its chart: every note then sleeps
+// until the activation window reaches it. Any loader of a song room's notes uses the handler.
+constexpr int notes_to_sleep_timer = 0;
+rt::TimerHandler notes_to_sleep_on_timer(rt::World& w);
 
 void register_chart_loaders(rt::World& w, Game& g);
 

@@ -1,11 +1,12 @@
-// The handles of the names that handlers of several subsystems use: rooms, fonts, backgrounds and
-// sounds, and each song's rooms and sounds. Taken once when the game registers its kinds and checked
+// The handles of the names that handlers of several subsystems use: rooms, fonts, backgrounds,
+// kinds and sounds, and each song's rooms and sounds. Taken once when the game registers its kinds and checked
 // with the definitions, so a misspelt one stops the game at start; a handler holds these, never a
 // string to look up.
 #pragma once
 #include <array>
 
 #include "game/core/game_state.hpp"
+#include "game/highway/lanes.hpp"
 #include "runtime/handles.hpp"
 
 namespace rt {
@@ -36,6 +37,12 @@ struct Names {
     struct Sprites {
         rt::SpriteRef spr_star_full, spr_star_empty, spr_play;
     } sprites;
+    struct Kinds {
+        rt::KindRef object270;  // a filled star of the song list, laid by the list and its stars
+        rt::KindRef object46;   // the highway's activation window, which leads the tabs
+        rt::KindRef timed_judge, timed_hud;  // what a timed run is made of as its room starts
+        LaneKindsTable lanes;
+    } kinds;
     struct Sounds {
         rt::SoundRef button_sound, combo_combo, rock_bagimu_negri, start1, start2, start3, pemberitahuan, bg_sound,
             calibration_click, miss_note;

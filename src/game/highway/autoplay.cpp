@@ -13,7 +13,7 @@ struct LaneTab {
     enum class Form { released, pressed, flash } form = Form::released;
 };
 
-LaneTab find_tab(rt::Frame& f, const Lane& lane) {
+LaneTab find_tab(rt::Frame& f, const LaneKinds& lane) {
     if (rt::Instance* t = f.first(lane.released)) return {t, LaneTab::Form::released};
     if (rt::Instance* t = f.first(lane.pressed)) return {t, LaneTab::Form::pressed};
     if (rt::Instance* t = f.first(lane.flash)) return {t, LaneTab::Form::flash};
@@ -25,10 +25,11 @@ rt::Box reach_at(const rt::Instance& tab, double x, double ahead = 0) {
     return {x + tab.mask.left, tab.y + tab.mask.top, x + tab.mask.right + ahead, tab.y + tab.mask.bottom};
 }
 
-bool any_overlapping(rt::Frame& f, const char* kind_or_group, const rt::Box& reach,
-                     double at_least_x = -1e300, double tab_x = 0) {
+template <class KindOrGroup>
+bool any_overlapping(rt::Frame& f, const KindOrGroup& kinds, const rt::Box& reach, double at_least_x = -1e300,
+                     double tab_x = 0) {
     bool found = false;
-    f.each(kind_or_group, [&](rt::Instance& n) {
+    f.each(kinds, [&](rt::Instance& n) {
         if (found || !n.has_mask || !rt::boxes_overlap(reach, n.bbox())) return;
         // Wait until the tab has come level with the note, so that the hit lands in the middle of
         // the window rather than at its edge.
@@ -38,19 +39,19 @@ bool any_overlapping(rt::Frame& f, const char* kind_or_group, const rt::Box& rea
     return found;
 }
 
-void play_lane(rt::Frame& f, const Lane& lane, double speed) {
-    LaneTab t = find_tab(f, lane);
+void play_lane(rt::Frame& f, const Lane& lane, const LaneKinds& kinds, const NoteGroups& notes, double speed) {
+    LaneTab t = find_tab(f, kinds);
     if (!t.tab) return;
     // Input posted now reaches the next frame, in which the tab moves before the overlaps.
     const double next_x = t.tab->x + (t.form == LaneTab::Form::flash ? t.tab->hspeed : speed);
     const rt::Box reach = reach_at(*t.tab, next_x);
     constexpr double level = -2;
-    const bool note_due = any_overlapping(f, normal_notes_group, reach, level, next_x) ||
-                          any_overlapping(f, long_note_heads_group, reach, level, next_x);
-    const bool sustain_under = any_overlapping(f, lane.sustain, reach);
+    const bool note_due = any_overlapping(f, notes.normal_notes, reach, level, next_x) ||
+                          any_overlapping(f, notes.long_note_heads, reach, level, next_x);
+    const bool sustain_under = any_overlapping(f, kinds.sustain, reach);
     // Between a head and its first segment, and between segments, the tab must stay down.
     const bool sustain_coming =
-        any_overlapping(f, lane.sustain, reach_at(*t.tab, next_x, layout::sustain_step + 2 * speed));
+        any_overlapping(f, kinds.sustain, reach_at(*t.tab, next_x, layout::sustain_step + 2 * speed));
 
     bool want = false;
     switch (t.form) {
@@ -67,10 +68,12 @@ void play_lane(rt::Frame& f, const Lane& lane, double speed) {
 
 void register_autoplay(rt::World& w, Game& g) {
     const rt::KindRef lanes = w.kind_ref("control_tombol"), scroll = w.kind_ref("diujung_jalan2");
+    const LaneKindsTable kinds = lane_kinds(w);
+    const NoteGroups notes = note_groups(w);
     w.define({.name = "autoplay_player",
               .visible = false,
               .on_step =
-                  [&g, lanes, scroll](rt::Frame& f, rt::Instance&) {
+                  [&g, lanes, scroll, kinds, notes](rt::Frame& f, rt::Instance&) {
                       // While paused there is no lane controller and presses would be lost.
                       if (g.state.jalan != 0 || f.count(lanes) == 0) return;
                       if (timed_play(g)) {
@@ -78,7 +81,8 @@ void register_autoplay(rt::World& w, Game& g) {
                           return;
                       }
                       const double speed = f.count(scroll) > 0 ? travel_speed : 0;
-                      for (const Lane& lane : lane_table) play_lane(f, lane, speed);
+                      for (size_t i = 0; i < lane_table.size(); ++i)
+                          play_lane(f, lane_table[i], kinds[i], notes, speed);
                   }});
 }
 

@@ -88,16 +88,17 @@ void floor_draw(rt::Frame& f, rt::Instance& self, const rt::KindRef& camera_kind
 // alone for the rest of its flash and stay ahead of the row, and of its notes, for the rest of
 // the song. While running this gives them the speed they had anyway.
 struct Driven {
-    const char* kind;
+    rt::KindRef kind;
     double speed;
 };
-std::vector<Driven> driven_kinds() {
-    std::vector<Driven> out{{"obj_player", camera_speed}};
-    for (const Lane& lane : lane_table) out.push_back({lane.released, travel_speed});
-    out.push_back({"object46", travel_speed});
-    for (const Lane& lane : lane_table) out.push_back({lane.pressed, travel_speed});
-    for (const Lane& lane : lane_table) out.push_back({lane.flash, travel_speed});
-    out.push_back({"batas_akhir", travel_speed});
+std::vector<Driven> driven_kinds(rt::World& w) {
+    const LaneKindsTable lanes = lane_kinds(w);
+    std::vector<Driven> out{{w.kind_ref("obj_player"), camera_speed}};
+    for (const LaneKinds& lane : lanes) out.push_back({lane.released, travel_speed});
+    out.push_back({w.kind_ref("object46"), travel_speed});
+    for (const LaneKinds& lane : lanes) out.push_back({lane.pressed, travel_speed});
+    for (const LaneKinds& lane : lanes) out.push_back({lane.flash, travel_speed});
+    out.push_back({w.kind_ref("batas_akhir"), travel_speed});
     return out;
 }
 
@@ -122,12 +123,10 @@ void register_camera_and_floor(rt::World& w, Game& g) {
     w.define({.name = "diujung_jalan2",
               .visible = false,
               .on_step =
-                  [&g, driven = driven_kinds()](rt::Frame& f, rt::Instance&) {
+                  [&g, driven = driven_kinds(w)](rt::Frame& f, rt::Instance&) {
                       const bool paused = g.state.jalan == 1;
                       if (!paused && g.state.jalan != 0) return;
                       for (const Driven& d : driven) {
-                          // The end line is the scoring family's; the highway runs without it.
-                          if (f.find_kind(d.kind) == rt::no_kind) continue;
                           const double speed = paused ? 0 : d.speed;
                           f.each(d.kind, [speed](rt::Instance& inst) { inst.hspeed = speed; });
                       }

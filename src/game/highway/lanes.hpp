@@ -80,6 +80,20 @@ constexpr Region window_region{-500, -1000, 580, 2000};
 constexpr double show_distance = 70;
 constexpr double show_always_x = 200;
 
+// Each lane's kinds as the handlers hold them, taken while the kinds are registered.
+struct LaneKinds {
+    rt::KindRef released, pressed, flash, normal_note, long_head, sustain;
+};
+using LaneKindsTable = std::array<LaneKinds, lane_table.size()>;
+LaneKindsTable lane_kinds(rt::World& w);
+// The fifteen note kinds, in note_kinds' order.
+std::array<rt::KindRef, note_kinds.size()> note_kind_refs(rt::World& w);
+// The two groups a pressed tab and the end line meet.
+struct NoteGroups {
+    rt::GroupRef normal_notes, long_note_heads;
+};
+NoteGroups note_groups(rt::World& w);
+
 // Speeds the scroll controller hands out while the song runs; the camera's friction takes the
 // extra 0.2 back every frame.
 constexpr double travel_speed = 2;

@@ -92,7 +92,7 @@ struct RibbonState {
 constexpr double segment_reach = 25;  // segments are laid 10 apart; a gap wider than this ends a note
 constexpr double segment_back = 5;    // a segment's strip is drawn from this far behind its place
 
-const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cache) {
+const RibbonState& ribbon_state(rt::Frame& f, const LaneKinds& lane, RibbonState& cache) {
     const rt::Instance* tab = f.first(lane.released);
     if (!tab) tab = f.first(lane.pressed);
     if (!tab) tab = f.first(lane.flash);
@@ -116,9 +116,9 @@ const RibbonState& ribbon_state(rt::Frame& f, const Lane& lane, RibbonState& cac
 
 // The long note's ribbon: a wide glowing band of the lane's colour under the strip, brighter while
 // the tab holds it, dim once it has been let go with the note still passing the tab.
-void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, double alpha, RibbonState& cache,
-                 const Spread& spread) {
-    const RibbonState& s = ribbon_state(f, lane, cache);
+void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, const LaneKinds& kinds, double alpha,
+                 RibbonState& cache, const Spread& spread) {
+    const RibbonState& s = ribbon_state(f, kinds, cache);
     const bool at_tab = s.reaches_tab && self.x <= s.chain_end_x;
     double strength = 0.6;
     int colour = lane_glow_colour(lane);
@@ -141,15 +141,15 @@ void draw_ribbon(rt::Frame& f, const rt::Instance& self, const Lane& lane, doubl
 // A sustain segment: a thin strip along the lane, slightly raised at its far end, over its ribbon.
 // It leaves the drawing colour as it found it. Spread out, its strip is as much longer as the
 // segments are further apart, so that a long note stays whole.
-void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const rt::KindRef& end_line,
-                  RibbonState& ribbon, const Spread& spread) {
+void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, const LaneKinds& kinds,
+                  const rt::KindRef& end_line, RibbonState& ribbon, const Spread& spread) {
     rt::Renderer& d = f.gfx();
     const int colour = d.colour();
     const double alpha = d.alpha();
     const double x = spread.at(self.x);
     const double fade = missed_note_alpha(f, x, end_line);
     enter_note_frame(d, self, x, segment_back);
-    draw_ribbon(f, self, lane, fade, ribbon, spread);
+    draw_ribbon(f, self, lane, kinds, fade, ribbon, spread);
     d.set_colour(rt::colour_white);
     d.set_alpha(fade);
     d.draw_floor(spread.local(20, segment_back), lane.sustain_from, 0.45, spread.local(0.1, segment_back),
@@ -160,8 +160,8 @@ void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, cons
 
 
 // A normal note lying on its lane's released tab goes away without scoring or counting a miss.
-void clear_if_on_released_tab(rt::Frame& f, rt::Instance& self, const Lane& lane) {
-    if (f.overlaps_any(self, lane.released)) f.destroy(self);
+void clear_if_on_released_tab(rt::Frame& f, rt::Instance& self, const rt::KindRef& released_tab) {
+    if (f.overlaps_any(self, released_tab)) f.destroy(self);
 }
 
 rt::KindDef note_kind(const char* name, const char* mask_sprite, rt::KindId window) {
@@ -187,13 +187,14 @@ Spread highway_spread(rt::Frame& f, const Game& g, const rt::KindRef& window) {
 }
 
 void register_notes(rt::World& w, Game& g) {
+    const LaneKindsTable kinds = lane_kinds(w);
     const rt::KindId window = w.define(
         {.name = "object46",
          .visible = false,
          .sprite = "spr_window",
          .on_create =
-             [](rt::Frame& f, rt::Instance&) {
-                 for (const char* kind : note_kinds) f.deactivate_kind(kind);
+             [notes = note_kind_refs(w)](rt::Frame& f, rt::Instance&) {
+                 for (const rt::KindRef& kind : notes) f.deactivate_kind(kind.id());
              },
          // It only ever wakes: a note once woken stays awake after the window has passed it.
          .on_step =
@@ -206,6 +207,8 @@ void register_notes(rt::World& w, Game& g) {
     const rt::KindRef window_kind = w.kind_ref("object46");
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
+        const LaneKinds& k = kinds[static_cast<size_t>(l - lane_table.data())];
+        const rt::KindRef released_tab = k.released;
 
         rt::KindDef normal = note_kind(lane.normal_note, "spr_note", window);
         normal.groups = {normal_notes_group};
@@ -213,12 +216,12 @@ void register_notes(rt::World& w, Game& g) {
             draw_note_block(f, self, *l, end_line, highway_spread(f, g, window_kind));
         };
         if (lane.clears_while_held) {
-            normal.on_key_held = [l](rt::Frame& f, rt::Instance& self, int key) {
-                if (key == l->clearing_key) clear_if_on_released_tab(f, self, *l);
+            normal.on_key_held = [l, released_tab](rt::Frame& f, rt::Instance& self, int key) {
+                if (key == l->clearing_key) clear_if_on_released_tab(f, self, released_tab);
             };
         } else {
-            normal.on_key_press = [l](rt::Frame& f, rt::Instance& self, int key) {
-                if (key == l->clearing_key) clear_if_on_released_tab(f, self, *l);
+            normal.on_key_press = [l, released_tab](rt::Frame& f, rt::Instance& self, int key) {
+                if (key == l->clearing_key) clear_if_on_released_tab(f, self, released_tab);
             };
         }
         w.define(std::move(normal));
@@ -231,9 +234,9 @@ void register_notes(rt::World& w, Game& g) {
         w.define(std::move(head));
 
         rt::KindDef sustain = note_kind(lane.sustain, "spr_sustain", window);
-        sustain.draw = [l, end_line, window_kind, &g, ribbon = std::make_shared<RibbonState>()](rt::Frame& f,
-                                                                                              rt::Instance& self) {
-            draw_sustain(f, self, *l, end_line, *ribbon, highway_spread(f, g, window_kind));
+        sustain.draw = [l, k, end_line, window_kind, &g, ribbon = std::make_shared<RibbonState>()](
+                           rt::Frame& f, rt::Instance& self) {
+            draw_sustain(f, self, *l, k, end_line, *ribbon, highway_spread(f, g, window_kind));
         };
         sustain.overlaps = scoring::sustain_overlaps(w, g, lane);
         w.define(std::move(sustain));

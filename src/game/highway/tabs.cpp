@@ -42,19 +42,17 @@ void draw_pressed_tab(rt::Frame& f, const rt::Instance& self, const Lane& lane) 
     plain_box(d, 1.2, -2.7, 0.45, 4.2, 2.7, 0, lane.lit_texture);
 }
 
-void lane_pressed(rt::Frame& f, const Lane& lane) {
-    const rt::KindId pressed = f.kind(lane.pressed);
-    f.each(lane.released, [&](rt::Instance& tab) { f.change_kind(tab, pressed, rt::World::Change::quiet); });
+void lane_pressed(rt::Frame& f, const LaneKinds& lane) {
+    f.each(lane.released, [&](rt::Instance& tab) { f.change_kind(tab, lane.pressed, rt::World::Change::quiet); });
 }
 
 // Letting go over nothing of the lane's own kinds vibrates, when vibration is on. A sustain
 // segment under the tab does not count: it is not something the player can miss by letting go.
-void lane_released(rt::Frame& f, Game& g, const Lane& lane) {
-    const rt::KindId released = f.kind(lane.released);
+void lane_released(rt::Frame& f, Game& g, const LaneKinds& lane) {
     f.each(lane.pressed, [&](rt::Instance& tab) {
         if (g.state.getar == 1 && !f.overlaps_any(tab, lane.normal_note) && !f.overlaps_any(tab, lane.long_head))
             f.haptics().play(empty_release_haptic);
-        f.change_kind(tab, released, rt::World::Change::quiet);
+        f.change_kind(tab, lane.released, rt::World::Change::quiet);
     });
 }
 
@@ -85,8 +83,10 @@ const Lane* lane_of_clearing_key(int key) {
 }
 
 void register_tabs(rt::World& w, Game& g) {
+    const LaneKindsTable kinds = lane_kinds(w);
     for (const Lane& lane : lane_table) {
         const Lane* l = &lane;
+        const rt::KindRef released = kinds[static_cast<size_t>(l - lane_table.data())].released;
         w.define({.name = lane.released,
                   .depth = depths::scene,
                   .mask_sprite = "spr_tab",
@@ -103,8 +103,8 @@ void register_tabs(rt::World& w, Game& g) {
                   .mask_sprite = "spr_tab",
                   .image_speed = 1,
                   .on_animation_end =
-                      [l](rt::Frame& f, rt::Instance& self) {
-                          f.change_kind(self, l->released, rt::World::Change::quiet);
+                      [released](rt::Frame& f, rt::Instance& self) {
+                          f.change_kind(self, released, rt::World::Change::quiet);
                       },
                   .draw = [l](rt::Frame& f, rt::Instance& self) { draw_pressed_tab(f, self, *l); }});
     }
@@ -113,18 +113,20 @@ void register_tabs(rt::World& w, Game& g) {
               .visible = false,
               .on_step = [&g](rt::Frame& f, rt::Instance&) { settle_presses(f, g); },
               .on_key_press =
-                  [&g](rt::Frame& f, rt::Instance&, int key) {
+                  [&g, kinds](rt::Frame& f, rt::Instance&, int key) {
                       const Lane* lane = lane_of_key(key);
                       if (!lane) return;
+                      const auto index = static_cast<size_t>(lane - lane_table.data());
                       if (g.figures.strict) {
                           settle_presses(f, g);
-                          g.figures.open_press[static_cast<size_t>(lane - lane_table.data())] = f.frame_number();
+                          g.figures.open_press[index] = f.frame_number();
                       }
-                      lane_pressed(f, *lane);
+                      lane_pressed(f, kinds[index]);
                   },
               .on_key_release =
-                  [&g](rt::Frame& f, rt::Instance&, int key) {
-                      if (const Lane* lane = lane_of_key(key)) lane_released(f, g, *lane);
+                  [&g, kinds](rt::Frame& f, rt::Instance&, int key) {
+                      if (const Lane* lane = lane_of_key(key))
+                          lane_released(f, g, kinds[static_cast<size_t>(lane - lane_table.data())]);
                   }});
 }
 

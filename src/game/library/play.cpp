@@ -266,12 +266,12 @@ void register_library(rt::World& w, Game& g) {
                       const ImportedPlay& chosen = songs.chosen();
                       // The song room plays the style chosen now (core's song_room_setup asks the same).
                       const bool timed = timed_style(g);
-                      f.set_room_width(f.room_id(imported_song.song_room), timed ? chosen.timed_room_width : chosen.room_width);
+                      f.set_room_width(g.names.song(imported_song.id).song_room.id(), timed ? chosen.timed_room_width : chosen.room_width);
                       for (const rt::Placement& p : timed ? chosen.timed_chart : chosen.chart) f.create(p.kind, p.x, p.y);
-                      self.set_timer(0, 1);
+                      self.set_timer(notes_to_sleep_timer, 1);
                       if (g.options.autoplay) f.create(autoplay_player, 0, 0);
                   },
-              .on_timer = notes_to_sleep_on_timer});
+              .on_timer = notes_to_sleep_on_timer(w)});
 }
 
 }  // namespace game::library

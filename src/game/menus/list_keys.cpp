@@ -130,7 +130,7 @@ SongListKeys::SongListKeys(rt::World& w, Game& g)
       back_button_(w.kind_ref("back_button")),
       focus_(w.kind_ref("list_focus")),
       scroller_(w.kind_ref("scrool_obj")),
-      menu_("menu"),
+      menu_(g.names.rooms.menu),
       preview_(g.names.sounds.bg_sound) {}
 
 void SongListKeys::step_preview(rt::World& w) {
@@ -177,7 +177,7 @@ void SongListKeys::refresh(rt::World& w, bool search_changed) {
     if (with_rows(g_)) {
         const std::string before = c.row >= five && c.row < row_count(g_) ? nav_row(w, g_, back_button_, c.row).title : "";
         g_.songs().set_list_view(c.filter, c.order);
-        w.set_room_height(w.room_id("list_lagu"), g_.songs().list_height());
+        w.set_room_height(g_.names.rooms.list_lagu.id(), g_.songs().list_height());
         const size_t n = row_count(g_);
         // The same song where it now stands, if the list still shows it.
         std::optional<size_t> same;
@@ -202,11 +202,11 @@ void SongListKeys::fit_rows(rt::World& w, bool entering) {
     if (rows_ == rt::no_kind) return;
     const bool rows = with_rows(g_);
     // Entering, the room makes its own rows' object after this one where it was defined with it.
-    const bool there = entering ? g_.songs().rows_in_list_room() : w.count(w.kind_name(rows_)) > 0;
+    const bool there = entering ? g_.songs().rows_in_list_room() : w.count(rows_) > 0;
     if (rows && !there) w.create(rows_, 0, 0);
     if (!rows) {
         if (!entering) w.each(rows_, [&](rt::Instance& i) { w.destroy(i); });
-        w.set_room_height(w.room_id("list_lagu"), menu_layout::list_height);
+        w.set_room_height(g_.names.rooms.list_lagu.id(), menu_layout::list_height);
         clamp_view(w);
     }
 }

@@ -42,7 +42,7 @@ private:
     Game& g_;
     rt::KindRef back_button_, focus_, scroller_;
     rt::KindId rows_ = rt::no_kind;  // the rows' object, where the library registered it
-    std::string menu_;
+    rt::RoomRef menu_;
     SongPreview preview_;
     long back_taken_frame_ = -1;  // the frame whose back key erased the search
     struct Press {

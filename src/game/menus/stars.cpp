@@ -40,11 +40,12 @@ int shown_stars(rt::World& w, Game& g, size_t row) {
 
 void lay_filled_stars(rt::Frame& f, Game& g, size_t row) {
     const double y = song_table.at(row).list_star_y;
-    f.each("object270", [&](rt::Instance& star) {
+    const rt::KindRef& full_star = g.names.kinds.object270;
+    f.each(full_star, [&](rt::Instance& star) {
         if (star.y == y) f.destroy(star);
     });
     const int n = shown_stars(f, g, row);
-    for (int i = 0; i < n; ++i) f.create("object270", star_columns_x[static_cast<size_t>(i)], y);
+    for (int i = 0; i < n; ++i) f.create(full_star, star_columns_x[static_cast<size_t>(i)], y);
 }
 
 void register_stars(rt::World& w, Game& g) {
@@ -53,7 +54,7 @@ void register_stars(rt::World& w, Game& g) {
     w.define({.name = "object270", .depth = filled_star_depth, .sprite = "spr_star_full", .image_speed = 0,
               .draw = draw_in_row(g.names.sprites.spr_star_full)});
 
-    const rt::KindRef empty_star = w.kind_ref("object272"), full_star = w.kind_ref("object270");
+    const rt::KindRef empty_star = w.kind_ref("object272"), full_star = g.names.kinds.object270;
     w.define({.name = "object271",
               .visible = false,
               .on_create =

@@ -27,6 +27,7 @@ using Type = rt::InputEvent::Type;
 // room started when it was played, so that the room's first frame runs the same stages again.
 constexpr const char* gate_room = "replay_gate";
 constexpr const char* gate_kind = "replay_gate";
+constexpr int gate_timer = 0;  // one frame after the gate's creation
 // A watched run that has not reached its results this long after its recorded end has gone
 // astray (it can only if the game itself changed); it is stopped rather than left running.
 constexpr long astray_after_frames = 600;
@@ -47,6 +48,8 @@ struct Session {
     // The results screen of the run just ended, and whether WATCH was pressed on it.
     std::string results_room;
     bool watch_pressed = false;
+    // The room that leads into the song to be watched.
+    rt::RoomRef gate;
     // What watching changed, given back when it ends.
     struct Aside {
         Options options;
@@ -434,7 +437,7 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
         for (const rt::InputEvent& e : events)
             if (e.type == Type::key_up && (e.key == rt::key::backspace || e.key == rt::key::escape)) {
                 stop_watching(w, g);
-                w.goto_room("list_lagu");
+                w.goto_room(g.names.rooms.list_lagu);
                 events.clear();
                 return;
             }
@@ -447,7 +450,7 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
             std::fprintf(stderr, "tavlorin: the replay of %s did not end as it was recorded; it is stopped\n",
                          song_words(*s.watched).c_str());
             stop_watching(w, g);
-            w.goto_room("list_lagu");
+            w.goto_room(g.names.rooms.list_lagu);
         }
         return;
     }
@@ -493,7 +496,7 @@ void watch_last(rt::World& w, Game& g) {
     s.watched = s.last;
     s.playing = false;
     take_options(g, *s.last);
-    w.goto_room(gate_room);
+    w.goto_room(s.gate);
 }
 
 void results_step(rt::World& w, Game& g, bool shown) {
@@ -505,19 +508,20 @@ void results_step(rt::World& w, Game& g, bool shown) {
 
 void register_replays(rt::World& w, Game& g) {
     g.replays = std::make_shared<Session>();
+    g.replays->gate = w.room_ref(gate_room);
     if (g.options.replay) watch_from_boot(g, *g.options.replay, g.options.quit_after_replay);
     auto go = [&g](rt::Frame& f) {
         const Session& s = session(g);
         if (!s.watched) {
-            f.goto_room("list_lagu");
+            f.goto_room(g.names.rooms.list_lagu);
             return;
         }
-        f.goto_room(replay_song(*s.watched)->song_room);
+        f.goto_room(g.names.song(replay_song(*s.watched)->id).song_room);
     };
     auto at = [&g](Stage st) { return watching(g) && g.replays->watched->start_stage == st; };
     w.define({.name = gate_kind,
               .visible = false,
-              .on_create = [](rt::Frame& f, rt::Instance& self) { (void)f; self.set_timer(0, 1); },
+              .on_create = [](rt::Frame& f, rt::Instance& self) { (void)f; self.set_timer(gate_timer, 1); },
               .on_timer = [go, at](rt::Frame& f, rt::Instance&, int) { if (at(Stage::timers)) go(f); },
               .on_step =
                   [go, at](rt::Frame& f, rt::Instance&) {

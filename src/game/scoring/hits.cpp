@@ -2,6 +2,8 @@
 // batas_akhir and the judgement words.
 #include "game/scoring/hits.hpp"
 
+#include <array>
+#include <iterator>
 #include <stdexcept>
 
 #include "game/core/depths.hpp"
@@ -44,41 +46,66 @@ void count_hit(rt::Frame& f, Game& g, int lane, const rt::Instance& tab, const r
     g.figures.open_press[static_cast<size_t>(lane)] = RunFigures::no_press;
 }
 
+using JudgementWords = std::array<rt::KindRef, std::size(judgement_words)>;
+
+JudgementWords judgement_word_kinds(rt::World& w) {
+    JudgementWords out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = w.kind_ref(judgement_words[i]);
+    return out;
+}
+
+// What a lane's pressed tab makes when it hits.
+struct HitKinds {
+    rt::KindRef flash, burst, sparks, fire;
+    rt::GroupRef normal_notes;
+    JudgementWords words;
+};
+
+HitKinds hit_kinds(rt::World& w, int lane) {
+    const LaneEffects& fx = lane_effects[static_cast<size_t>(lane)];
+    return {w.kind_ref(lane_at(lane).flash), w.kind_ref(fx.burst),          w.kind_ref(fx.sparks),
+            w.kind_ref("obj_fire2"),         w.group_ref(normal_notes_group), judgement_word_kinds(w)};
+}
+
+void show_judgement_word(rt::Frame& f, const JudgementWords& words) {
+    const rt::KindRef& picked = words[static_cast<size_t>(f.random().below(3))];
+    for (const rt::KindRef& word : words) f.each(word, [&f](rt::Instance& inst) { f.destroy(inst); });
+    f.create(picked, 0, 0);
+}
+
 void create_fire(rt::Frame& f, const rt::KindRef& fire, const rt::Instance& tab, int lane) {
     f.create(fire, tab.x - fire_back_px, tab.y + lane_effects[static_cast<size_t>(lane)].fire_offset);
 }
 
 // Of the normal notes under the tab, the one furthest back: the press takes the note that is
 // about to pass, and a note further along stays for the next press.
-rt::Instance* rearmost_note_under(rt::Frame& f, const rt::Instance& tab, rt::Instance& reported) {
+rt::Instance* rearmost_note_under(rt::Frame& f, const rt::GroupRef& normal_notes, const rt::Instance& tab,
+                                  rt::Instance& reported) {
     rt::Instance* pick = &reported;
     const rt::Box box = tab.bbox();
-    f.each(normal_notes_group, [&](rt::Instance& note) {
+    f.each(normal_notes, [&](rt::Instance& note) {
         if (note.has_mask && note.x < pick->x && rt::boxes_overlap(box, note.bbox())) pick = &note;
     });
     return pick;
 }
 
-void hit_normal_note(rt::Frame& f, Game& g, int lane, rt::Instance& tab, rt::Instance& reported) {
-    const Lane& l = lane_at(lane);
-    const LaneEffects& fx = lane_effects[static_cast<size_t>(lane)];
-    rt::Instance* note = rearmost_note_under(f, tab, reported);
+void hit_normal_note(rt::Frame& f, Game& g, const HitKinds& k, int lane, rt::Instance& tab, rt::Instance& reported) {
+    rt::Instance* note = rearmost_note_under(f, k.normal_notes, tab, reported);
     count_hit(f, g, lane, tab, *note);
     // A normal note ends the press: the tab flashes and then comes back up by itself.
-    f.change_kind(tab, l.flash, rt::World::Change::quiet);
+    f.change_kind(tab, k.flash, rt::World::Change::quiet);
     f.destroy(*note);
-    f.create(fx.burst, tab.x, tab.y);
-    f.create(fx.sparks, tab.x, tab.y);
-    show_judgement_word(f);
+    f.create(k.burst, tab.x, tab.y);
+    f.create(k.sparks, tab.x, tab.y);
+    show_judgement_word(f, k.words);
 }
 
 // A long note's head keeps the tab pressed, so that it goes on to collect the trail.
-void hit_long_note_head(rt::Frame& f, Game& g, const rt::KindRef& fire, int lane, rt::Instance& tab,
-                        rt::Instance& head) {
+void hit_long_note_head(rt::Frame& f, Game& g, const HitKinds& k, int lane, rt::Instance& tab, rt::Instance& head) {
     count_hit(f, g, lane, tab, head);
     f.destroy(head);
-    create_fire(f, fire, tab, lane);
-    show_judgement_word(f);
+    create_fire(f, k.fire, tab, lane);
+    show_judgement_word(f, k.words);
 }
 
 void collect_segment(rt::Frame& f, Game& g, const rt::KindRef& fire, int lane, rt::Instance& segment,
@@ -100,17 +127,16 @@ void miss(rt::Frame& f, Game& g, rt::Instance& note) {
 }  // namespace
 
 std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, int lane) {
-    lane_at(lane);
-    const rt::KindRef fire = w.kind_ref("obj_fire2");
+    const HitKinds k = hit_kinds(w, lane);
     // In timed play the judge on time decides every hit; the tabs only show the lanes held.
     return {
         {normal_notes_group,
-         [&g, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) {
-             if (!timed_play(g)) hit_normal_note(f, g, lane, tab, note);
+         [&g, k, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& note) {
+             if (!timed_play(g)) hit_normal_note(f, g, k, lane, tab, note);
          }},
         {long_note_heads_group,
-         [&g, fire, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
-             if (!timed_play(g)) hit_long_note_head(f, g, fire, lane, tab, head);
+         [&g, k, lane](rt::Frame& f, rt::Instance& tab, rt::Instance& head) {
+             if (!timed_play(g)) hit_long_note_head(f, g, k, lane, tab, head);
          }},
     };
 }
@@ -134,12 +160,6 @@ std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane) {
 
 std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lane) {
     return sustain_overlaps(w, g, index_of(lane));
-}
-
-void show_judgement_word(rt::Frame& f) {
-    const char* picked = judgement_words[f.random().below(3)];
-    for (const char* word : judgement_words) f.each(word, [&f](rt::Instance& inst) { f.destroy(inst); });
-    f.create(picked, 0, 0);
 }
 
 void register_hits(rt::World& w, Game& g) {

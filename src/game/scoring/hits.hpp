@@ -15,9 +15,6 @@ std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, const Lane&
 std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane);
 std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lane);
 
-// Replaces the judgement word on screen with good, great or perfect, picked at random.
-void show_judgement_word(rt::Frame& f);
-
 // The judgement words, in the order the random pick numbers them.
 inline constexpr const char* judgement_words[] = {"good", "great", "perfect"};
 

@@ -15,6 +15,7 @@ namespace game::settings {
 namespace {
 
 constexpr int apply_delay_frames = 4;
+constexpr int apply_timer = 0;  // a tapped control's change, apply_delay_frames after the tap
 constexpr int label_colour = 255;  // red
 constexpr double control_depth = 0;
 constexpr double backdrop_depth = 100000;
@@ -71,23 +72,33 @@ void store_distances(rt::Frame& f, std::string& notice, const Distance* chosen) 
     tell_store(f, notice, f.storage().store(distance_file, ini));
 }
 
-void start_apply_countdown(rt::Frame&, rt::Instance& self) { self.set_timer(0, apply_delay_frames); }
+void start_apply_countdown(rt::Frame&, rt::Instance& self) { self.set_timer(apply_timer, apply_delay_frames); }
 
-void draw_label(rt::Frame& f, double x, double y, const char* text) {
+void draw_label(rt::Frame& f, const rt::FontRef& font, double x, double y, const char* text) {
     rt::Renderer& d = f.gfx();
-    d.set_font("font5");
+    d.set_font(font);
     d.set_colour(label_colour);
     d.set_halign(rt::HAlign::left);
     d.draw_text(x, y, text);
 }
 
-void register_checkbox(rt::World& w, GameState& s, std::string& notice, const Checkbox& c) {
+// A checkbox's four kinds as its handlers hold them.
+struct CheckboxKinds {
+    rt::KindRef on_box, off_box, on_label, off_label;
+};
+
+void register_checkbox(rt::World& w, GameState& s, std::string& notice, const rt::FontRef& label_font,
+                       const Checkbox& c) {
+    const CheckboxKinds k{w.kind_ref(c.on_box), w.kind_ref(c.off_box), w.kind_ref(c.on_label),
+                          w.kind_ref(c.off_label)};
     w.define({.name = c.on_label,
               .depth = control_depth,
-              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self.x, self.y, "ON"); }});
+              .draw = [label_font](rt::Frame& f, rt::Instance& self) { draw_label(f, label_font, self.x, self.y, "ON"); }});
     w.define({.name = c.off_label,
               .depth = control_depth,
-              .draw = [](rt::Frame& f, rt::Instance& self) { draw_label(f, self.x, self.y, "OFF"); }});
+              .draw = [label_font](rt::Frame& f, rt::Instance& self) {
+                  draw_label(f, label_font, self.x, self.y, "OFF");
+              }});
 
     w.define({.name = c.on_box,
               .mask = box_mask,
@@ -95,12 +106,12 @@ void register_checkbox(rt::World& w, GameState& s, std::string& notice, const Ch
               .sprite = "spr_check_on",
               .image_speed = 0,
               .on_timer =
-                  [&s, &c, &notice](rt::Frame& f, rt::Instance& self, int n) {
-                      if (n != 0) return;
+                  [&s, &c, &notice, k](rt::Frame& f, rt::Instance& self, int n) {
+                      if (n != apply_timer) return;
                       store_flag(f, notice, c.file, c.key, false);
-                      f.change_kind(self, c.off_box, rt::World::Change::quiet);
+                      f.change_kind(self, k.off_box, rt::World::Change::quiet);
                       s.*(c.member) = 0;
-                      f.each(c.on_label, [&](rt::Instance& l) { f.change_kind(l, c.off_label, rt::World::Change::quiet); });
+                      f.each(k.on_label, [&](rt::Instance& l) { f.change_kind(l, k.off_label, rt::World::Change::quiet); });
                   },
               .on_tap = start_apply_countdown});
 
@@ -111,17 +122,17 @@ void register_checkbox(rt::World& w, GameState& s, std::string& notice, const Ch
               .image_speed = 0,
               .on_timer =
                   [&s, &c, &notice](rt::Frame& f, rt::Instance&, int n) {
-                      if (n != 0) return;
+                      if (n != apply_timer) return;
                       s.*(c.member) = 1;
                       store_flag(f, notice, c.file, c.key, true);
                   },
               // The off forms follow a setting of 1: after this box's own timer (timers fire before
               // the every-frame step) and when the screen opens with the setting already on.
               .on_step =
-                  [&s, &c](rt::Frame& f, rt::Instance& self) {
+                  [&s, &c, k](rt::Frame& f, rt::Instance& self) {
                       if (s.*(c.member) != 1) return;
-                      f.each(c.off_label, [&](rt::Instance& l) { f.change_kind(l, c.on_label, rt::World::Change::quiet); });
-                      f.change_kind(self, c.on_box, rt::World::Change::quiet);
+                      f.each(k.off_label, [&](rt::Instance& l) { f.change_kind(l, k.on_label, rt::World::Change::quiet); });
+                      f.change_kind(self, k.on_box, rt::World::Change::quiet);
                   },
               .on_tap = start_apply_countdown});
 }
@@ -136,7 +147,7 @@ void register_radio(rt::World& w, GameState& s, std::string& notice, const Dista
               .image_speed = 0,
               .on_timer =
                   [&s, &d, &notice](rt::Frame& f, rt::Instance& self, int n) {
-                      if (n != 0) return;
+                      if (n != apply_timer) return;
                       if (s.*(d.member) == 1) {
                           // Tapping the chosen distance takes it back: no added distance.
                           store_distances(f, notice, nullptr);
@@ -173,27 +184,34 @@ void store_play_options(rt::Frame& f, std::string& notice, const PlayOptions& p)
     tell_store(f, notice, f.storage().store(play_file, ini));
 }
 
-void register_play_toggle(rt::World& w, PlayOptions& p, std::string& notice, const PlayToggle& t) {
+// The fonts and boxes a play option draws with.
+struct ToggleArt {
+    rt::FontRef caption, label;
+    rt::SpriteRef on, off;
+};
+
+void register_play_toggle(rt::World& w, PlayOptions& p, std::string& notice, const ToggleArt& art,
+                          const PlayToggle& t) {
     w.define({.name = t.name,
               .mask = box_mask,
               .depth = control_depth,
               .on_timer =
                   [&p, &t, &notice](rt::Frame& f, rt::Instance&, int n) {
-                      if (n != 0) return;
+                      if (n != apply_timer) return;
                       p.*(t.option) = !(p.*(t.option));
                       store_play_options(f, notice, p);
                   },
               .on_tap = start_apply_countdown,
               .draw =
-                  [&p, &t](rt::Frame& f, rt::Instance& self) {
+                  [&p, &t, art](rt::Frame& f, rt::Instance& self) {
                       rt::Renderer& d = f.gfx();
                       const bool on = p.*(t.option);
-                      d.set_font("font2");
+                      d.set_font(art.caption);
                       d.set_colour(rt::colour_black);
                       d.set_halign(rt::HAlign::left);
                       d.draw_text(self.x - (menu_layout::suara_box_x - 64), t.caption_y, t.caption);
-                      d.draw_sprite(on ? "spr_check_on" : "spr_check_off", 0, self.x, self.y);
-                      draw_label(f, self.x + 30, self.y - 16, on ? "ON" : "OFF");
+                      d.draw_sprite(on ? art.on : art.off, 0, self.x, self.y);
+                      draw_label(f, art.label, self.x + 30, self.y - 16, on ? "ON" : "OFF");
                   }});
 }
 
@@ -221,7 +239,7 @@ void register_speed_step(rt::World& w, Game& g, std::string& notice, const Speed
               .depth = control_depth,
               .on_timer =
                   [&g, &s, &notice](rt::Frame& f, rt::Instance&, int n) {
-                      if (n != 0) return;
+                      if (n != apply_timer) return;
                       PlayOptions& p = g.play;
                       const int speed = std::clamp(p.note_speed + s.step, PlayOptions::min_note_speed, PlayOptions::max_note_speed);
                       if (speed == p.note_speed) return;
@@ -251,24 +269,24 @@ void register_settings_screen(rt::World& w, Game& g) {
     w.define({.name = "settings_backdrop",
               .depth = backdrop_depth,
               .draw =
-                  [](rt::Frame& f, rt::Instance& self) {
+                  [&g](rt::Frame& f, rt::Instance& self) {
                       self.x = f.view().x;
                       self.y = f.view().y;
-                      f.gfx().draw_background("bg_setting", self.x, self.y);
+                      f.gfx().draw_background(g.names.backgrounds.bg_setting, self.x, self.y);
                   }});
 
     std::string& notice = g.notices.settings;
     w.define({.name = "text_setting",
               .depth = control_depth,
               .draw =
-                  [&notice](rt::Frame& f, rt::Instance&) {
+                  [&g, &notice](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
-                      d.set_font("font2");
+                      d.set_font(g.names.fonts.font2);
                       d.set_colour(rt::colour_black);
                       d.set_halign(rt::HAlign::left);
                       for (const Text& t : screen_texts) d.draw_text(t.x, t.y, t.text);
                       if (!notice.empty()) {
-                          d.set_font("font4");
+                          d.set_font(g.names.fonts.font4);
                           d.set_colour(label_colour);
                           d.set_halign(rt::HAlign::center);
                           d.draw_text(320, notice_y, notice);
@@ -276,9 +294,11 @@ void register_settings_screen(rt::World& w, Game& g) {
                       }
                   }});
 
-    for (const Checkbox& c : checkboxes) register_checkbox(w, s, notice, c);
+    for (const Checkbox& c : checkboxes) register_checkbox(w, s, notice, g.names.fonts.font5, c);
     for (const Distance& d : distances) register_radio(w, s, notice, d);
-    for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, notice, t);
+    const ToggleArt art{g.names.fonts.font2, g.names.fonts.font5, w.sprite_ref("spr_check_on"),
+                        w.sprite_ref("spr_check_off")};
+    for (const PlayToggle& t : play_toggles) register_play_toggle(w, g.play, notice, art, t);
     for (const SpeedStep& s : speed_steps) register_speed_step(w, g, notice, s);
 }
 

@@ -18,7 +18,6 @@ namespace game::timed {
 namespace {
 
 constexpr const char* judge_kind = "timed_judge";
-constexpr const char* hud_kind = "timed_hud";
 
 // The kinds a run reads and makes, looked up once.
 struct Kinds {
@@ -153,7 +152,7 @@ void step(rt::Frame& f, Game& g, const Kinds& k) {
 
 }  // namespace
 
-std::vector<Note> notes_of_room(rt::World& w, std::vector<rt::InstanceId>* ids,
+std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, std::vector<rt::InstanceId>* ids,
                                 std::vector<std::vector<rt::InstanceId>>* segments,
                                 std::vector<std::vector<double>>* segment_x) {
     struct Item {
@@ -164,9 +163,10 @@ std::vector<Note> notes_of_room(rt::World& w, std::vector<rt::InstanceId>* ids,
     std::vector<Note> notes;
     for (const Lane& lane : lane_table) {
         std::vector<Item> items;
-        const char* kinds[] = {lane.normal_note, lane.long_head, lane.sustain};
+        const LaneKinds& k = lanes[static_cast<size_t>(lane_index(lane))];
+        const rt::KindRef* kinds[] = {&k.normal_note, &k.long_head, &k.sustain};
         for (int kind = 0; kind < 3; ++kind)
-            w.each_instance(kinds[kind], [&](rt::Instance& inst) { items.push_back({inst.x, kind, inst.id}); });
+            w.each_instance(*kinds[kind], [&](rt::Instance& inst) { items.push_back({inst.x, kind, inst.id}); });
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
         // A head's trail is the segments that follow it on its lane, up to the lane's next note.
         std::optional<size_t> head;
@@ -196,19 +196,19 @@ void start_run(rt::World& w, Game& g) {
     std::vector<rt::InstanceId> ids;
     std::vector<std::vector<rt::InstanceId>> segments;
     std::vector<std::vector<double>> segment_x;
-    std::vector<Note> notes = notes_of_room(w, &ids, &segments, &segment_x);
+    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, &ids, &segments, &segment_x);
     g.figures.flawless_score = flawless_score(notes, frame_ms);
     g.timed_run = std::make_shared<Run>(std::move(notes));
     g.timed_run->note_ids = std::move(ids);
     g.timed_run->segments = std::move(segments);
     g.timed_run->segment_x = std::move(segment_x);
-    w.create(judge_kind, 0, 0);
-    w.create(hud_kind, 0, 0);
+    w.create(g.names.kinds.timed_judge, 0, 0);
+    w.create(g.names.kinds.timed_hud, 0, 0);
 }
 
 void autoplay_step(rt::Frame& f, Game& g) {
     if (!g.timed_run) return;
-    const rt::Instance* window = f.first("object46");
+    const rt::Instance* window = f.first(g.names.kinds.object46);
     if (!window) return;
     Run& run = *g.timed_run;
     // Input posted now reaches the next frame, whose tabs stand one frame's travel further on

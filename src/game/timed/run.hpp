@@ -29,7 +29,8 @@ struct Run {
 };
 
 // The notes of the room as it stands (every note kind, asleep or not), as the judge's notes.
-std::vector<Note> notes_of_room(rt::World& w, std::vector<rt::InstanceId>* ids = nullptr,
+std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes,
+                                std::vector<rt::InstanceId>* ids = nullptr,
                                 std::vector<std::vector<rt::InstanceId>>* segments = nullptr,
                                 std::vector<std::vector<double>>* segment_x = nullptr);
 

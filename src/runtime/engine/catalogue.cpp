@@ -51,6 +51,25 @@ KindRef Catalogue::kind_ref(std::string name) {
     return KindRef(std::move(slot));
 }
 
+const std::vector<KindId>& GroupRef::kinds() const {
+    if (!slot_) throw std::logic_error("a group reference that names no group");
+    if (!slot_->resolved)
+        throw std::logic_error("group " + slot_->name + " used before the definitions were finished");
+    return slot_->kinds;
+}
+
+const std::string& GroupRef::name() const {
+    static const std::string none;
+    return slot_ ? slot_->name : none;
+}
+
+GroupRef Catalogue::group_ref(std::string name) {
+    auto slot = std::make_shared<GroupRef::Slot>();
+    slot->name = std::move(name);
+    group_refs_.push_back(slot);
+    return GroupRef(std::move(slot));
+}
+
 void Catalogue::finish(const Assets& assets) {
     for (const std::shared_ptr<KindRef::Slot>& ref : kind_refs_) {
         ref->id = find_kind(ref->name);
@@ -79,6 +98,12 @@ void Catalogue::finish(const Assets& assets) {
             }
             resolved.push_back({std::move(targets), &o.handler});
         }
+    }
+    for (const std::shared_ptr<GroupRef::Slot>& ref : group_refs_) {
+        if (!groups_.count(ref->name) && find_kind(ref->name) == no_kind)
+            throw std::logic_error("the game's code names unknown group " + ref->name);
+        ref->kinds = members(ref->name);
+        ref->resolved = true;
     }
     for (const RoomDef& r : rooms_)
         for (const Placement& p : r.instances)

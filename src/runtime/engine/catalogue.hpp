@@ -61,6 +61,7 @@ public:
     void define_group(const std::string& group, const std::vector<std::string>& kinds);
     RoomId define_room(RoomDef def);
     KindRef kind_ref(std::string name);
+    GroupRef group_ref(std::string name);
     // Resolves the kind references, the groups kinds join and the overlaps' names; checks every
     // sprite and placed kind. Throws std::logic_error naming what is missing.
     void finish(const Assets& assets);
@@ -72,6 +73,7 @@ public:
     const KindDef& def_checked(KindId k) const { return kinds_.at(static_cast<size_t>(k)); }
     // The kinds a kind-or-group name stands for: a group's members, or the kind alone.
     const std::vector<KindId>& members(std::string_view kind_or_group) const;
+    const std::vector<KindId>& alone(KindId k) const { return itself_[static_cast<size_t>(k)]; }
     const std::vector<ResolvedOverlap>& overlaps(KindId k) const { return overlaps_[static_cast<size_t>(k)]; }
 
     RoomId room_id(std::string_view room) const;  // throws std::logic_error when unknown
@@ -84,6 +86,7 @@ private:
     std::vector<std::vector<KindId>> itself_;  // each kind alone, for code that takes a kind or a group
     std::vector<std::vector<ResolvedOverlap>> overlaps_;
     std::vector<std::shared_ptr<KindRef::Slot>> kind_refs_;
+    std::vector<std::shared_ptr<GroupRef::Slot>> group_refs_;
     NameTable<KindId> kind_index_;
     NameTable<std::vector<KindId>> groups_;
     std::vector<RoomDef> rooms_;

@@ -38,6 +38,27 @@ private:
     std::shared_ptr<Slot> slot_;
 };
 
+// A group of kinds (or one kind) a handler walks over, looked up once as a KindRef is:
+// World::group_ref() takes the name, World::finish_definitions() finds the kinds it stands for.
+class GroupRef {
+public:
+    GroupRef() = default;
+    // The kinds, in the order the group lists them. Throws std::logic_error when the definitions
+    // are not finished yet (or for a default GroupRef).
+    const std::vector<KindId>& kinds() const;
+    const std::string& name() const;
+
+private:
+    friend class Catalogue;
+    struct Slot {
+        std::string name;
+        std::vector<KindId> kinds;
+        bool resolved = false;
+    };
+    explicit GroupRef(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+    std::shared_ptr<Slot> slot_;
+};
+
 // A collision box relative to the instance's position: [x + left, x + right] x [y + top, y + bottom].
 struct Box {
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -48,6 +48,7 @@ void World::define_group(const std::string& group, const std::vector<std::string
 RoomId World::define_room(RoomDef def) { return catalogue_.define_room(std::move(def)); }
 
 KindRef World::kind_ref(std::string name) { return catalogue_.kind_ref(std::move(name)); }
+GroupRef World::group_ref(std::string name) { return catalogue_.group_ref(std::move(name)); }
 
 void World::finish_definitions() {
     catalogue_.finish(s_.assets);
@@ -162,7 +163,10 @@ void World::each(KindId k, const std::function<void(Instance&)>& fn) {
 }
 
 void World::each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn) {
-    const std::vector<KindId>& ks = catalogue_.members(kind_or_group);
+    each_of(catalogue_.members(kind_or_group), fn);
+}
+
+void World::each_of(const std::vector<KindId>& ks, const std::function<void(Instance&)>& fn) {
     if (ks.size() == 1) return each(ks[0], fn);
     std::vector<Instance*> snap;
     for (KindId k : ks) {
@@ -182,6 +186,11 @@ void World::each_instance(std::string_view kind_name, const std::function<void(I
         if (inst->alive) fn(*inst);
 }
 
+void World::each_instance(const KindRef& kind, const std::function<void(Instance&)>& fn) {
+    for (Instance* inst : population_.living_of(kind.id()))
+        if (inst->alive) fn(*inst);
+}
+
 int World::count(std::string_view kind_or_group) {
     int n = 0;
     for (KindId k : catalogue_.members(kind_or_group))
@@ -189,9 +198,9 @@ int World::count(std::string_view kind_or_group) {
     return n;
 }
 
-int World::count(const KindRef& kind) {
+int World::count(KindId kind) {
     int n = 0;
-    for (Instance* inst : population_.active_of(kind.id())) n += inst->alive ? 1 : 0;
+    for (Instance* inst : population_.active_of(kind)) n += inst->alive ? 1 : 0;
     return n;
 }
 
@@ -213,9 +222,17 @@ Instance* World::first(std::string_view kind_or_group) {
 }
 
 bool World::overlaps_any(const Instance& self, std::string_view kind_or_group) {
+    return overlaps_any_of(self, catalogue_.members(kind_or_group));
+}
+
+bool World::overlaps_any(const Instance& self, const KindRef& kind) {
+    return overlaps_any_of(self, catalogue_.alone(kind.id()));
+}
+
+bool World::overlaps_any_of(const Instance& self, const std::vector<KindId>& kinds) {
     if (!self.has_mask) return false;
     Box a = self.bbox();
-    for (KindId k : catalogue_.members(kind_or_group))
+    for (KindId k : kinds)
         for (Instance* other : population_.active_of(k))
             if (other != &self && other->alive && other->has_mask && boxes_overlap(a, other->bbox())) return true;
     return false;

@@ -59,6 +59,8 @@ public:
     RoomId define_room(RoomDef def);
     // A kind a handler names, looked up by finish_definitions() (see KindRef).
     KindRef kind_ref(std::string name);
+    // A group (or a kind) a handler walks over, looked up by finish_definitions() (see GroupRef).
+    GroupRef group_ref(std::string name);
     // Rooms, sprites, backgrounds, fonts and sounds a handler names, checked by finish_definitions().
     RoomRef room_ref(std::string name) { return names_.room(std::move(name)); }
     SpriteRef sprite_ref(std::string name) { return names_.sprite(std::move(name)); }
@@ -107,16 +109,21 @@ public:
     RT_NAME_LOOKUP("kind") void each(std::string_view kind_or_group, const std::function<void(Instance&)>& fn);
     void each(KindId kind, const std::function<void(Instance&)>& fn);
     void each(const KindRef& kind, const std::function<void(Instance&)>& fn) { each(kind.id(), fn); }
+    void each(const GroupRef& group, const std::function<void(Instance&)>& fn) { each_of(group.kinds(), fn); }
     // Every active, living instance of the room, in creation order (what a controller can point at).
     void each_active(const std::function<void(Instance&)>& fn);
     // Every living instance of a kind, active or not, in creation order (tools that save a room).
     RT_NAME_LOOKUP("kind") void each_instance(std::string_view kind, const std::function<void(Instance&)>& fn);
+    void each_instance(const KindRef& kind, const std::function<void(Instance&)>& fn);
     RT_NAME_LOOKUP("kind") int count(std::string_view kind_or_group);
-    int count(const KindRef& kind);
+    int count(const KindRef& kind) { return count(kind.id()); }
+    int count(KindId kind);
     RT_NAME_LOOKUP("kind") Instance* first(std::string_view kind_or_group);
     Instance* first(const KindRef& kind);
     // Whether the instance's box overlaps that of any active instance of the kind or group.
     RT_NAME_LOOKUP("kind") bool overlaps_any(const Instance& self, std::string_view kind_or_group);
+    bool overlaps_any(const Instance& self, const KindRef& kind);
+    bool overlaps_any(const Instance& self, const GroupRef& group) { return overlaps_any_of(self, group.kinds()); }
     // Box distance to the nearest active instance of the kind; a large number when there is none.
     double distance_to_nearest(const Instance& self, KindId kind);
 
@@ -217,6 +224,8 @@ private:
         --handler_depth_;
         if (handler_depth_ == 0 && pending_room_ >= 0) apply_pending_room();
     }
+    void each_of(const std::vector<KindId>& kinds, const std::function<void(Instance&)>& fn);
+    bool overlaps_any_of(const Instance& self, const std::vector<KindId>& kinds);
     bool room_changed_since(uint64_t generation) const { return room_generation_ != generation; }
     void apply_pending_room();
     void enter_room(RoomId r);
