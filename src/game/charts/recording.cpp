@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "game/core/depths.hpp"
 #include "game/core/layout.hpp"
@@ -31,8 +33,6 @@ using rt::Instance;
 struct RecordLane {
     const char* colour;   // the word in the test lane names
     int key;
-    const char* released_tab;
-    const char* normal_note;
     int texture;
     double pressed_speed;  // the test lane's pressed form moves by itself in some lanes only
 };
@@ -45,50 +45,46 @@ constexpr std::array<RecordLane, lane_table.size()> record_lanes = [] {
     std::array<RecordLane, lane_table.size()> out{};
     for (size_t i = 0; i < out.size(); ++i) {
         const Lane& l = lane_table[i];
-        out[i] = {l.word, l.key, l.released, l.normal_note, l.lane_texture, pressed_speeds[i]};
+        out[i] = {l.word, l.key, l.lane_texture, pressed_speeds[i]};
     }
     return out;
 }();
 
-// What the jog keys move (the tabs, the camera, the window), and what moves only while running
-// (the pressed tabs and the end line).
-constexpr std::array<const char*, lane_table.size() + 2> jog_group = [] {
-    std::array<const char*, lane_table.size() + 2> out{};
-    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].released;
-    out[lane_table.size()] = "obj_player";
-    out[lane_table.size() + 1] = "object46";
-    return out;
-}();
-constexpr std::array<const char*, lane_table.size() + 1> run_only = [] {
-    std::array<const char*, lane_table.size() + 1> out{};
-    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].pressed;
-    out[lane_table.size()] = "batas_akhir";
-    return out;
-}();
-constexpr std::array<const char*, lane_table.size()> normal_note_kinds = [] {
-    std::array<const char*, lane_table.size()> out{};
-    for (size_t i = 0; i < lane_table.size(); ++i) out[i] = lane_table[i].normal_note;
-    return out;
-}();
+// What the transport drives, each with its forward speed: what the jog keys move (the tabs, the
+// camera, the window), and what moves only while running (the pressed tabs and the end line).
+// The camera goes at 2.2 (its friction takes 0.2 off), everything else at 2.
+struct Driven {
+    rt::KindRef kind;
+    double speed;
+};
+struct Transport {
+    std::vector<Driven> jog_group, run_only;
+    explicit Transport(rt::World& w) {
+        const LaneKindsTable lanes = lane_kinds(w);
+        for (const LaneKinds& lane : lanes) jog_group.push_back({lane.released, 2.0});
+        jog_group.push_back({w.kind_ref("obj_player"), 2.2});
+        jog_group.push_back({w.kind_ref("object46"), 2.0});
+        for (const LaneKinds& lane : lanes) run_only.push_back({lane.pressed, 2.0});
+        run_only.push_back({w.kind_ref("batas_akhir"), 2.0});
+    }
+};
 
-// Forward: the camera 2.2 (its friction takes 0.2 off), everything else 2; backward the same
-// toward -x; halt 0.
-void set_speed(Frame& f, const char* kind, double sign) {
-    double speed = std::string_view(kind) == "obj_player" ? 2.2 : 2.0;
-    f.each(kind, [&](Instance& i) { i.hspeed = sign * speed; });
+// Forward, backward the same toward -x, or halt (0).
+void set_speed(Frame& f, const Driven& d, double sign) {
+    f.each(d.kind, [&](Instance& i) { i.hspeed = sign * d.speed; });
 }
 
-void jog(Frame& f, double sign) {
-    for (const char* k : jog_group) set_speed(f, k, sign);
+void jog(Frame& f, const Transport& t, double sign) {
+    for (const Driven& d : t.jog_group) set_speed(f, d, sign);
 }
 
-void run_forward(Frame& f) {
-    jog(f, 1);
-    for (const char* k : run_only) set_speed(f, k, 1);
+void run_forward(Frame& f, const Transport& t) {
+    jog(f, t, 1);
+    for (const Driven& d : t.run_only) set_speed(f, d, 1);
 }
 
-void rewind(Frame& f) {
-    for (const char* k : jog_group) f.each(k, [](Instance& i) { i.x = i.xstart; });
+void rewind(Frame& f, const Transport& t) {
+    for (const Driven& d : t.jog_group) f.each(d.kind, [](Instance& i) { i.x = i.xstart; });
 }
 
 // Test lane boxes stand at the object's own position.
@@ -110,21 +106,22 @@ void draw_test_lane(Frame& f, const Instance& self, int texture, bool pressed) {
 }
 
 // The author's keys: stop, rewind and play, clear, save.
-void transport_key(Frame& f, Game& g, int key) {
+void transport_key(Frame& f, Game& g, const Transport& t, int key) {
     GameState& s = g.state;
+    const LaneKindsTable& lanes = g.names.kinds.lanes;
     switch (key) {
         case rt::key::Z:
-            jog(f, 0);
+            jog(f, t, 0);
             s.jalan = 1;
             break;
         case rt::key::X:
-            rewind(f);
+            rewind(f, t);
             s.jalan = 0;
             play_sound(f, g.names.sounds.rock_bagimu_negri);
             break;
-        case rt::key::space: rewind(f); break;
+        case rt::key::space: rewind(f, t); break;
         case rt::key::C:
-            for (const char* k : normal_note_kinds) f.deactivate_kind(k);
+            for (const LaneKinds& lane : lanes) f.deactivate_kind(lane.normal_note.id());
             break;
         case rt::key::B: {
             std::string sound = f.assets().sound_name(2);
@@ -132,7 +129,7 @@ void transport_key(Frame& f, Game& g, int key) {
             break;
         }
         case rt::key::ctrl:
-            for (const char* k : normal_note_kinds) f.each(k, [&f](Instance& n) { f.destroy(n); });
+            for (const LaneKinds& lane : lanes) f.each(lane.normal_note, [&f](Instance& n) { f.destroy(n); });
             break;
         case save_key: save_recording(f, g); break;
         default: break;
@@ -143,7 +140,7 @@ void draw_record_help(Frame& f, const Game& g) {
     rt::Renderer& d = f.gfx();
     d.set_projection_ortho(0, 0, 640, 480);
     d.set_depth_test(false);
-    d.set_font("debug");
+    d.set_font(g.names.fonts.debug);
     d.set_colour(rt::colour_white);
     d.set_alpha(0.85);
     d.draw_text(12, 8, std::string("RECORDING ") + g.options.record_song);
@@ -152,7 +149,7 @@ void draw_record_help(Frame& f, const Game& g) {
     d.draw_text(12, 420, "ASDFG lay  Z stop  X rewind+play  Space rewind");
     d.draw_text(12, 442, "QWERT clear  Ctrl clear all  M try  P save");
     int notes = 0;
-    for (const char* k : normal_note_kinds) notes += f.count(k);
+    for (const LaneKinds& lane : g.names.kinds.lanes) notes += f.count(lane.normal_note);
     d.draw_text(12, 52, std::to_string(notes) + " notes");
     d.set_alpha(1);
     d.set_depth_test(true);
@@ -160,34 +157,36 @@ void draw_record_help(Frame& f, const Game& g) {
 
 void register_transport(rt::World& w, Game& g) {
     GameState& s = g.state;
+    const auto t = std::make_shared<const Transport>(w);
     w.define({.name = "percobaan_2",
               .visible = false,
-              .on_create = [&s](Frame& f, Instance&) {
-                  if (s.jalan == 0) jog(f, 1);
+              .on_create = [&s, t](Frame& f, Instance&) {
+                  if (s.jalan == 0) jog(f, *t, 1);
               },
-              .on_step = [&s](Frame& f, Instance&) {
-                  if (s.jalan == 0) run_forward(f);
+              .on_step = [&s, t](Frame& f, Instance&) {
+                  if (s.jalan == 0) run_forward(f, *t);
               },
-              .on_key_press = [&g](Frame& f, Instance&, int key) { transport_key(f, g, key); },
-              .on_key_held = [](Frame& f, Instance&, int key) {
-                  if (key == rt::key::up) jog(f, 1);
-                  if (key == rt::key::down) jog(f, -1);
+              .on_key_press = [&g, t](Frame& f, Instance&, int key) { transport_key(f, g, *t, key); },
+              .on_key_held = [t](Frame& f, Instance&, int key) {
+                  if (key == rt::key::up) jog(f, *t, 1);
+                  if (key == rt::key::down) jog(f, *t, -1);
               },
-              .on_no_key = [&s](Frame& f, Instance&) {
-                  if (s.jalan == 1) jog(f, 0);
+              .on_no_key = [&s, t](Frame& f, Instance&) {
+                  if (s.jalan == 1) jog(f, *t, 0);
               }});
 
     const rt::KindRef lanes = w.kind_ref("control_tombol");
     w.define({.name = "control_percobaan",
               .visible = false,
-              .on_key_press = [lanes](Frame& f, Instance& self, int key) {
+              .on_key_press = [&g, lanes](Frame& f, Instance& self, int key) {
                   if (key == rt::key::M) {
                       f.change_kind(self, lanes, rt::World::Change::quiet);
                       return;
                   }
-                  for (const RecordLane& lane : record_lanes) {
-                      if (key != lane.key) continue;
-                      if (Instance* tab = f.first(lane.released_tab)) f.create(lane.normal_note, tab->x, tab->y);
+                  for (size_t i = 0; i < record_lanes.size(); ++i) {
+                      if (key != record_lanes[i].key) continue;
+                      const LaneKinds& lane = g.names.kinds.lanes[i];
+                      if (Instance* tab = f.first(lane.released)) f.create(lane.normal_note, tab->x, tab->y);
                   }
               }});
 
@@ -204,13 +203,14 @@ void register_test_lanes(rt::World& w) {
         const bool yellow = std::string_view(lane.colour) == "kuning";
         const RecordLane* l = &lane;
         const rt::Box mask{-2, -2.5, 6, 2.5};
+        const rt::KindRef released_kind = w.kind_ref(released), pressed_kind = w.kind_ref(pressed);
 
         w.define({.name = released,
                   .mask = mask,
                   .depth = depths::scene,
                   .on_step = [](Frame&, Instance& self) { self.hspeed = 0; },
-                  .on_key_press = [l, pressed](Frame& f, Instance& self, int key) {
-                      if (key == l->key) f.change_kind(self, pressed, rt::World::Change::quiet);
+                  .on_key_press = [l, pressed_kind](Frame& f, Instance& self, int key) {
+                      if (key == l->key) f.change_kind(self, pressed_kind, rt::World::Change::quiet);
                   },
                   .draw = [l](Frame& f, Instance& self) { draw_test_lane(f, self, l->texture, false); }});
 
@@ -218,8 +218,8 @@ void register_test_lanes(rt::World& w) {
                          .mask = mask,
                          .depth = depths::scene,
                          .on_step = [l](Frame&, Instance& self) { self.hspeed = l->pressed_speed; },
-                         .on_key_release = [l, released](Frame& f, Instance& self, int key) {
-                             if (key == l->key) f.change_kind(self, released, rt::World::Change::quiet);
+                         .on_key_release = [l, released_kind](Frame& f, Instance& self, int key) {
+                             if (key == l->key) f.change_kind(self, released_kind, rt::World::Change::quiet);
                          },
                          .draw = [l](Frame& f, Instance& self) { draw_test_lane(f, self, l->texture, true); }};
         if (yellow) {
@@ -237,7 +237,7 @@ void register_test_lanes(rt::World& w) {
         w.define(std::move(down));
 
         if (yellow) {
-            const rt::KindRef back = w.kind_ref(released);
+            const rt::KindRef back = released_kind;
             w.define({.name = "ahe_kuning",
                       .mask = mask,
                       .depth = depths::scene,
@@ -252,14 +252,15 @@ void register_test_lanes(rt::World& w) {
 
 // Starts the song's music cycle as soon as the recording room starts.
 void register_record_music(rt::World& w) {
+    std::array<rt::KindRef, playable_songs> syncs;
+    for (size_t i = 0; i < playable_songs; ++i) syncs[i] = w.kind_ref(song_table[i].music_sync);
     w.define({.name = "record_music",
               .visible = false,
-              .on_create = [](Frame& f, Instance&) {
-                  const SongEntry* song = nullptr;
-                  for (size_t i = 0; i < playable_songs; ++i)
-                      if (recording_room_name(song_table[i]) == f.room().name) song = &song_table[i];
-                  if (!song) return;
-                  if (Instance* sync = f.first(song->music_sync)) sync->set_timer(music_sync_start_timer, 1);
+              .on_create = [syncs](Frame& f, Instance&) {
+                  for (size_t i = 0; i < playable_songs; ++i) {
+                      if (recording_room_name(song_table[i]) != f.room().name) continue;
+                      if (Instance* sync = f.first(syncs[i])) sync->set_timer(music_sync_start_timer, 1);
+                  }
               }});
 }
 
@@ -269,15 +270,16 @@ std::string recording_room_name(const SongEntry& song) { return std::string("rec
 
 std::string recording_file_name(const SongEntry& song) { return std::string("record_") + song.key + ".ini"; }
 
-std::string chart_text_of_notes(rt::World& w) {
+std::string chart_text_of_notes(rt::World& w, const LaneKindsTable& lanes) {
     struct Note {
         double x, y;
         rt::InstanceId id;
         std::string kind;
     };
     std::vector<Note> notes;
-    for (const char* k : normal_note_kinds) {
-        w.each_instance(k, [&](Instance& i) { notes.push_back({i.x, i.y, i.id, k}); });
+    for (const LaneKinds& lane : lanes) {
+        const rt::KindRef& k = lane.normal_note;
+        w.each_instance(k, [&](Instance& i) { notes.push_back({i.x, i.y, i.id, k.name()}); });
     }
     std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
         if (a.x != b.x) return a.x < b.x;
@@ -300,8 +302,7 @@ bool save_recording(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i)
         if (recording_room_name(song_table[i]) == w.room().name) song = &song_table[i];
     if (!song) return false;
-    (void)g;
-    return w.storage().store_text(recording_file_name(*song), chart_text_of_notes(w));
+    return w.storage().store_text(recording_file_name(*song), chart_text_of_notes(w, g.names.kinds.lanes));
 }
 
 void register_recording(rt::World& w, Game& g) {

@@ -18,7 +18,7 @@ void define_recording_rooms(rt::World& w, Game& g);
 std::string recording_room_name(const SongEntry& song);  // "record_jalan"
 std::string recording_file_name(const SongEntry& song);  // "record_jalan.ini"
 // The room's normal notes as chart text: sorted by x, then across, then creation.
-std::string chart_text_of_notes(rt::World& w);
+std::string chart_text_of_notes(rt::World& w, const LaneKindsTable& lanes);
 bool save_recording(rt::World& w, Game& g);
 
 }  // namespace game

@@ -29,8 +29,8 @@ constexpr ScreenPoint meters_at[] = {{5, 5}, {490, 5}};
 int score_colour(const SongEntry& song) { return std::strcmp(song.key, "pusaka") == 0 ? olive : green; }
 
 // `counter` is a value of the game state, which lives as long as the game.
-rt::KindDef number_display(const std::string& name, const double& counter, int width, const char* font, int colour,
-                           ScreenPoint at) {
+rt::KindDef number_display(const std::string& name, const double& counter, int width, const rt::FontRef& font,
+                           int colour, ScreenPoint at) {
     return {.name = name,
             .depth = depths::overlay,
             .draw = [&counter, width, font, colour, at](rt::Frame& f, rt::Instance&) {
@@ -59,35 +59,36 @@ std::string zero_padded(double value, int width) {
 void register_hud(rt::World& w, Game& g) {
     for (const SongEntry& song : song_table) {
         const ScreenPoint at = song.playable() ? song_room_score_at : roomless_score_at;
-        w.define(number_display(song.hud_score, g.state.row(song).score, score_digits, "font9", score_colour(song), at));
+        w.define(number_display(song.hud_score, g.state.row(song).score, score_digits, g.names.fonts.font9,
+                                score_colour(song), at));
     }
-    w.define(number_display("draw_tinggal", g.state.tinggal, counter_digits, "debug", white, misses_at));
-    w.define(number_display("draw_dapat", g.state.dapat, counter_digits, "debug", white, hits_at));
+    w.define(number_display("draw_tinggal", g.state.tinggal, counter_digits, g.names.fonts.debug, white, misses_at));
+    w.define(number_display("draw_dapat", g.state.dapat, counter_digits, g.names.fonts.debug, white, hits_at));
 
     w.define({.name = "obj_hud",
               .depth = depths::overlay_back,
-              .draw = [](rt::Frame& f, rt::Instance&) {
+              .draw = [&g](rt::Frame& f, rt::Instance&) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
-                  d.draw_background("tesyu", 0, 0);
+                  d.draw_background(g.names.backgrounds.tesyu, 0, 0);
                   end_overlay(d);
               }});
     w.define({.name = "object167",
               .depth = depths::overlay_back,
-              .draw = [](rt::Frame& f, rt::Instance&) {
+              .draw = [frame = w.sprite_ref("sprite26")](rt::Frame& f, rt::Instance&) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
-                  d.draw_sprite("sprite26", 0, 0, 0);
+                  d.draw_sprite(frame, 0, 0, 0);
                   end_overlay(d);
               }});
     w.define({.name = "object254",
               .depth = depths::overlay_back,
               .sprite = "sprite64",
               .image_speed = meters_speed,
-              .draw = [](rt::Frame& f, rt::Instance& self) {
+              .draw = [meter = w.sprite_ref("sprite64")](rt::Frame& f, rt::Instance& self) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
-                  for (const ScreenPoint& at : meters_at) d.draw_sprite("sprite64", self.image_index, at.x, at.y);
+                  for (const ScreenPoint& at : meters_at) d.draw_sprite(meter, self.image_index, at.x, at.y);
                   end_overlay(d);
               }});
 }
