@@ -18,6 +18,10 @@ namespace game {
 
 namespace {
 
+// The boot object's one timer: the boot values are given at once, the way on a few frames later.
+constexpr int boot_done_timer = 0;
+constexpr int boot_frames = 5;
+
 void give_boot_values(GameState& s) {
     s.suara = s.getar = 0;
     s.ccm1 = s.ccm2 = s.ccm3 = s.ccm4 = s.ccm5 = 0;
@@ -82,14 +86,14 @@ void register_core(rt::World& w, Game& g) {
                   [&s, &g](rt::Frame& f, rt::Instance& self) {
                       g.songs().on_boot(f);
                       give_boot_values(s);
-                      self.set_timer(0, 5);
+                      self.set_timer(boot_done_timer, boot_frames);
                       // Each frame is drawn straight to the display: there is no off-screen
                       // application surface in this runtime to switch off.
                       give_unlock_boot_values(s);
                   },
               .on_timer =
                   [&g](rt::Frame& f, rt::Instance&, int n) {
-                      if (n != 0) return;
+                      if (n != boot_done_timer) return;
                       if (!g.names.start_room) {
                           f.goto_room(g.names.rooms.menu);
                           return;
@@ -104,10 +108,10 @@ void register_core(rt::World& w, Game& g) {
     // A fade: the room beneath shows through more and more, then the last song starts.
     w.define({.name = "effec_room",
               .depth = -10000,
-              .on_create = [](rt::Frame&, rt::Instance& self) { self.value[values::opacity] = 1; },
+              .on_create = [](rt::Frame&, rt::Instance& self) { VeilValues(self).opacity = 1; },
               .on_step =
                   [&g](rt::Frame& f, rt::Instance& self) {
-                      double& a = self.value[values::opacity];
+                      double& a = VeilValues(self).opacity;
                       if (a > 0)
                           a -= 0.01;
                       else
@@ -116,7 +120,7 @@ void register_core(rt::World& w, Game& g) {
               .draw =
                   [](rt::Frame& f, rt::Instance& self) {
                       rt::Renderer& d = f.gfx();
-                      d.set_alpha(self.value[values::opacity]);
+                      d.set_alpha(VeilValues(self).opacity);
                       d.draw_rectangle(0, 0, f.room().width, f.room().height, false);
                       d.set_alpha(1);
                   }});

@@ -38,18 +38,20 @@ void camera_created(Game& g, rt::Frame& f, rt::Instance& self) {
     const double ccm[] = {g.state.ccm1, g.state.ccm2, g.state.ccm3, g.state.ccm4, g.state.ccm5};
     for (int n = 1; n <= 5; ++n)
         if (ccm[n - 1] == 1) self.x -= n;
-    self.value[values::z] = 10;
-    self.value[values::zdirection] = -0.2;
+    CameraValues v(self);
+    v.z = 10;
+    v.zdirection = -0.2;
     self.x -= camera_back_step;
 }
 
 void camera_draw(rt::Frame& f, rt::Instance& self) {
     rt::Renderer& d = f.gfx();
     const double d_rad = self.direction * std::numbers::pi / 180;
-    const double z = self.value[values::z];
+    const CameraValues v(self);
+    const double z = v.z;
     d.set_projection_perspective(self.x, self.y, z + eye_height,                               //
                                  self.x + std::cos(d_rad), self.y - std::sin(d_rad),            //
-                                 z + self.value[values::zdirection] + eye_height,              //
+                                 z + v.zdirection + eye_height,                                 //
                                  0, 0, 1, field_of_view_deg, display_aspect, near_clip, far_clip);
     d.set_alpha(1);
     d.set_colour(rt::colour_white);

@@ -165,14 +165,15 @@ constexpr double fling_stop = 0.5;
 // Follows touch 0 with the view's top edge; only the vertical position changes. A longer list
 // (with song folders) keeps the finger's speed after it lifts, slowing down.
 void drag_list(rt::Frame& f, rt::Instance& self) {
-    double& scroll = self.value[values::scroll];
-    double& prevy = self.value[values::prevy];
+    ScrollerValues scroller(self);
+    double& scroll = scroller.scroll;
+    double& prevy = scroller.prevy;
     const rt::World::Touch& t = f.touch(0);
     rt::View& v = f.view();
     const bool was_dragging = scroll == 1;
     // Only a list longer than the five songs' (song folders added) keeps moving after a fling.
     const bool flings = f.room().height > menu_layout::list_height;
-    double& fling = self.value[values::fling];
+    double& fling = scroller.fling;
     auto clamp_top = [&](double top) {
         if (top < 0) top = 0;
         if (top + v.height > f.room().height) top = f.room().height - v.height;
@@ -485,8 +486,9 @@ void define_list_scroller(rt::World& w, const std::shared_ptr<SongListKeys>& key
               .visible = false,
               .on_create =
                   [keys](rt::Frame& f, rt::Instance& self) {
-                      self.value[values::scroll] = 0;
-                      self.value[values::prevy] = 0;
+                      ScrollerValues scroller(self);
+                      scroller.scroll = 0;
+                      scroller.prevy = 0;
                       keys->enter(f);
                   },
               .on_step =

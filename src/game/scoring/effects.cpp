@@ -31,7 +31,7 @@ void draw_fire(rt::Frame& f, const rt::Instance& self) {
     d.set_blend(rt::Blend::additive);
     d.set_colour(rt::colour_white);
     d.set_alpha(1);
-    const double h = self.value[values::h];
+    const double h = FireValues(self).h;
     d.draw_wall(self.x, self.y - fire_half_width, fire_base_z, self.x, self.y + fire_half_width, fire_base_z + h,
                 fire_texture, 1, 1);
     d.set_blend(rt::Blend::normal);
@@ -47,7 +47,7 @@ void destroy_when_done(rt::Frame& f, rt::Instance& self, int n) {
 
 // The camera distance flags, each tested by itself: the settings keep at most one of them set,
 // and should several be set the burst shows at each of their points.
-void draw_burst(rt::Frame& f, const Game& g, const LaneEffects& fx) {
+void draw_burst(rt::Frame& f, const Game& g, const LaneEffects& fx, const rt::SpriteRef& sprite) {
     const GameState& s = g.state;
     const double flags[] = {s.ccm1, s.ccm2, s.ccm3, s.ccm4, s.ccm5};
     rt::Renderer& d = f.gfx();
@@ -56,9 +56,9 @@ void draw_burst(rt::Frame& f, const Game& g, const LaneEffects& fx) {
     for (size_t n = 1; n <= 5; ++n) {
         if (flags[n - 1] != 1) continue;
         any = true;
-        d.draw_sprite(fx.burst_sprite, 0, fx.burst_at[n].x, fx.burst_at[n].y);
+        d.draw_sprite(sprite, 0, fx.burst_at[n].x, fx.burst_at[n].y);
     }
-    if (!any) d.draw_sprite(fx.burst_sprite, 0, fx.burst_at[0].x, fx.burst_at[0].y);
+    if (!any) d.draw_sprite(sprite, 0, fx.burst_at[0].x, fx.burst_at[0].y);
     end_overlay(d);
 }
 
@@ -77,7 +77,7 @@ void register_effects(rt::World& w, Game& g) {
               // Its height is a step from none to full, not a growth to carry on.
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
-                      self.value[values::h] = 0;
+                      FireValues(self).h = 0;
                       self.set_timer(lifetime_timer, hit_fire_frames);
                   },
               .on_timer = destroy_when_done,
@@ -85,7 +85,7 @@ void register_effects(rt::World& w, Game& g) {
               .on_step =
                   [](rt::Frame&, rt::Instance& self) {
                       self.hspeed = fire_speed;
-                      self.value[values::h] = hit_fire_height;
+                      FireValues(self).h = hit_fire_height;
                   },
               .draw = draw_fire});
 
@@ -94,40 +94,41 @@ void register_effects(rt::World& w, Game& g) {
               .smooth_values = {values::h},
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
-                      self.value[values::h] = 0;
+                      FireValues(self).h = 0;
                       self.set_timer(lifetime_timer, test_fire_frames);
                   },
               .on_timer = destroy_when_done,
               .on_step =
                   [](rt::Frame&, rt::Instance& self) {
                       self.hspeed = fire_speed;
-                      self.value[values::h] += test_fire_growth;
+                      FireValues(self).h += test_fire_growth;
                   },
               .draw = draw_fire});
 
     for (const LaneEffects& lane : lane_effects) {
         const LaneEffects* fx = &lane;
+        const rt::SpriteRef burst = w.sprite_ref(lane.burst_sprite), sparks = w.sprite_ref(lane.sparks_sprite);
         // The burst and the sparks stand where the lane shows on screen, wherever they are created.
         w.define({.name = lane.burst,
                   .depth = depths::overlay,
                   .on_create = lives_for(burst_frames),
                   .on_timer = destroy_when_done,
-                  .draw = [&g, fx](rt::Frame& f, rt::Instance&) { draw_burst(f, g, *fx); }});
+                  .draw = [&g, fx, burst](rt::Frame& f, rt::Instance&) { draw_burst(f, g, *fx, burst); }});
         w.define({.name = lane.sparks,
                   .depth = depths::overlay,
                   .smooth_values = {values::row_y},
                   .on_create =
                       [](rt::Frame&, rt::Instance& self) {
-                          self.value[values::row_y] = sparks_first_row;
+                          SparkValues(self).row_y = sparks_first_row;
                           self.set_timer(lifetime_timer, sparks_frames);
                       },
                   .on_timer = destroy_when_done,
-                  .on_step = [](rt::Frame&, rt::Instance& self) { self.value[values::row_y] += sparks_fall_px; },
+                  .on_step = [](rt::Frame&, rt::Instance& self) { SparkValues(self).row_y += sparks_fall_px; },
                   .draw =
-                      [fx](rt::Frame& f, rt::Instance& self) {
+                      [fx, sparks](rt::Frame& f, rt::Instance& self) {
                           rt::Renderer& d = f.gfx();
                           begin_overlay(d);
-                          d.draw_sprite(fx->sparks_sprite, 0, fx->sparks_column, self.value[values::row_y]);
+                          d.draw_sprite(sparks, 0, fx->sparks_column, SparkValues(self).row_y);
                           end_overlay(d);
                       }});
     }

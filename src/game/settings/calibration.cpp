@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/menus/menu_layout.hpp"
 #include "game/menus/screen_button.hpp"
@@ -346,10 +347,14 @@ void register_calibration(rt::World& w, Game& g) {
     constexpr double open_w = menu_layout::screen_button_w, open_h = menu_layout::screen_button_h;
     w.define({.name = "calibration_button",
               .mask = rt::Box{-open_w / 2, -open_h / 2, open_w / 2, open_h / 2},
-              .on_create = [](rt::Frame& f, rt::Instance& self) { self.value[0] = read_audio_delay_ms(f.storage()); },
+              .on_create =
+                  [](rt::Frame& f, rt::Instance& self) {
+                      DelayButtonValues(self).delay_ms = read_audio_delay_ms(f.storage());
+                  },
               .on_tap = [&n](rt::Frame& f, rt::Instance&) { f.goto_room(n.rooms.calibration); },
               .draw = [&n](rt::Frame& f, rt::Instance& self) {
-                  menu_look::draw_button(f.gfx(), n.fonts, self.x, self.y, open_w, open_h, "AUDIO DELAY", signed_ms(self.value[0]));
+                  menu_look::draw_button(f.gfx(), n.fonts, self.x, self.y, open_w, open_h, "AUDIO DELAY",
+                                         signed_ms(DelayButtonValues(self).delay_ms));
               }});
 }
 

@@ -23,6 +23,13 @@ constexpr int icons_gone_frames = 10;
 constexpr int tombol_back_frames = 19;  // after the starter's creation
 constexpr int scroll_start_frames = 20;
 
+// The loading controller's timers: the three guitar icons shown one after another, cleared, and
+// the round again after a pause, until the loading's own end.
+enum LoadingTimer : int { first_icon, second_icon, third_icon, icons_gone, icons_again, loading_done };
+// The starter's: the lanes and the scroll controller, and a frame before them the back button
+// and the music.
+enum StarterTimer : int { lanes_open, music_start };
+
 constexpr std::array<const char*, 3> guitar_icons = {"gitar1", "gitar2", "gitar3"};
 constexpr std::array<double, 3> guitar_icon_x = {420, 490, 560};
 constexpr double guitar_icon_y = 385;
@@ -138,35 +145,35 @@ void define_loading_controller(rt::World& w, const Game& g, const SongEntry& son
               .visible = false,
               .on_create =
                   [k, &g](rt::Frame& f, rt::Instance& self) {
-                      self.set_timer(0, first_icon_frames);
+                      self.set_timer(first_icon, first_icon_frames);
                       // The room's start decides the style the same way, just after this.
-                      self.set_timer(5, timed_style(g) ? timed_loading_frames : loading_frames);
+                      self.set_timer(loading_done, timed_style(g) ? timed_loading_frames : loading_frames);
                       f.create(k.veil, 0, 0);
                       f.create(k.text, 0, 0);
                   },
               .on_timer =
                   [starter, sleeps_notes, k](rt::Frame& f, rt::Instance& self, int n) {
                       switch (n) {
-                          case 0:
+                          case first_icon:
                               f.create(k.icons[0], 0, 0);
-                              self.set_timer(1, next_icon_frames);
+                              self.set_timer(second_icon, next_icon_frames);
                               break;
-                          case 1:
+                          case second_icon:
                               f.create(k.icons[1], 0, 0);
-                              self.set_timer(2, next_icon_frames);
+                              self.set_timer(third_icon, next_icon_frames);
                               break;
-                          case 2:
+                          case third_icon:
                               f.create(k.icons[2], 0, 0);
-                              self.set_timer(3, next_icon_frames);
+                              self.set_timer(icons_gone, next_icon_frames);
                               break;
-                          case 3:
+                          case icons_gone:
                               destroy_icons(f, k);
-                              self.set_timer(4, icons_gone_frames);
+                              self.set_timer(icons_again, icons_gone_frames);
                               break;
-                          case 4:
-                              self.set_timer(0, first_icon_frames);
+                          case icons_again:
+                              self.set_timer(first_icon, first_icon_frames);
                               break;
-                          case 5:
+                          case loading_done:
                               destroy_icons(f, k);
                               f.destroy(self);
                               f.create(starter, 0, 0);
@@ -193,18 +200,18 @@ void define_starter(rt::World& w, Game& g, const SongEntry& song) {
               .visible = false,
               .on_create =
                   [](rt::Frame&, rt::Instance& self) {
-                      self.set_timer(1, tombol_back_frames);
-                      self.set_timer(0, scroll_start_frames);
+                      self.set_timer(music_start, tombol_back_frames);
+                      self.set_timer(lanes_open, scroll_start_frames);
                   },
               .on_timer =
                   [&g, synced, music_sync, sound, tombol_back, lanes, scroll](rt::Frame& f, rt::Instance& self, int n) {
-                      if (n == 1) {
+                      if (n == music_start) {
                           f.create(tombol_back, 0, 0);
                           if (synced)
                               f.each(music_sync, [](rt::Instance& sync) { sync.set_timer(music_sync_start_timer, 1); });
                           else
                               play_sound(f, sound);
-                      } else if (n == 0) {
+                      } else if (n == lanes_open) {
                           // Paused in the frame before (the watcher comes one frame earlier): the
                           // lanes stay shut, and the resume brings the lane controller.
                           if (g.state.jalan == 0) f.create(lanes, 0, 0);

@@ -29,8 +29,9 @@ using SoundList = std::function<const std::vector<std::string>&()>;
 void follow_window(rt::Frame& f, rt::Instance& self, const rt::KindRef& window_kind,
                    const std::vector<std::string>& sounds) {
     if (rt::Instance* window = f.first(window_kind)) {
-        self.value[values::seconds] = window->x * layout::seconds_per_pixel + self.value[values::delay_seconds];
-        for (const std::string& sound : sounds) f.audio().set_offset(sound, self.value[values::seconds]);
+        MusicSyncValues v(self);
+        v.seconds = window->x * layout::seconds_per_pixel + v.delay_seconds;
+        for (const std::string& sound : sounds) f.audio().set_offset(sound, v.seconds);
     }
 }
 
@@ -40,13 +41,15 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
               .visible = false,
               .on_create =
                   [&g](rt::Frame& f, rt::Instance& self) {
-                      self.value[values::seconds] = 0;
-                      self.value[values::song_held] = 0;
-                      self.value[values::song_started] = 0;
-                      self.value[values::delay_seconds] = replays::audio_delay_ms(f, g) / 1000;
+                      MusicSyncValues v(self);
+                      v.seconds = 0;
+                      v.song_held = 0;
+                      v.song_started = 0;
+                      v.delay_seconds = replays::audio_delay_ms(f, g) / 1000;
                   },
               .on_timer =
                   [&g, sounds, window](rt::Frame& f, rt::Instance& self, int n) {
+                      MusicSyncValues v(self);
                       // A put-back that falls due while paused is skipped; the cycle goes on, since
                       // resuming takes the paused song up where it was. One with the song already
                       // out of step (its resync point passed just before the pause), or the very
@@ -59,21 +62,21 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                               follow_window(f, self, window, sounds());
                               // A negative delay holds the song's start back until the window has
                               // come that far.
-                              if (self.value[values::song_started] == 0 && self.value[values::seconds] < 0) {
+                              if (v.song_started == 0 && v.seconds < 0) {
                                   self.set_timer(music_sync_start_timer, 1);
                                   return;
                               }
-                              if (self.value[values::song_started] == 0) {
+                              if (v.song_started == 0) {
                                   for (const std::string& sound : sounds()) play_named_sound(f, sound);
-                                  self.value[values::song_started] = 1;
+                                  v.song_started = 1;
                               } else {
                                   // Stopping and playing again would leave a gap with a click at
                                   // each end; the playing copies are moved there instead.
                                   for (const std::string& sound : sounds())
-                                      f.audio().seek(sound, self.value[values::seconds], sound_priority);
+                                      f.audio().seek(sound, v.seconds, sound_priority);
                               }
-                              self.value[values::song_held] = 1;
-                          } else if (self.value[values::song_held] == 0) {
+                              v.song_held = 1;
+                          } else if (v.song_held == 0) {
                               self.set_timer(music_sync_start_timer, 1);
                               return;
                           }
@@ -81,7 +84,7 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                       } else if (n == music_sync_resync_timer) {
                           // The resync point: the song is put back in step one frame later and
                           // plays on meanwhile.
-                          if (g.state.jalan == 0) self.value[values::song_held] = 0;
+                          if (g.state.jalan == 0) v.song_held = 0;
                           self.set_timer(music_sync_start_timer, 1);
                       }
                   },

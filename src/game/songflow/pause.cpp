@@ -56,9 +56,9 @@ unsigned menu_key_bit(int key) {
     return 0;
 }
 
-unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>(self.value[values::menu_keys_down]); }
+unsigned menu_keys_down(const rt::Instance& self) { return static_cast<unsigned>(PauseValues(self).menu_keys_down); }
 
-void set_menu_keys_down(rt::Instance& self, unsigned bits) { self.value[values::menu_keys_down] = bits; }
+void set_menu_keys_down(rt::Instance& self, unsigned bits) { PauseValues(self).menu_keys_down = bits; }
 
 void pause(rt::Frame& f, Game& g, const PauseKinds& k, rt::Instance& watcher, bool by_back_key) {
     pause_song_sounds(f, g);
