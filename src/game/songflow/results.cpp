@@ -129,7 +129,7 @@ void draw_store_notice(rt::Frame& f, const Names& n, const std::string& notice) 
 }
 
 // WATCH: a neon-edged plate like the screen's buttons, in the overlay's half-height space.
-void draw_watch_button(rt::Frame& f) {
+void draw_watch_button(rt::Frame& f, const Names& n) {
     rt::Renderer& d = f.gfx();
     const replays::Box& b = replays::watch_button;
     begin_overlay(d);
@@ -139,7 +139,7 @@ void draw_watch_button(rt::Frame& f) {
     d.set_alpha(1);
     d.set_colour(rt::colour_rgb(176, 120, 255));
     for (int i = 0; i < 2; ++i) d.draw_rectangle(b.left + i, b.top / 2 + i, b.right - i, b.bottom / 2 - i, true);
-    d.set_font("font_figures");
+    d.set_font(n.fonts.font_figures);
     d.set_colour(rt::colour_white);
     d.set_halign(rt::HAlign::center);
     d.draw_text((b.left + b.right) / 2, (b.top + b.bottom) / 4 - 6, replays::watch_word);
@@ -218,7 +218,7 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                       d.draw_background(g.names.backgrounds.bg_results, 0, 0);
                       end_overlay(d);
                       draw_store_notice(f, g.names, g.notices.best);
-                      if (replays::can_watch_last(g) && f.count(way_out) > 0) draw_watch_button(f);
+                      if (replays::can_watch_last(g) && f.count(way_out) > 0) draw_watch_button(f, g.names);
                   }});
 }
 

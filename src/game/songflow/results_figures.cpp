@@ -36,7 +36,7 @@ constexpr double strict_bars_shift = 36;                         // so the bars 
 constexpr double histogram_left = 150, histogram_right = 490, bars_base = 312, bars_height = 42;
 constexpr double badge_y = 78;
 
-void text(rt::Renderer& d, const char* font, int colour, rt::HAlign align, double x, double y,
+void text(rt::Renderer& d, const rt::FontRef& font, int colour, rt::HAlign align, double x, double y,
           const std::string& t) {
     d.set_font(font);
     d.set_colour(colour);
@@ -66,7 +66,7 @@ std::string timing_text(const RunFigures& r) {
 }
 
 // `shift` moves the bars right, clear of a second figure under the hit rate.
-void draw_histogram(rt::Renderer& d, const RunFigures& r, double shift) {
+void draw_histogram(rt::Renderer& d, const Names& n, const RunFigures& r, double shift) {
     const double bars_left = histogram_left + shift, bars_right = histogram_right + shift;
     const std::array<int, timing_bins> bins = timing_histogram(r);
     int most = 1;
@@ -80,27 +80,27 @@ void draw_histogram(rt::Renderer& d, const RunFigures& r, double shift) {
         d.set_colour(i == timing_bins / 2 ? centre_bar_colour : bar_colour);
         if (h > 0) d.draw_rectangle(x + 4, bars_base - h, x + slot - 4, bars_base, false);
     }
-    text(d, "font_figures", caption_colour, rt::HAlign::right, bars_left - 14, bars_base - 11, "EARLY");
-    text(d, "font_figures", caption_colour, rt::HAlign::left, bars_right + 14, bars_base - 11, "LATE");
+    text(d, n.fonts.font_figures, caption_colour, rt::HAlign::right, bars_left - 14, bars_base - 11, "EARLY");
+    text(d, n.fonts.font_figures, caption_colour, rt::HAlign::left, bars_right + 14, bars_base - 11, "LATE");
 }
 
 // Gold on a dark shadow, as the screen's captions stand out of the night sky.
-void badge(rt::Renderer& d, double x, const char* t, int colour = gold) {
-    text(d, "font7", badge_shadow, rt::HAlign::center, x + 2, badge_y + 1, t);
-    text(d, "font7", colour, rt::HAlign::center, x, badge_y, t);
+void badge(rt::Renderer& d, const Names& n, double x, const char* t, int colour = gold) {
+    text(d, n.fonts.font7, badge_shadow, rt::HAlign::center, x + 2, badge_y + 1, t);
+    text(d, n.fonts.font7, colour, rt::HAlign::center, x, badge_y, t);
 }
 
 // A new best that could not be stored is no success: it says so, in the red of the line that
 // tells why.
-void best_badge(rt::Renderer& d, double x, const RunFigures& r) {
+void best_badge(rt::Renderer& d, const Names& n, double x, const RunFigures& r) {
     if (r.best_not_saved)
-        badge(d, x, "BEST NOT SAVED", rt::colour_red);
+        badge(d, n, x, "BEST NOT SAVED", rt::colour_red);
     else
-        badge(d, x, "NEW BEST");
+        badge(d, n, x, "NEW BEST");
 }
 
 // The judgements of a timed run in a row under the figures, and its stars beside the badges.
-void draw_timed_counts(rt::Renderer& d, const RunFigures& r, double score) {
+void draw_timed_counts(rt::Renderer& d, const Names& n, const RunFigures& r, double score) {
     const RunFigures::TimedCounts& c = r.timed_counts;
     const struct {
         const char* caption;
@@ -112,14 +112,15 @@ void draw_timed_counts(rt::Renderer& d, const RunFigures& r, double score) {
                   {"MISS", c.miss + c.early_miss, bgr(0xff, 0x6b, 0x6b)}};
     for (int k = 0; k < 4; ++k) {
         const double x = 70 + 100 * k + (k >= 2 ? 140 : 0);  // either side of the histogram's middle
-        text(d, "font_figures", counts[k].colour, rt::HAlign::center, x, second_caption_y, counts[k].caption);
-        text(d, "font_figures", value_colour, rt::HAlign::center, x, second_caption_y + 10,
+        text(d, n.fonts.font_figures, counts[k].colour, rt::HAlign::center, x, second_caption_y,
+             counts[k].caption);
+        text(d, n.fonts.font_figures, value_colour, rt::HAlign::center, x, second_caption_y + 10,
              std::to_string(static_cast<long>(counts[k].count)));
     }
     const int stars = timed::stars_for(score, r.flawless_score);
     for (int k = 0; k < 5; ++k)
-        d.draw_sprite_ext(k < stars ? "spr_star_full" : "spr_star_empty", 0, 256 + 32 * k, 114, 0.8, 0.4, 0,
-                          rt::colour_white, 1);
+        d.draw_sprite_ext(k < stars ? n.sprites.spr_star_full : n.sprites.spr_star_empty, 0, 256 + 32 * k, 114, 0.8,
+                          0.4, 0, rt::colour_white, 1);
 }
 
 }  // namespace
@@ -143,6 +144,7 @@ bool new_best(double score, const RunFigures& r) { return score > 0 && score > r
 void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
     const GameState& s = g.state;
     const RunFigures& r = g.figures;
+    const Names& n = g.names;
     rt::Renderer& d = f.gfx();
     begin_overlay(d);
     const double alpha = d.alpha();
@@ -160,29 +162,32 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
         percent_text(r.timed ? (r.flawless_score > 0 ? 100 * score / r.flawless_score : 0) : r.hit_percent(s.dapat, s.tinggal)),
         std::to_string(static_cast<long>(r.longest_combo)), timing_text(r)};
     for (int k = 0; k < 3; ++k) {
-        text(d, "font_figures", caption_colour, rt::HAlign::center, columns[k], caption_y, captions[k]);
-        text(d, "font6", value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
+        text(d, n.fonts.font_figures, caption_colour, rt::HAlign::center, columns[k], caption_y,
+             captions[k]);
+        text(d, n.fonts.font6, value_colour, rt::HAlign::center, columns[k], value_y, values[k]);
     }
     if (r.strict) {
         // The MISSES plate above counts only the notes that reached the end line; the rate beside
         // it counts the empty presses too, so say how many misses it was taken over.
-        text(d, "font_figures", strict_colour, rt::HAlign::center, columns[0], second_caption_y, "STRICT MISSES");
-        text(d, "font6", value_colour, rt::HAlign::center, columns[0], second_value_y,
+        text(d, n.fonts.font_figures, strict_colour, rt::HAlign::center, columns[0], second_caption_y, "STRICT MISSES");
+        text(d, n.fonts.font6, value_colour, rt::HAlign::center, columns[0], second_value_y,
              std::to_string(static_cast<long>(r.strict_misses(s.tinggal))));
     }
-    if (r.timed) draw_timed_counts(d, r, score);
-    draw_histogram(d, r, r.strict ? strict_bars_shift : 0);
-    if (r.strict) text(d, "font_figures", strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14, "STRICT MODE");
+    if (r.timed) draw_timed_counts(d, n, r, score);
+    draw_histogram(d, n, r, r.strict ? strict_bars_shift : 0);
+    if (r.strict)
+        text(d, n.fonts.font_figures, strict_colour, rt::HAlign::right, panel_right - 10, panel_bottom - 14,
+             "STRICT MODE");
 
     if (badges) {
         const bool fc = full_combo(s, r), best = new_best(score, r);
         if (fc && best) {
-            badge(d, 180, "FULL COMBO");
-            best_badge(d, 460, r);
+            badge(d, n, 180, "FULL COMBO");
+            best_badge(d, n, 460, r);
         } else if (fc) {
-            badge(d, 320, "FULL COMBO");
+            badge(d, n, 320, "FULL COMBO");
         } else if (best) {
-            best_badge(d, 320, r);
+            best_badge(d, n, 320, r);
         }
     }
     d.set_alpha(alpha);
