@@ -57,9 +57,16 @@ struct Driven {
     rt::KindRef kind;
     double speed;
 };
+// Sound number n of the game's list as a handle; none when the list has no such number.
+rt::SoundRef numbered_sound(rt::World& w, int n) {
+    const std::string name = w.assets().sound_name(n);
+    return name.empty() ? rt::SoundRef{} : w.sound_ref(name);
+}
+
 struct Transport {
     std::vector<Driven> jog_group, run_only;
-    explicit Transport(rt::World& w) {
+    rt::SoundRef stopped_by_b;  // the game's sound number 2
+    explicit Transport(rt::World& w) : stopped_by_b(numbered_sound(w, 2)) {
         const LaneKindsTable lanes = lane_kinds(w);
         for (const LaneKinds& lane : lanes) jog_group.push_back({lane.released, 2.0});
         jog_group.push_back({w.kind_ref("obj_player"), 2.2});
@@ -123,11 +130,9 @@ void transport_key(Frame& f, Game& g, const Transport& t, int key) {
         case rt::key::C:
             for (const LaneKinds& lane : lanes) f.deactivate_kind(lane.normal_note.id());
             break;
-        case rt::key::B: {
-            std::string sound = f.assets().sound_name(2);
-            if (!sound.empty()) f.audio().stop(sound);
+        case rt::key::B:
+            if (t.stopped_by_b) f.audio().stop(t.stopped_by_b);
             break;
-        }
         case rt::key::ctrl:
             for (const LaneKinds& lane : lanes) f.each(lane.normal_note, [&f](Instance& n) { f.destroy(n); });
             break;
@@ -224,13 +229,13 @@ void register_test_lanes(rt::World& w) {
                          .draw = [l](Frame& f, Instance& self) { draw_test_lane(f, self, l->texture, true); }};
         if (yellow) {
             const rt::KindRef fire = w.kind_ref("obj_fire"), flash = w.kind_ref("ahe_kuning");
-            down.overlaps.push_back({"normal_notes", [fire, flash](Frame& f, Instance& self, Instance& note) {
+            std::vector<rt::SoundRef> heard;  // the game's sounds 15 and 16, back at full gain
+            for (int n : {15, 16})
+                if (rt::SoundRef sound = numbered_sound(w, n)) heard.push_back(sound);
+            down.overlaps.push_back({"normal_notes", [fire, flash, heard](Frame& f, Instance& self, Instance& note) {
                                          f.destroy(note);
                                          f.create(fire, self.x, self.y);
-                                         for (int n : {15, 16}) {
-                                             std::string sound = f.assets().sound_name(n);
-                                             if (!sound.empty()) f.audio().set_gain(sound, 1);
-                                         }
+                                         for (const rt::SoundRef& sound : heard) f.audio().set_gain(sound, 1);
                                          f.change_kind(self, flash, rt::World::Change::quiet);
                                      }});
         }
