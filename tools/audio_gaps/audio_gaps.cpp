@@ -163,7 +163,7 @@ std::vector<Stretch> other_sounds(const std::string& trace_path, const std::stri
         if (op != "play" && op != "loop") continue;
         if (sound == song_name) {
             if (song_frame < 0) song_frame = std::atol(field(line, "f").c_str());
-        } else {
+        } else if (sound != song_name + "_charted") {  // the song's charted part plays with it
             plays.push_back({std::atol(field(line, "f").c_str()), sound});
         }
     }
@@ -235,6 +235,15 @@ int main(int argc, char** argv) {
     if (!read_raw(recording, rec)) return usage(("cannot read '" + recording + "'").c_str());
     Samples own;
     if (!read_ogg(song, own)) return usage(("cannot decode '" + song + "'").c_str());
+    // One of the five songs plays as two sounds, SONG.ogg and its charted part SONG_charted.ogg:
+    // the song the recording is held against is the two added.
+    if (song.size() > 4 && song.compare(song.size() - 4, 4, ".ogg") == 0) {
+        Samples part;
+        if (read_ogg(song.substr(0, song.size() - 4) + "_charted.ogg", part) && part.channels == own.channels &&
+            part.rate == own.rate)
+            for (size_t i = 0; i < own.data.size() && i < part.data.size(); ++i)
+                own.data[i] = static_cast<int16_t>(std::clamp(own.data[i] + part.data[i], -32768, 32767));
+    }
 
     size_t first = 0, last = rec.frames();
     while (first < last && rec.silent(first)) ++first;
