@@ -17,7 +17,7 @@ shift || true
 # the data from (the fonts, the Ogg encoder, the synthesizer and its instruments).
 game_packages=(build-essential cmake pkg-config
                libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-               libstb-dev libvorbis-dev fonts-dejavu-core libfreetype-dev libfontconfig-dev libfluidsynth-dev
+               libstb-dev zlib1g-dev libvorbis-dev fonts-dejavu-core libfreetype-dev libfontconfig-dev libfluidsynth-dev
                musescore-general-soundfont-small)
 # The tests, benchmarks and tools besides: GoogleTest, Google Benchmark, a virtual display for the
 # windowed tests, Python for the page's server and the measurement tools.

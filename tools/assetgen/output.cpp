@@ -4,9 +4,29 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include <zlib.h>
+
+// stb's own deflate makes PNGs about half as large again as zlib's best: the page downloads every
+// picture before its menu shows, so they are compressed by zlib (the same pixels, fewer bytes).
+namespace {
+unsigned char* zlib_compress(unsigned char* data, int size, int* out_size, int /*stb_quality*/) {
+    uLongf bound = compressBound(static_cast<uLong>(size));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    if (!out) return nullptr;
+    if (compress2(out, &bound, data, static_cast<uLong>(size), Z_BEST_COMPRESSION) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *out_size = static_cast<int>(bound);
+    return out;
+}
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS zlib_compress
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
 #include <stb_image_write.h>
@@ -18,9 +38,6 @@
 namespace out {
 
 namespace {
-// Set once before any job runs (stb keeps it in a global): a little larger files than the default
-// level 8, and much faster.
-const bool png_level_set = (stbi_write_png_compression_level = 6, true);
 std::atomic<uint64_t> g_bytes{0};
 std::atomic<int> g_files{0};
 
