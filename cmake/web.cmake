@@ -89,23 +89,53 @@ file(WRITE "${TAVLORIN_WEB_RSP}" [=[
 
 set(web_dir "${CMAKE_SOURCE_DIR}/web")
 
-# The songs' music is most of the data: it stays out of the page's data file and is fetched when
-# its song is first chosen (web/pre.js), from songs/NAME.ogg beside the page, so that the menu
-# shows after a few megabytes. These are the music files of the songs with a room: each song's own
-# sound and its charted part.
-set(TAVLORIN_WEB_SONG_SOUNDS seperti_bintang indonesia_pusaka diujung_jalan mervon_mimpi_indah ini_cinta
-    seperti_bintang_charted indonesia_pusaka_charted diujung_jalan_charted mervon_mimpi_indah_charted
-    ini_cinta_charted)
+# What the menu does not need stays out of the page's data file and is fetched when it is first
+# needed (web/pre.js), from songs/ beside the page, so that the menu shows after a few megabytes:
+# each of the five songs' sounds (its music, and every other sound file whose name begins with the
+# music's name and "_", such as its stems), fetched when the song is chosen; and the sounds that
+# only the chart recording rooms play, fetched when one of them starts. The groups go into the page
+# as a table (songs_files.js); the files are copied beside it.
+set(TAVLORIN_WEB_SONG_SOUNDS seperti_bintang indonesia_pusaka diujung_jalan mervon_mimpi_indah ini_cinta)
+set(TAVLORIN_WEB_RECORDING_SOUNDS garuda_pancasila buka_dikit_joss rock_bagimu_negri satu_nusa flame sound_kotak ostren_lagi)
+file(GLOB data_sound_files CONFIGURE_DEPENDS RELATIVE "${TAVLORIN_WEB_DATA}/sounds"
+     "${TAVLORIN_WEB_DATA}/sounds/*.ogg" "${TAVLORIN_WEB_DATA}/sounds/*.wav")
 set(song_excludes "")
 set(song_copies "")
-foreach(sound ${TAVLORIN_WEB_SONG_SOUNDS})
-  list(APPEND song_excludes "--exclude-file=${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg")
-  list(APPEND song_copies "${CMAKE_BINARY_DIR}/songs/${sound}.ogg")
-  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/songs/${sound}.ogg"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/songs"
-    COMMAND ${CMAKE_COMMAND} -E copy "${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg" "${CMAKE_BINARY_DIR}/songs/${sound}.ogg"
-    DEPENDS "${TAVLORIN_WEB_DATA}/sounds/${sound}.ogg")
+set(songs_table "")
+foreach(group ${TAVLORIN_WEB_SONG_SOUNDS} recording)
+  if(group STREQUAL "recording")
+    set(group_sounds ${TAVLORIN_WEB_RECORDING_SOUNDS})
+  else()
+    set(group_sounds ${group})
+  endif()
+  set(group_files "")
+  foreach(file ${data_sound_files})
+    string(REGEX REPLACE "\\.(ogg|wav)$" "" base "${file}")
+    foreach(sound ${group_sounds})
+      if(base STREQUAL sound OR base MATCHES "^${sound}_")
+        list(APPEND group_files "${file}")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT group_files)
+    message(FATAL_ERROR "the game's data has no sound file for '${group}' in ${TAVLORIN_WEB_DATA}/sounds")
+  endif()
+  set(names "")
+  foreach(file ${group_files})
+    list(APPEND song_excludes "--exclude-file=${TAVLORIN_WEB_DATA}/sounds/${file}")
+    list(APPEND song_copies "${CMAKE_BINARY_DIR}/songs/${file}")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/songs/${file}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/songs"
+      COMMAND ${CMAKE_COMMAND} -E copy "${TAVLORIN_WEB_DATA}/sounds/${file}" "${CMAKE_BINARY_DIR}/songs/${file}"
+      DEPENDS "${TAVLORIN_WEB_DATA}/sounds/${file}")
+    string(APPEND names "\"${file}\",")
+  endforeach()
+  string(APPEND songs_table "  \"${group}\": [${names}],\n")
 endforeach()
+set(songs_files_js "${CMAKE_BINARY_DIR}/songs_files.js")
+file(WRITE "${songs_files_js}.tmp" "// Made by cmake/web.cmake: the sound files fetched when first needed, by song (and the recording rooms').\nModule.tavlorinSongFiles = {\n${songs_table}};\n")
+file(COPY_FILE "${songs_files_js}.tmp" "${songs_files_js}" ONLY_IF_DIFFERENT)
+file(REMOVE "${songs_files_js}.tmp")
 add_custom_target(tavlorin_web_songs ALL DEPENDS ${song_copies})
 target_link_options(tavlorin_web PRIVATE
   -fexceptions
@@ -118,12 +148,13 @@ target_link_options(tavlorin_web PRIVATE
   -sMINIFY_HTML=0
   -lidbfs.js
   "--shell-file=${web_dir}/shell.html"
+  "--pre-js=${songs_files_js}"
   "--pre-js=${web_dir}/pre.js"
   "--preload-file=${TAVLORIN_WEB_DATA}@/data"
   "--exclude-file=${TAVLORIN_WEB_DATA}/stamp"
   ${song_excludes})
 set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS
-  "${web_dir}/shell.html" "${web_dir}/pre.js" "${TAVLORIN_WEB_RSP}")
+  "${web_dir}/shell.html" "${web_dir}/pre.js" "${songs_files_js}" "${TAVLORIN_WEB_RSP}")
 # The page is linked again whenever the data changes.
 file(GLOB_RECURSE TAVLORIN_WEB_DATA_FILES CONFIGURE_DEPENDS "${TAVLORIN_WEB_DATA}/*")
 set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS ${TAVLORIN_WEB_DATA_FILES})

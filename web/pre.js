@@ -119,10 +119,21 @@
     return out;
   }
   // The file in localStorage (or its removal): "ok", "too-big" (not mirrored), "full" or "failed".
+  // The replays (a folder of the storage) are mirrored as well, but never at the cost of the rest:
+  // where local storage is full, the oldest mirrored replays make room for any other file.
+  function isReplay(name) { return /^replays\//.test(name); }
   function mirror(name, bytes) {
     try {
       if (bytes && bytes.length <= MIRROR_MAX_BYTES) {
-        window.localStorage.setItem(MIRROR_PREFIX + name, bytesToLatin1(bytes));
+        var text = bytesToLatin1(bytes);
+        for (;;) {
+          try {
+            window.localStorage.setItem(MIRROR_PREFIX + name, text);
+            break;
+          } catch (e) {
+            if (!isFull(e) || isReplay(name) || !dropOldestMirroredReplay()) throw e;
+          }
+        }
         window.localStorage.setItem(MIRROR_TIME_PREFIX + name, String(Date.now()));
         return "ok";
       }
@@ -130,8 +141,21 @@
       window.localStorage.removeItem(MIRROR_TIME_PREFIX + name);
       return bytes ? "too-big" : "ok";
     } catch (e) {
-      return e && (e.name === "QuotaExceededError" || e.code === 22) ? "full" : "failed";
+      return isFull(e) ? "full" : "failed";
     }
+  }
+  function isFull(e) { return !!e && (e.name === "QuotaExceededError" || e.code === 22); }
+  function dropOldestMirroredReplay() {
+    var oldest = null, oldestAt = Infinity;
+    mirroredNames().forEach(function (name) {
+      if (!isReplay(name)) return;
+      var at = Number(window.localStorage.getItem(MIRROR_TIME_PREFIX + name)) || 0;
+      if (at < oldestAt) { oldest = name; oldestAt = at; }
+    });
+    if (oldest === null) return false;
+    window.localStorage.removeItem(MIRROR_PREFIX + oldest);
+    window.localStorage.removeItem(MIRROR_TIME_PREFIX + oldest);
+    return true;
   }
   function mirroredNames() {
     var names = [];
@@ -155,11 +179,13 @@
         text = window.localStorage.getItem(MIRROR_PREFIX + name);
         at = Number(window.localStorage.getItem(MIRROR_TIME_PREFIX + name)) || 0;
       } catch (e) { return; }
-      if (text === null || name.indexOf("/") >= 0) return;
+      // Bare names, and the replays' folder: nothing else is mirrored.
+      if (text === null || (name.indexOf("/") >= 0 && !/^replays\/[^\/]+$/.test(name))) return;
       var path = pathOf(name), held = modifiedMs(path);
       if (held !== null && !(at > held)) return;
       try {
         if (held !== null && bytesToLatin1(FS.readFile(path)) === text) return;
+        if (name.indexOf("/") >= 0) FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
         FS.writeFile(path, latin1ToBytes(text));
         state.restoredFromMirror.push(name);
       } catch (e) { console.warn("tavlorin: " + name + " could not be restored from local storage:", e); }
@@ -167,15 +193,25 @@
   }
   state.restoredFromMirror = [];
   function storageIdle() { return state.pendingStores === 0; }
-  function storeDone(err, name) {
+  // What a refused file held, in a player's words.
+  function whatIsLost(name) {
+    if (isReplay(name)) return "The replay of your last run";
+    if (/^(setting|vibrate|jarak|play|calibration|controls|window)\.ini$/.test(name)) return "Your settings";
+    if (/^songs_/.test(name)) return "The list of your songs";
+    return "Your scores";
+  }
+  function storeDone(err, name, mirrored) {
     state.pendingStores--;
     state.syncs++;
     if (err) {
       state.syncErrors++;
       state.database = "failed";
       state.databaseError = String(err && err.message || err);
+      // The browser's own words go to the console; the player is told what it means for them.
       console.warn("tavlorin: " + name + " not saved:", err);
-      notice("Not saved: the browser's database refused " + name + " (" + state.databaseError + ").");
+      notice(whatIsLost(name) + (mirrored === "ok"
+        ? " could not be saved in this browser's storage; a copy is kept in its local storage for now."
+        : " could not be saved: this browser's storage is full or turned off for this page."));
     }
     if (!storageIdle()) return;
     var waiters = state.idleWaiters; state.idleWaiters = [];
@@ -206,25 +242,40 @@
     state.pendingStores++;
     try {
       IDBFS.getDB(STORAGE_DIR, function (err, db) {
-        if (err) return storeDone(err, name);
+        if (err) return storeDone(err, name, mirrored);
         try {
           var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
           var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+          // A file in a folder of the storage (a replay) needs its folder's entry too: the next
+          // start makes the folders from their entries before it writes their files.
+          if (entry) parentFolders(name).forEach(function (dir) { putFolderEntry(store, dir); });
           if (entry) store.put(entry, path); else store.delete(path);
           tx.oncomplete = function () {
             if (state.database === "failed") { state.database = "idb"; state.databaseError = null; }
-            storeDone(null, name);
+            storeDone(null, name, mirrored);
           };
-          tx.onabort = tx.onerror = function () { storeDone(tx.error || "aborted", name); };
-        } catch (e) { storeDone(e, name); }
+          tx.onabort = tx.onerror = function () { storeDone(tx.error || "aborted", name, mirrored); };
+        } catch (e) { storeDone(e, name, mirrored); }
       });
-    } catch (e) { storeDone(e, name); }
+    } catch (e) { storeDone(e, name, mirrored); }
     if (failedBefore) {
       state.syncErrors++;
       return { failure: "other", why: "the browser's database cannot be written" };
     }
     return {};
   };
+  // The storage's folders that hold `name` ("replays/x.replay": /storage/replays), outermost first.
+  function parentFolders(name) {
+    var dirs = [];
+    for (var at = name.indexOf("/"); at > 0; at = name.indexOf("/", at + 1)) dirs.push(pathOf(name.substring(0, at)));
+    return dirs;
+  }
+  function putFolderEntry(store, dir) {
+    try {
+      var st = FS.stat(dir);
+      if (FS.isDir(st.mode)) store.put({ timestamp: st.mtime, mode: st.mode }, dir);
+    } catch (e) { /* gone meanwhile: nothing to keep */ }
+  }
   // The latest copy of one file that any tab stored, into this tab's folder (synchronous).
   Module.tavlorinRefreshFile = function (name) {
     var text = null;
@@ -296,6 +347,7 @@
     canvas.style.width = (640 * scale) + "px";
     canvas.style.height = (960 * scale) + "px";
     placePauseButton(vw, vh, 640 * scale, 960 * scale);
+    placeSongsBar(vw, vh, 640 * scale, 960 * scale);
     var ratio = Math.min(window.devicePixelRatio || 1, 2);
     var w = Math.max(640, Math.round(640 * scale * ratio / 2) * 2);
     var h = w * 3 / 2;
@@ -432,77 +484,408 @@
     if (statusBox) statusBox.hidden = true;
   };
 
-  // --- a song's music, fetched when the song is first chosen ---------------------------------------
-  // The songs' music is not in the page's data file (cmake/web.cmake): it comes from
-  // songs/NAME.ogg?v=BUILD while the song's loading screen shows, with its progress in bytes
-  // over it, and is kept in the page's file system (and by the service worker) from then on. The
-  // game is held still on its loading screen until the music is here (the loading screen's own
-  // length differs with the style of play, down to a second).
+  // --- a song's sounds, fetched when the song is first chosen ---------------------------------------
+  // What only a song plays is not in the page's data file (cmake/web.cmake): its music and every
+  // other sound of its own (its stems) come from songs/NAME?v=BUILD while the song's loading screen
+  // shows, with their progress in bytes over it, and are kept in the page's file system (and by
+  // the service worker) from then on; the sounds that only the chart recording rooms play come when
+  // one of those starts. Module.tavlorinSongFiles (songs_files.js, made by the build) names each
+  // group's files. The game is held still on its loading screen until they are all here (the
+  // loading screen's own length differs with the style of play, down to a second).
   var songBox = document.getElementById("song-loading");
   var songText = document.getElementById("song-loading-text");
   var songFill = document.getElementById("song-loading-fill");
+  var SONG_FILES = Module.tavlorinSongFiles || {};
   state.songFetches = [];
-  function songPath(sound) { return "/data/sounds/" + sound + ".ogg"; }
-  function showSongProgress(done, total) {
+  state.songJobs = {};
+  function soundPath(file) { return "/data/sounds/" + file; }
+  function showSongProgress() {
     if (!songBox) return;
-    songBox.hidden = false;
+    var done = 0, total = 0, open = false;
+    Object.keys(state.songJobs).forEach(function (group) {
+      var job = state.songJobs[group];
+      if (job.done) return;
+      open = true;
+      done += job.bytes;
+      total += job.total;
+    });
+    songBox.hidden = !open;
+    if (!open) return;
     songText.textContent = "Loading the song: " + megabytes(done) + (total ? " of " + megabytes(total) : "");
-    if (songFill) songFill.style.width = total ? Math.round(100 * done / total) + "%" : "0";
+    if (songFill) songFill.style.width = total ? Math.round(100 * Math.min(done, total) / total) + "%" : "0";
   }
-  // A song of the five is two files: its own sound and its charted part (NAME_charted), fetched
-  // one after the other in one job, the progress counted over both.
-  function fetchSongMusic(sound, frame) {
-    var files = [sound, sound + "_charted"].filter(function (f) { return !FS.analyzePath(songPath(f)).exists; });
-    if (!files.length) return;
-    if (state.songFetch && state.songFetch.sound === sound) { state.songFetch.frame = frame; return; }
-    var job = { sound: sound, frame: frame, done: false, bytes: 0, total: 0, error: null, started: performance.now() };
-    state.songFetch = job;
-    showSongProgress(0, 0);
-    function fetchOne(file) {
-      var before = job.bytes, known = 0;
-      return fetch(Module.locateFile("songs/" + file + ".ogg", "")).then(function (response) {
-        if (!response.ok) throw new Error("HTTP " + response.status);
-        known = Number(response.headers.get("Content-Length")) || 0;
-        job.total += known;
-        if (!response.body || !response.body.getReader) return response.arrayBuffer().then(function (b) { return [new Uint8Array(b)]; });
-        var reader = response.body.getReader(), parts = [];
-        function next() {
-          return reader.read().then(function (r) {
-            if (r.done) return parts;
-            parts.push(r.value);
-            job.bytes += r.value.length;
-            showSongProgress(job.bytes, job.total);
-            return next();
-          });
+  // One file asked for; its bytes are read (and counted) by readBody.
+  function fetchBytes(file) {
+    return fetch(Module.locateFile("songs/" + file, "")).then(function (response) {
+      if (!response.ok) throw new Error(file + ": HTTP " + response.status);
+      return response;
+    });
+  }
+  function readBody(response, job) {
+    if (!response.body || !response.body.getReader)
+      return response.arrayBuffer().then(function (b) { job.bytes += b.byteLength; return new Uint8Array(b); });
+    var reader = response.body.getReader(), parts = [];
+    function next() {
+      return reader.read().then(function (r) {
+        if (r.done) {
+          var size = parts.reduce(function (n, p) { return n + p.length; }, 0), bytes = new Uint8Array(size), at = 0;
+          parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+          return bytes;
         }
+        parts.push(r.value);
+        job.bytes += r.value.length;
+        showSongProgress();
         return next();
-      }).then(function (parts) {
-        var size = parts.reduce(function (n, p) { return n + p.length; }, 0), bytes = new Uint8Array(size), at = 0;
-        parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
-        // Whole, then renamed into place: the game never reads half a file.
-        FS.writeFile(songPath(file) + ".part", bytes);
-        FS.rename(songPath(file) + ".part", songPath(file));
-        job.bytes = before + size;
       });
     }
-    files.reduce(function (chain, file) { return chain.then(function () { return fetchOne(file); }); }, Promise.resolve())
-    .catch(function (e) {
+    return next();
+  }
+  function fetchSongFiles(group, frame) {
+    var files = (SONG_FILES[group] || []).filter(function (f) { return !FS.analyzePath(soundPath(f)).exists; });
+    if (!files.length) return;
+    var running = state.songJobs[group];
+    if (running && !running.done) { running.frame = frame; return; }
+    var job = { sound: group, files: files, frame: frame, done: false, bytes: 0, total: 0, error: null,
+                started: performance.now() };
+    state.songJobs[group] = job;
+    showSongProgress();
+    // Every file's answer first, so that the total is known before the bytes come.
+    Promise.all(files.map(function (file) { return fetchBytes(file); })).then(function (responses) {
+      job.total = responses.reduce(function (n, r) { return n + (Number(r.headers.get("Content-Length")) || 0); }, 0);
+      showSongProgress();
+      return Promise.all(responses.map(function (r, i) {
+        return readBody(r, job).then(function (bytes) {
+          // Whole, then renamed into place: the game never reads half a file.
+          var path = soundPath(files[i]);
+          FS.writeFile(path + ".part", bytes);
+          FS.rename(path + ".part", path);
+        });
+      }));
+    }).catch(function (e) {
       job.error = String(e && e.message || e);
-      notice("The song's music could not be fetched (" + job.error + "): it plays without it.");
+      notice("The song's sounds could not be fetched (" + job.error + "): it plays without them.");
     }).then(function () {
       job.done = true;
       job.ms = Math.round(performance.now() - job.started);
-      state.songFetches.push({ sound: job.sound, bytes: job.bytes, ms: job.ms, error: job.error });
-      if (state.songFetch === job) state.songFetch = null;
-      if (songBox) songBox.hidden = true;
+      state.songFetches.push({ sound: job.sound, files: job.files.slice(), bytes: job.bytes, ms: job.ms, error: job.error });
+      showSongProgress();
     });
   }
+  function songJobOpen() {
+    return Object.keys(state.songJobs).some(function (group) { return !state.songJobs[group].done; });
+  }
   Module.tavlorinHolding = function () {
-    var job = state.songFetch;
-    if (!job || job.done) { state.holding = false; return false; }
-    state.holding = true;
-    return true;
+    state.holding = songJobOpen();
+    return state.holding;
   };
+
+  // --- the player's own songs: ADD SONGS on the song list ----------------------------------------
+  // A song folder (or several files, or a .zip of one or more folders) is copied into the storage's
+  // songs folder, where the game's library finds song folders as it does on a desktop, and kept in
+  // the browser's database one record per file (with its folders' records), so that it is there
+  // after a reload. The game then searches its song folders again and shows the list anew. A song
+  // added is removed from the panel that YOUR SONGS opens.
+  var SONGS_DIR = STORAGE_DIR + "/songs";
+  var MAX_ADD_BYTES = 256 * 1048576;  // what one ADD SONGS takes at most: the page keeps it all in memory
+  var songsBar = document.getElementById("songs-bar");
+  var songsInput = document.getElementById("add-songs-input");
+  var songsFilesInput = document.getElementById("add-songs-files");
+  var songsListButton = document.getElementById("your-songs");
+  var songsPanel = document.getElementById("songs-panel");
+  var songsAdded = document.getElementById("songs-added");
+  var songsClose = document.getElementById("songs-close");
+  state.songsBusy = false;
+  state.songsAdds = [];
+  // A folder where the browser lets the player choose one; several files (or a .zip) where not.
+  var foldersAllowed = !!songsInput && "webkitdirectory" in songsInput &&
+    !/iPhone|iPad|iPod/.test(navigator.userAgent || "");
+  if (songsInput && !foldersAllowed) {
+    songsInput.removeAttribute("webkitdirectory");
+    songsInput.setAttribute("multiple", "");
+  }
+
+  function foundSongs() {
+    if (!state.started) return [];
+    try { return JSON.parse(UTF8ToString(Module._tavlorin_found_songs())); } catch (e) { return []; }
+  }
+  // The folders added on the page (the songs folder's own), each with the titles the game found in it.
+  function addedFolders() {
+    var folders = [];
+    try {
+      folders = FS.readdir(SONGS_DIR).filter(function (n) { return n !== "." && n !== ".."; })
+        .filter(function (n) { return FS.isDir(FS.stat(SONGS_DIR + "/" + n).mode); });
+    } catch (e) { return []; }
+    var songs = foundSongs();
+    return folders.sort().map(function (name) {
+      var dir = SONGS_DIR + "/" + name;
+      return { name: name, titles: songs.filter(function (s) { return s.dir === dir || s.dir.indexOf(dir + "/") === 0; })
+                                     .map(function (s) { return s.title; }) };
+    });
+  }
+
+  // One path of a chosen file or a zip's entry, as folders and a name fit to keep; null for what
+  // is not a song's (a system's litter) or could leave the folder ("..", an absolute path).
+  function cleanPath(path) {
+    var parts = String(path).replace(/\\/g, "/").split("/").filter(function (p) { return p !== "" && p !== "."; });
+    if (!parts.length) return null;
+    for (var i = 0; i < parts.length; i++) {
+      if (parts[i] === ".." || parts[i] === "__MACOSX" || parts[i].charAt(0) === "." || /[\u0000-\u001f]/.test(parts[i])) return null;
+      parts[i] = parts[i].substring(0, 120);
+    }
+    return parts;
+  }
+  function uniqueFolder(wanted) {
+    var base = (wanted || "").replace(/[\/\\\u0000-\u001f]/g, " ").trim().substring(0, 80) || "song";
+    if (base === "." || base === "..") base = "song";
+    var name = base;
+    for (var n = 2; FS.analyzePath(SONGS_DIR + "/" + name).exists; n++) name = base + " " + n;
+    return name;
+  }
+
+  // --- a .zip's files: its central directory, each entry stored or deflated ------------------------
+  function readZip(bytes) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var end = -1;
+    for (var at = bytes.length - 22; at >= Math.max(0, bytes.length - 65557); at--) {
+      if (view.getUint32(at, true) === 0x06054b50) { end = at; break; }
+    }
+    if (end < 0) throw new Error("it is not a .zip file (or it is damaged)");
+    var count = view.getUint16(end + 10, true), dir = view.getUint32(end + 16, true);
+    var entries = [], decoder = new TextDecoder("utf-8");
+    for (var i = 0, p = dir; i < count; i++) {
+      if (p + 46 > bytes.length || view.getUint32(p, true) !== 0x02014b50) throw new Error("its list of files is damaged");
+      var method = view.getUint16(p + 10, true), size = view.getUint32(p + 20, true);
+      var nameLength = view.getUint16(p + 28, true), extra = view.getUint16(p + 30, true), comment = view.getUint16(p + 32, true);
+      var local = view.getUint32(p + 42, true);
+      var name = decoder.decode(bytes.subarray(p + 46, p + 46 + nameLength));
+      p += 46 + nameLength + extra + comment;
+      if (/\/$/.test(name)) continue;
+      if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) throw new Error(name + " is damaged");
+      var start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      if (start + size > bytes.length) throw new Error(name + " is cut short");
+      if (method !== 0 && method !== 8) throw new Error(name + " is packed in a way the page cannot read (use a plain .zip)");
+      entries.push({ path: name, method: method, data: bytes.subarray(start, start + size) });
+    }
+    return entries;
+  }
+  function unpack(entry) {
+    if (entry.method === 0) return Promise.resolve(entry.data);
+    if (typeof DecompressionStream === "undefined") return Promise.reject(new Error("this browser cannot unpack a .zip: choose the files instead"));
+    var stream = new Blob([entry.data]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  }
+
+  // The chosen files as [{parts, bytes}] under one new folder's name.
+  function gatherFiles(fileList) {
+    var files = Array.prototype.slice.call(fileList || []);
+    var total = files.reduce(function (n, f) { return n + f.size; }, 0);
+    if (!files.length) return Promise.resolve(null);
+    if (total > MAX_ADD_BYTES)
+      return Promise.reject(new Error("that is " + megabytes(total) + "; the page takes up to " + megabytes(MAX_ADD_BYTES) + " at a time"));
+    var read = function (f) { return f.arrayBuffer().then(function (b) { return new Uint8Array(b); }); };
+    var folderName = null;
+    if (files.length === 1 && /\.zip$/i.test(files[0].name)) {
+      folderName = files[0].name.replace(/\.zip$/i, "");
+      return read(files[0]).then(function (bytes) {
+        var entries = readZip(bytes);
+        var unpacked = 0;
+        return entries.reduce(function (chain, entry) {
+          return chain.then(function (out) {
+            var parts = cleanPath(entry.path);
+            if (!parts) return out;
+            return unpack(entry).then(function (data) {
+              unpacked += data.length;
+              if (unpacked > MAX_ADD_BYTES) throw new Error("it unpacks to more than " + megabytes(MAX_ADD_BYTES));
+              out.push({ parts: parts, bytes: data });
+              return out;
+            });
+          });
+        }, Promise.resolve([])).then(function (out) { return { folder: folderName, files: out }; });
+      });
+    }
+    var relative = files.some(function (f) { return f.webkitRelativePath; });
+    return Promise.all(files.map(function (f) {
+      return read(f).then(function (bytes) { return { parts: cleanPath(relative ? f.webkitRelativePath : f.name), bytes: bytes }; });
+    })).then(function (out) {
+      out = out.filter(function (f) { return f.parts; });
+      if (relative && out.length && out.every(function (f) { return f.parts.length > 1 && f.parts[0] === out[0].parts[0]; })) {
+        // A folder chosen: its own name, its files inside it.
+        folderName = out[0].parts[0];
+        out.forEach(function (f) { f.parts = f.parts.slice(1); });
+      } else {
+        // Loose files: the folder is named after the song.ini's name where there is one.
+        var ini = out.filter(function (f) { return /^song\.ini$/i.test(f.parts[f.parts.length - 1]); })[0];
+        var m = ini && /^\s*name\s*=\s*(.+?)\s*$/im.exec(new TextDecoder("utf-8").decode(ini.bytes));
+        folderName = m ? m[1] : out.length ? out[0].parts[out[0].parts.length - 1].replace(/\.[^.]*$/, "") : "song";
+      }
+      return { folder: folderName, files: out };
+    });
+  }
+
+  // Puts (or deletes) entries of the storage folder in the browser's database in one transaction.
+  function persistEntries(puts, deletes, done) {
+    if (state.database === "none") return done(new Error("no database"));
+    try {
+      IDBFS.getDB(STORAGE_DIR, function (err, db) {
+        if (err) return done(err);
+        try {
+          var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+          var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+          puts.forEach(function (path) {
+            var st = FS.stat(path);
+            if (FS.isDir(st.mode)) store.put({ timestamp: st.mtime, mode: st.mode }, path);
+            else store.put({ timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) }, path);
+          });
+          deletes.forEach(function (path) { store.delete(path); });
+          tx.oncomplete = function () { done(null); };
+          tx.onabort = tx.onerror = function () { done(tx.error || new Error("aborted")); };
+        } catch (e) { done(e); }
+      });
+    } catch (e) { done(e); }
+  }
+  function songsChanged() {
+    Module._tavlorin_songs_changed();
+    renderAddedSongs();
+  }
+
+  function addSongs(fileList) {
+    if (state.songsBusy || !state.started) return Promise.resolve();
+    state.songsBusy = true;
+    songsStatus("Adding…");
+    var result = { folder: null, files: 0, error: null, kept: false };
+    return gatherFiles(fileList).then(function (chosen) {
+      if (!chosen || !chosen.files.length) throw new Error("no files were chosen");
+      var folder = uniqueFolder(chosen.folder);
+      var root = SONGS_DIR + "/" + folder, made = [SONGS_DIR, root];
+      FS.mkdirTree(root);
+      chosen.files.forEach(function (f) {
+        var dir = root;
+        for (var i = 0; i < f.parts.length - 1; i++) {
+          dir += "/" + f.parts[i];
+          if (made.indexOf(dir) < 0) { FS.mkdirTree(dir); made.push(dir); }
+        }
+        var path = root + "/" + f.parts.join("/");
+        FS.writeFile(path, f.bytes);
+        made.push(path);
+      });
+      result.folder = folder;
+      result.files = chosen.files.length;
+      return new Promise(function (resolve) {
+        persistEntries(made, [], function (err) {
+          result.kept = !err;
+          if (err) {
+            console.warn("tavlorin: the added song could not be kept:", err);
+            notice("The song is added for now, but this browser's storage would not keep it: it will be gone after a reload.");
+          }
+          resolve();
+        });
+      });
+    }).then(function () {
+      songsChanged();
+      var titles = addedFolders().filter(function (f) { return f.name === result.folder; })[0];
+      titles = titles ? titles.titles : [];
+      songsStatus(titles.length ? "Added: " + titles.join(", ")
+                                : "Added, but the game found no song in it (see the list for why).");
+    }).catch(function (e) {
+      result.error = String(e && e.message || e);
+      songsStatus("Not added: " + result.error + ".");
+    }).then(function () {
+      state.songsAdds.push(result);
+      state.songsBusy = false;
+    });
+  }
+
+  function removeFolder(name) {
+    var root = SONGS_DIR + "/" + name, paths = [];
+    (function walk(path) {
+      var st = FS.stat(path);
+      if (FS.isDir(st.mode)) {
+        FS.readdir(path).forEach(function (n) { if (n !== "." && n !== "..") walk(path + "/" + n); });
+        paths.push(path);
+        FS.rmdir(path);
+      } else {
+        paths.push(path);
+        FS.unlink(path);
+      }
+    })(root);
+    return new Promise(function (resolve) {
+      persistEntries([], paths, function (err) {
+        if (err) notice("The song is removed for now, but this browser's storage would not forget it: it may come back after a reload.");
+        songsChanged();
+        resolve();
+      });
+    });
+  }
+
+  // Said in the panel, and at the top of the screen where the panel is closed.
+  function songsStatus(text) {
+    var box = document.getElementById("songs-status");
+    if (box) box.textContent = text;
+    state.songsStatus = text;
+    if ((!songsPanel || songsPanel.hidden) && !/…$/.test(text)) notice(text);
+  }
+  function renderAddedSongs() {
+    var folders = addedFolders();
+    if (songsListButton) {
+      songsListButton.hidden = !folders.length;
+      songsListButton.textContent = "YOUR SONGS (" + folders.length + ")";
+    }
+    if (!songsAdded) return;
+    songsAdded.textContent = "";
+    folders.forEach(function (f) {
+      var row = document.createElement("li");
+      var label = document.createElement("span");
+      label.textContent = f.titles.length ? f.titles.join(", ") : f.name + " (no song found)";
+      var remove = document.createElement("button");
+      remove.type = "button";
+      remove.textContent = "REMOVE";
+      remove.setAttribute("aria-label", "Remove " + (f.titles[0] || f.name));
+      remove.addEventListener("click", function () { removeFolder(f.name); });
+      row.appendChild(label);
+      row.appendChild(remove);
+      songsAdded.appendChild(row);
+    });
+    if (!folders.length && songsPanel) songsPanel.hidden = true;
+    fit();  // the bar's place follows whether there are songs
+  }
+  [songsInput, songsFilesInput].forEach(function (input) {
+    if (!input) return;
+    input.addEventListener("change", function () {
+      var files = input.files;
+      addSongs(files).then(function () { input.value = ""; });
+    });
+  });
+  if (songsListButton) songsListButton.addEventListener("click", function () {
+    renderAddedSongs();
+    if (songsPanel) songsPanel.hidden = !songsPanel.hidden;
+  });
+  if (songsClose) songsClose.addEventListener("click", function () { songsPanel.hidden = true; });
+
+  // The bar shows on the song list only: where the list's hint on song folders would stand (the
+  // middle of the screen under the five songs) while there are no songs of the player's, else in
+  // the band above the game where there is one, else at the game's top right corner.
+  var BAR_PX = 48;
+  function placeSongsBar(vw, vh, cw, ch) {
+    if (!songsBar) return;
+    var top = (vh - ch) / 2, left = (vw - cw) / 2;
+    var scale = ch / 960;
+    var rows = addedFolders().length > 0;
+    var y;
+    if (!rows) y = top + 700 * scale;  // under the list's own hint line (display y 668)
+    else if (top >= BAR_PX + 8) y = (top - BAR_PX) / 2;
+    else y = top + 8;
+    songsBar.style.top = y + "px";
+    songsBar.style.left = left + "px";
+    songsBar.style.width = cw + "px";
+    songsBar.classList.toggle("at-corner", rows && top < BAR_PX + 8);
+  }
+  function showSongsBar(room) {
+    if (!songsBar) return;
+    var on = room === "list_lagu";
+    songsBar.hidden = !on;
+    if (!on && songsPanel) songsPanel.hidden = true;
+    if (on) renderAddedSongs();
+  }
 
   // --- offline starts: the service worker keeps the page's files --------------------------------
   // Registered once the menu shows, so that the game's own first fetches are not slowed; it then
@@ -536,7 +919,9 @@
     state.rooms.push({ room: room, at: performance.now() });
     if (room === "menu" && state.serviceWorker === "none") registerServiceWorker();
     var sound = UTF8ToString(Module._tavlorin_song_sound());
-    if (sound) fetchSongMusic(sound, Module._tavlorin_frame());
+    if (sound) fetchSongFiles(sound, Module._tavlorin_frame());
+    if (/^record_/.test(room)) fetchSongFiles("recording", Module._tavlorin_frame());
+    showSongsBar(room);
     // After the frame that entered it: the list shows the bests as they are stored now.
     if (room === "list_lagu") Promise.resolve().then(refreshSaved);
   };
@@ -570,6 +955,13 @@
     get serviceWorker() { return state.serviceWorker; },
     get persistAsked() { return !!state.persistAsked; },
     get loadingText() { return state.loadingText || ""; },
+    // The titles of the songs added on the page (ADD SONGS), as the game lists them.
+    songs: function () {
+      return addedFolders().reduce(function (all, f) { return all.concat(f.titles); }, []);
+    },
+    get songsBusy() { return state.songsBusy; },
+    get songsStatus() { return state.songsStatus || ""; },
+    get songsAdds() { return state.songsAdds.slice(); },
     storageIdle: storageIdle,
     // Resolves once every store so far is in the database.
     whenStored: function () {

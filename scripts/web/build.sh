@@ -36,7 +36,7 @@ cmake --build "$web/page" -j"$jobs"
 page=$web/page
 "$native/assetgen" --icons "$page"
 cp "$here/web/manifest.webmanifest" "$page/manifest.webmanifest"
-build_id=$(cat "$page"/index.{js,wasm,data} "$page"/songs/*.ogg "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
+build_id=$(cat "$page"/index.{js,wasm,data} "$page"/songs/* "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
            sha256sum | cut -c1-16)
 sed "s/^const BUILD = \".*\";/const BUILD = \"$build_id\";/" "$here/web/sw.js" > "$page/sw.js.tmp"
 mv "$page/sw.js.tmp" "$page/sw.js"

@@ -27,12 +27,12 @@ PAGE_FILES = {"index.html", "index.js", "index.wasm", "index.data", "sw.js", "ma
 VERSIONED_FILES = {"index.js", "index.wasm", "index.data"}
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
          ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
-         ".png": "image/png", ".ogg": "audio/ogg"}
+         ".png": "image/png", ".ogg": "audio/ogg", ".wav": "audio/wav"}
 YEAR_SECONDS = 365 * 24 * 3600
 
 
-# A song's music, fetched when the song is first chosen: songs/NAME.ogg.
-SONG_FILE = re.compile(r"songs/[a-z0-9_]+\.ogg")
+# A song's sounds, fetched when the song is first chosen (and the recording rooms'): songs/NAME.ogg.
+SONG_FILE = re.compile(r"songs/[a-z0-9_]+\.(ogg|wav)")
 
 
 def page_file(request_path):

@@ -14,6 +14,7 @@
 
 #include "app/app.hpp"
 #include "game/ads/ads.hpp"
+#include "game/charts/recording.hpp"
 #include "game/core/song_table.hpp"
 #include "game/menus/menus.hpp"
 #include "game/settings/settings.hpp"
@@ -233,6 +234,26 @@ public:
     // made), else its line of why ("Could not save your best score: ...") under BEST NOT SAVED.
     const std::string& best_notice() const { return game_.notices.best; }
 
+    // Song folders were added to (or removed from) the storage's songs folder: the list, entered
+    // again, looks through its folders again and shows what is there now (elsewhere its next
+    // entry does).
+    void songs_changed() {
+        if (world_->room().name == "list_lagu") world_->goto_room("list_lagu");
+    }
+    // The songs found, as [{"dir", "title"}, ...].
+    std::string found_songs() const {
+        std::string out;
+        rt::JsonWriter w(out);
+        w.begin_array();
+        for (const auto& [dir, title] : game_.songs().found_songs()) {
+            w.begin_object();
+            w.field("dir", std::string_view(dir)).field("title", std::string_view(title));
+            w.end_object();
+        }
+        w.end_array();
+        return out;
+    }
+
 private:
     static double now_s() { return emscripten_get_now() / 1000.0; }
 
@@ -314,11 +335,16 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_page_closing() {
     }
 }
 
-// The music of the song whose room runs ("indonesia_pusaka"), or "" outside a song's room.
+// The music of the song whose room (or chart recording room) runs ("indonesia_pusaka"), or ""
+// outside a song's rooms: the page fetches the song's sounds when it is first chosen.
 EMSCRIPTEN_KEEPALIVE const char* tavlorin_song_sound() {
     if (!app::the_game) return "";
-    const game::SongEntry* song = game::song_by_room(app::the_game->room());
-    return song && song->playable() ? song->sound : "";
+    const std::string& room = app::the_game->room();
+    const game::SongEntry* song = game::song_by_room(room);
+    if (song && song->playable()) return song->sound;
+    for (size_t i = 0; i < game::playable_songs; ++i)
+        if (game::recording_room_name(game::song_table[i]) == room) return game::song_table[i].sound;
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavlorin_best_notice() {
@@ -337,6 +363,21 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_reload_saved() {
     } catch (const std::exception& e) {
         app::fail(e.what());
     }
+}
+
+EMSCRIPTEN_KEEPALIVE void tavlorin_songs_changed() {
+    if (!app::the_game) return;
+    try {
+        app::the_game->songs_changed();
+    } catch (const std::exception& e) {
+        app::fail(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavlorin_found_songs() {
+    static std::string text;
+    text = app::the_game ? app::the_game->found_songs() : std::string("[]");
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void tavlorin_page_shown() {

@@ -67,10 +67,8 @@ describe("the page as an app", { timeout: 15 * 60 * 1000 }, () => {
       assert.equal((await fetch(href)).status, 200, `${href} is not served`);
     assert.match(links.loading, /^Loading the game: \d+\.\d MB of \d+\.\d MB$/, "the loading text shows no bytes of bytes");
     assert.equal(links.songs, 0, "a song's music came before the menu");
-    // The aim is 3 MB; the art, the charts and the sounds other than the five songs' music still
-    // come in the data file (about 2.7 MB of the 3.6 sent), so the bound here is what holds now,
-    // to catch anything that grows it.
-    assert.ok(firstVisit < 3.75 * 1024 * 1024, `${firstVisit} bytes before the menu on a first visit`);
+    // The songs' own sounds and the recording rooms' come later, when they are needed.
+    assert.ok(firstVisit <= 3 * 1024 * 1024, `${firstVisit} bytes before the menu on a first visit`);
     await waitForGame(page, "window.tavlorin.serviceWorker === 'ready'", { timeout: 60000, what: "the service worker" });
     await waitForGame(page, "!!navigator.serviceWorker.controller", { timeout: 20000, what: "the page to be kept" });
 
@@ -87,6 +85,7 @@ describe("the page as an app", { timeout: 15 * 60 * 1000 }, () => {
     });
     assert.equal(fetched.sound, "indonesia_pusaka");
     assert.equal(fetched.error, null);
+    assert.ok(fetched.files.includes("indonesia_pusaka.ogg"), `fetched ${fetched.files}`);
     assert.ok(fetched.bytes > 100000, `MUSIC 1's music is ${fetched.bytes} bytes`);
     report.music1_fetch = fetched;
     // It plays with its music: the song's sound is heard from the page's file system.

@@ -211,6 +211,16 @@ describe("the web page", { timeout: 15 * 60 * 1000 }, () => {
     await page.goto(server.url);
     await openSongList();
     assert.equal(await page.evaluate((s) => window.tavlorin.global(s.best), song), report.best_score);
+    // The run's replay, a file in a folder of the storage, came back from the database with the
+    // rest, and the database was read whole (not taken for failed).
+    const storage = await page.evaluate(() => ({
+      database: window.tavlorin.database,
+      restored: window.tavlorin.restoredFromMirror,
+      replays: Module.FS.readdir("/storage/replays").filter((n) => /^pusaka-\d{6}-best\.replay$/.test(n)),
+    }));
+    assert.equal(storage.database, "idb");
+    assert.deepEqual(storage.restored, []);
+    assert.equal(storage.replays.length, 1, `replays: ${storage.replays}`);
     await waitForFrames(page, 15);
     await shot("list-after-reload.png");
   });

@@ -224,7 +224,13 @@ describe("the page on a phone", { timeout: 20 * 60 * 1000 }, () => {
       await p.goto(`${server.url}?room=list_lagu`);
       await waitForRoom(p, "list_lagu", { timeout: 60000 });
       assert.equal(await p.evaluate(() => window.tavlorin.global("tinggipusaka")), score, "the best was lost in the reload");
-      assert.deepEqual(await p.evaluate(() => window.tavlorin.restoredFromMirror), ["pusaka.ini"]);
+      // The best's file, and the run's replay (a folder of the storage) with it.
+      const restored = await p.evaluate(() => window.tavlorin.restoredFromMirror);
+      assert.equal(restored.length, 2, `restored ${restored}`);
+      assert.ok(restored.includes("pusaka.ini"), `restored ${restored}`);
+      const replay = restored.find((name) => /^replays\/pusaka-\d{6}-best\.replay$/.test(name));
+      assert.ok(replay, `no replay restored: ${restored}`);
+      assert.ok((await p.evaluate((name) => window.tavlorin.storedFile(name), replay)).length > 0, "the replay is empty");
     } finally {
       await phone.close();
     }

@@ -42,9 +42,18 @@ TEST_F(StorageAfterStore, RunsOncePerStoreThatSucceededWithTheFileAlreadyWhole) 
     fs::create_directories(dir_ / "taken.ini");  // a folder where the file would go
     EXPECT_FALSE(storage.store_text("taken.ini", "x")) << "the rename over a folder fails";
 
-    ASSERT_EQ(names, (std::vector<std::string>{"pusaka.ini", "settings.ini"}));
+    // A folder's files (the replays) too, and a removed one, so that its durable copy goes as well;
+    // removing what is not there tells nothing.
+    ASSERT_TRUE(storage.store_in("replays", "jalan-000001.replay", "run\n"));
+    ASSERT_TRUE(storage.remove_in("replays", "jalan-000001.replay"));
+    EXPECT_FALSE(storage.remove_in("replays", "jalan-000001.replay"));
+
+    ASSERT_EQ(names, (std::vector<std::string>{"pusaka.ini", "settings.ini", "replays/jalan-000001.replay",
+                                               "replays/jalan-000001.replay"}));
     EXPECT_EQ(contents_seen[0], "[tes]\nscore7=36680\n");
     EXPECT_EQ(contents_seen[1], "[s]\nsuara=1\n");
+    EXPECT_EQ(contents_seen[2], "run\n");
+    EXPECT_EQ(contents_seen[3], "(missing)") << "told after the file is gone";
 }
 
 TEST_F(StorageAfterStore, WithoutACallbackStoresAsBefore) {

@@ -93,6 +93,9 @@ public:
     // The room y where the player's rows begin (their heading's top).
     virtual double rows_heading_y() const = 0;
 
+    // Every song the search found, as {folder, title}, in the list's own order (artist, title).
+    virtual std::vector<std::pair<std::string, std::string>> found_songs() const = 0;
+
     // The song chosen to play, and storing a new best of it (the library owns its file).
     virtual const ImportedPlay& chosen() const = 0;
     virtual rt::BestStore store_best(rt::World& w, double best) = 0;

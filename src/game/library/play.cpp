@@ -171,6 +171,12 @@ void LibrarySongs::set_hint(rt::World& w) {
     hint_ = "Your songs: put song folders in " + dir + "/" + storage_songs_folder;
 }
 
+std::vector<std::pair<std::string, std::string>> LibrarySongs::found_songs() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const LibrarySong& s : rows_.lib.songs) out.emplace_back(s.dir, s.title);
+    return out;
+}
+
 // The trace begins with the boot room: the search's files are stored after it.
 void LibrarySongs::on_boot(rt::World& w) { store_library_files(rows_.lib, w.storage()); }
 

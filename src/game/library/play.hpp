@@ -62,6 +62,7 @@ public:
     std::optional<size_t> row_by_letter(char letter, size_t from) const override;
     double rows_heading_y() const override { return rows_heading_top(); }
     ListPreview list_preview(rt::World& w, size_t i) override;
+    std::vector<std::pair<std::string, std::string>> found_songs() const override;
     const ImportedPlay& chosen() const override { return chosen_; }
     rt::BestStore store_best(rt::World& w, double best) override;
 

@@ -443,7 +443,8 @@ void draw_first_visit_hint(rt::Frame& f, const Game& g) {
     d.set_halign(rt::HAlign::center);
     if (f.room().height <= menu_layout::list_height) {
         d.draw_text(menu_layout::centre_x, f.view().y + menu_layout::list_hint_y, "Drag the list to scroll, tap PLAY to start");
-        if (const std::string& hint = g.songs().songs_hint(); !hint.empty()) {
+        // On the page its ADD SONGS button stands there instead.
+        if (const std::string& hint = g.songs().songs_hint(); !hint.empty() && !g.options.on_page) {
             double y = f.view().y + menu_layout::list_hint_y + songs_hint_dy;
             for (const std::string& line : wrap_to_width(d, hint, songs_hint_px)) {
                 d.draw_text(menu_layout::centre_x, y, line);

@@ -486,7 +486,11 @@ ReadResult Storage::read_in(const std::string& folder, const std::string& name, 
 bool Storage::remove_in(const std::string& folder, const std::string& name) {
     if (!is_bare_file_name(folder) || !is_bare_file_name(name)) return false;
     std::error_code ec;
-    return std::filesystem::remove(dir_ + "/" + folder + "/" + name, ec);
+    if (!std::filesystem::remove(dir_ + "/" + folder + "/" + name, ec)) return false;
+    // A platform that keeps a durable copy of each file (the page's database) drops it too, or
+    // the file would come back at the next start.
+    if (after_store_) after_store_(folder + "/" + name);
+    return true;
 }
 
 }  // namespace rt

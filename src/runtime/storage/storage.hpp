@@ -101,7 +101,8 @@ public:
     // when the file is there but cannot be read or its value is not a number.
     std::optional<double> read_best(const std::string& name, const std::string& section, const std::string& key) const;
 
-    // Called after every store to the folder that succeeded, with the file's name: a platform whose
+    // Called after every store to the folder that succeeded, with the file's name (a folder's file
+    // as "replays/NAME", also after one is removed): a platform whose
     // folder is only a copy of durable storage (a browser's database) saves it from here, and
     // answers whether it could. A refusal makes the store fail as a refused rename would (told,
     // kept in last_failure()), though the folder's copy stays for the rest of the run.
