@@ -199,8 +199,39 @@ std::string tweet_page_link(const BuildSettings& s, const std::string& song_titl
 
 std::string shared_song_title(const Game& g) { return g.state.song(SongId::impor).active == 1 ? g.songs().chosen().title : ""; }
 
-void register_pause(rt::World& w, Game& g) {
-    const PauseKinds k(w);
+namespace {
+
+// The count-in's number, counting down over the far end of the highway.
+void draw_count_in(rt::Frame& f, const rt::Instance& self, rt::FontRef count_font) {
+    const int left = self.timer[count_in_timer];
+    if (left <= 0 || left > count_in_frames) return;
+    const int counted = count_in_frames - left;
+    const int per_step = count_in_frames / count_in_steps;
+    const int number = count_in_steps - counted / per_step;
+    // Each number fades a little as its half second runs out, and the next comes
+    // in full.
+    const double alpha = 1 - 0.4 * (counted % per_step) / per_step;
+    const std::string text = std::to_string(number);
+    rt::Renderer& d = f.gfx();
+    begin_overlay(d);
+    d.set_font(count_font);
+    d.set_halign(rt::HAlign::center);
+    d.set_alpha(alpha);
+    // Over the dark sky above the far end of the highway, outlined in black so
+    // that the lanes' glow never runs into it.
+    d.set_colour(rt::colour_black);
+    for (const auto& [dx, dy] : {std::pair{-3, 0}, {3, 0}, {0, -2}, {0, 2}})
+        d.draw_text(count_x + dx, count_y + dy, text);
+    d.set_colour(rt::colour_rgb(0xff, 0xd2, 0x3c));
+    d.draw_text(count_x, count_y, text);
+    d.set_alpha(1);
+    d.set_colour(rt::colour_white);
+    d.set_halign(rt::HAlign::left);
+    end_overlay(d);
+}
+
+// The keys that pause the song and act on the pause menu.
+void register_pause_keys(rt::World& w, Game& g, const PauseKinds& k) {
     w.define({.name = "tombol_back",
               .visible = false,
               .on_step =
@@ -225,7 +256,9 @@ void register_pause(rt::World& w, Game& g) {
                       set_menu_keys_down(self, menu_keys_down(self) & ~bit);
                       pause_menu_action(f, g, k, self, key);
                   }});
+}
 
+void register_count_in(rt::World& w, Game& g, const PauseKinds& k) {
     // The count-in holds the song paused while it counts; the back key, or the system taking the
     // game away, returns to the pause menu instead.
     const rt::FontRef count_font = w.font_ref("font_count_in");
@@ -245,34 +278,11 @@ void register_pause(rt::World& w, Game& g) {
                       if (is_back_key(f, key)) back_to_menu(f, k, self);
                   },
               .draw =
-                  [count_font](rt::Frame& f, rt::Instance& self) {
-                      const int left = self.timer[count_in_timer];
-                      if (left <= 0 || left > count_in_frames) return;
-                      const int counted = count_in_frames - left;
-                      const int per_step = count_in_frames / count_in_steps;
-                      const int number = count_in_steps - counted / per_step;
-                      // Each number fades a little as its half second runs out, and the next comes
-                      // in full.
-                      const double alpha = 1 - 0.4 * (counted % per_step) / per_step;
-                      const std::string text = std::to_string(number);
-                      rt::Renderer& d = f.gfx();
-                      begin_overlay(d);
-                      d.set_font(count_font);
-                      d.set_halign(rt::HAlign::center);
-                      d.set_alpha(alpha);
-                      // Over the dark sky above the far end of the highway, outlined in black so
-                      // that the lanes' glow never runs into it.
-                      d.set_colour(rt::colour_black);
-                      for (const auto& [dx, dy] : {std::pair{-3, 0}, {3, 0}, {0, -2}, {0, 2}})
-                          d.draw_text(count_x + dx, count_y + dy, text);
-                      d.set_colour(rt::colour_rgb(0xff, 0xd2, 0x3c));
-                      d.draw_text(count_x, count_y, text);
-                      d.set_alpha(1);
-                      d.set_colour(rt::colour_white);
-                      d.set_halign(rt::HAlign::left);
-                      end_overlay(d);
-                  }});
+                  [count_font](rt::Frame& f, rt::Instance& self) { draw_count_in(f, self, count_font); }});
+}
 
+// The pause menu's dark backdrop and its panel of buttons.
+void register_pause_panel(rt::World& w, Game& g) {
     w.define({.name = "back_pause",
               .depth = depths::overlay_front,
               .draw =
@@ -298,7 +308,9 @@ void register_pause(rt::World& w, Game& g) {
                       if (f.system().network_connected())
                           for (const DrawnButton& b : icons) d.draw_sprite(b.sprite, 0, b.x, b.y);
                   }});
+}
 
+void register_share_buttons(rt::World& w, Game& g) {
     // The share buttons of the results screen: their sprites are their tap areas.
     struct ShareButton {
         const char* kind;
@@ -321,7 +333,16 @@ void register_pause(rt::World& w, Game& g) {
                           end_overlay(d);
                       }});
     }
+}
 
+}  // namespace
+
+void register_pause(rt::World& w, Game& g) {
+    const PauseKinds k(w);
+    register_pause_keys(w, g, k);
+    register_count_in(w, g, k);
+    register_pause_panel(w, g);
+    register_share_buttons(w, g);
     w.define({.name = "object171", .visible = false, .on_create = [](rt::Frame& f, rt::Instance&) { script0(f); }});
 }
 
