@@ -377,6 +377,30 @@
   function isPageControl(el) {
     return !!(el && el.closest && el.closest("button, input, label, a, .page-control"));
   }
+  // Small buttons: a touch that begins outside every button of the screen but within a thumb's
+  // square (44 CSS px) centred on one goes to that button, the whole touch moved by the same
+  // amount, so that a tap presses it and a drag keeps its shape. The game's boxes stay as drawn
+  // (they are its rules, and its traces); the rooms that play have none (their lanes take every
+  // touch).
+  var THUMB_CSS_PX = 44;
+  var fingerShifts = {};
+  function tapTargets() {
+    try { return JSON.parse(UTF8ToString(Module._tavlorin_tap_targets())); } catch (e) { return []; }
+  }
+  function thumbShift(x, y, cssWidth) {
+    var targets = tapTargets(), side = THUMB_CSS_PX * 640 / cssWidth, best = null, bestDistance = Infinity;
+    for (var i = 0; i < targets.length; i++) {
+      var b = targets[i].box;
+      if (x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3]) return null;  // on a button already
+      var halfWidth = Math.max(b[2] - b[0], side) / 2, halfHeight = Math.max(b[3] - b[1], side) / 2;
+      if (Math.abs(x - (b[0] + b[2]) / 2) > halfWidth || Math.abs(y - (b[1] + b[3]) / 2) > halfHeight) continue;
+      // The nearest point just inside the box.
+      var nx = Math.min(Math.max(x, b[0] + 1), b[2] - 1), ny = Math.min(Math.max(y, b[1] + 1), b[3] - 1);
+      var distance = Math.hypot(nx - x, ny - y);
+      if (distance < bestDistance) { bestDistance = distance; best = { dx: nx - x, dy: ny - y }; }
+    }
+    return best;
+  }
   state.touchAges = [];
   function passTouches(e) {
     if (!state.started || state.ended) return;
@@ -392,6 +416,13 @@
       mine = true;
       var x = (t.clientX - r.left) * 640 / r.width;
       var y = Math.min((t.clientY - r.top) * 960 / r.height, LANES_BOTTOM_Y);
+      if (phase === 0) {
+        var shift = thumbShift(x, y, r.width);
+        if (shift) fingerShifts[t.identifier] = shift; else delete fingerShifts[t.identifier];
+      }
+      var moved = fingerShifts[t.identifier];
+      if (moved) { x += moved.dx; y += moved.dy; }
+      if (phase === 2) delete fingerShifts[t.identifier];
       Module._tavlorin_touch(phase, t.identifier, x, y, age);
     }
     // No mouse events copied from the touch, no scrolling, no click on what lies beneath.
@@ -955,6 +986,8 @@
     get serviceWorker() { return state.serviceWorker; },
     get persistAsked() { return !!state.persistAsked; },
     get loadingText() { return state.loadingText || ""; },
+    // What a tap presses on the screen now, as the game's kinds and display boxes.
+    tapTargets: function () { return state.started ? tapTargets() : []; },
     // The titles of the songs added on the page (ADD SONGS), as the game lists them.
     songs: function () {
       return addedFolders().reduce(function (all, f) { return all.concat(f.titles); }, []);

@@ -240,6 +240,31 @@ public:
     void songs_changed() {
         if (world_->room().name == "list_lagu") world_->goto_room("list_lagu");
     }
+    // What a tap presses here (the active instances with a tap handler), as their kinds and
+    // display boxes [{"kind", "box": [left, top, right, bottom]}, ...]; none in the rooms that
+    // play, whose lanes take every touch.
+    std::string tap_targets() const {
+        std::string out;
+        rt::JsonWriter w(out);
+        w.begin_array();
+        if (!world_->room().drawn_between_frames) {
+            const rt::View& v = world_->view();
+            const double sx = 640 / v.width, sy = 960 / v.height;
+            world_->each_active([&](rt::Instance& i) {
+                if (!i.has_mask || !world_->kind_def(i.kind).on_tap) return;
+                const rt::Box b = i.bbox();
+                w.begin_object();
+                w.field("kind", std::string_view(world_->kind_name(i.kind)));
+                w.key("box");
+                w.begin_array();
+                w.value((b.left - v.x) * sx).value((b.top - v.y) * sy).value((b.right - v.x) * sx).value((b.bottom - v.y) * sy);
+                w.end_array();
+                w.end_object();
+            });
+        }
+        w.end_array();
+        return out;
+    }
     // The songs found, as [{"dir", "title"}, ...].
     std::string found_songs() const {
         std::string out;
@@ -372,6 +397,12 @@ EMSCRIPTEN_KEEPALIVE void tavlorin_songs_changed() {
     } catch (const std::exception& e) {
         app::fail(e.what());
     }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavlorin_tap_targets() {
+    static std::string text;
+    text = app::the_game ? app::the_game->tap_targets() : std::string("[]");
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavlorin_found_songs() {
