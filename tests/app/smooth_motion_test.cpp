@@ -105,9 +105,10 @@ TEST(SmoothMotion, AWindowDrawsTravelTwiceALogicFrameStillScreensOnceAndTheTrace
         double least, most;  // drawings per logic frame
     };
     const Case cases[] = {
-        // Two a logic frame at 60 Hz. A machine drawing in software under load misses some of
-        // the frames between; without them the count would be one a logic frame at most.
-        {"the recording room's highway travels: drawn between logic frames", recording, 1.15, 2.5},
+        // Two a logic frame at 60 Hz. A machine drawing in software under load (or a sanitizer
+        // build) misses many of the frames between: 1.06 was seen at a load of 60 under ASan.
+        // Without them the count would be one a logic frame at most, so any surplus shows them.
+        {"the recording room's highway travels: drawn between logic frames", recording, 1.01, 2.5},
         // The loading screen stands still for its 300 frames, and its highway under it.
         {"a still screen, smooth motion on, is drawn once", loading, 0, 0.1},
         {"a still screen, smooth motion off, is drawn once", loading_plain, 0, 0.1},
