@@ -13,15 +13,17 @@ fi
 build=${1:-"$here/build"}
 shift || true
 
-# The game: its compiler and build, the libraries it runs on, and what its asset generator makes
-# the data from (the fonts, the Ogg encoder, the synthesizer and its instruments).
+# The game: its compiler and build, the libraries it runs on (Opus and MP3 stems are decoded by
+# libopusfile and libmpg123), and what its asset generator makes the data from (the fonts, the Ogg
+# encoder, the synthesizer and its instruments).
 game_packages=(build-essential cmake pkg-config
                libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-               libstb-dev zlib1g-dev libvorbis-dev fonts-dejavu-core libfreetype-dev libfontconfig-dev libfluidsynth-dev
-               musescore-general-soundfont-small)
-# The tests, benchmarks and tools besides: GoogleTest, Google Benchmark, a virtual display for the
-# windowed tests, Python for the page's server and the measurement tools.
-test_packages=(git python3 googletest libgtest-dev libbenchmark-dev xvfb xauth)
+               libstb-dev zlib1g-dev libvorbis-dev libopusfile-dev libmpg123-dev fonts-dejavu-core
+               libfreetype-dev libfontconfig-dev libfluidsynth-dev musescore-general-soundfont-small)
+# The tests, benchmarks and tools besides: GoogleTest, Google Benchmark, the MP3 encoder the audio
+# tests make their files with, a virtual display for the windowed tests, Python for the page's
+# server and the measurement tools.
+test_packages=(git python3 googletest libgtest-dev libbenchmark-dev libmp3lame-dev xvfb xauth)
 
 . "$here/scripts/lib/packages.sh"
 if $game_only; then

@@ -17,7 +17,7 @@ namespace game {
 // The player's song chosen to play: everything its room needs, set before the room starts.
 struct ImportedPlay {
     std::string title, artist;
-    std::string key;             // made from the chart file's content: where its best scores live
+    std::string key;             // made from the chosen level's notes: where its best scores live
     int difficulty = 3;
     std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order
     double room_width = 2000;

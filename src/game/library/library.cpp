@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <unordered_map>
@@ -17,12 +18,14 @@ namespace game::library {
 namespace {
 
 constexpr long long max_ini_bytes = 1 << 20;  // as the song folder's reader: a larger song.ini is not read
-constexpr const char* cache_header = "tavlorin song cache 3";
+constexpr const char* cache_header = "tavlorin song cache 4";
 
-// What says a song folder is as it was: the size and time of its song.ini and chart file.
+// What says a song folder is as it was: the size and time of its song.ini, its chart file and
+// each of its audio files (the row's length, notice and flawless scores follow the audio).
 struct Stamp {
     long long ini_size = -1, ini_mtime = 0, chart_size = -1, chart_mtime = 0;
     std::string chart_name;
+    std::string audio;  // "name:size:time" of each audio file, by name, joined by '|'
     bool operator==(const Stamp&) const = default;
 };
 
@@ -65,10 +68,13 @@ std::string fmt(double v) { return rt::IniFile::format_real(v); }
 std::string cache_line(const std::string& dir, const CacheEntry& e) {
     const Stamp& s = e.stamp;
     std::string line = dir + "\t" + std::to_string(s.ini_size) + "\t" + std::to_string(s.ini_mtime) + "\t" +
-                       std::to_string(s.chart_size) + "\t" + std::to_string(s.chart_mtime) + "\t" + s.chart_name;
+                       std::to_string(s.chart_size) + "\t" + std::to_string(s.chart_mtime) + "\t" + s.chart_name +
+                       "\t" + s.audio;
     if (!e.reason.empty()) return line + "\t!\t" + e.reason + "\n";
     const LibrarySong& g = e.song;
-    line += "\t" + g.key + "\t" + g.title + "\t" + g.artist + "\t" + g.album + "\t" + std::to_string(g.level) + "\t" +
+    line += "\t" + g.key;
+    for (const std::string& k : g.level_keys) line += "\t" + k;
+    line += "\t" + g.title + "\t" + g.artist + "\t" + g.album + "\t" + std::to_string(g.level) + "\t" +
             fmt(g.length_ms);
     for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.flawless[d]) : std::string("-"));
     return line + "\t" + g.notice + "\n";
@@ -89,30 +95,32 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
             continue;
         }
         const auto f = split_tabs(line);
-        if (f.size() < 8) continue;
+        if (f.size() < 9) continue;
         CacheEntry e;
         if (!number(f[1], e.stamp.ini_size) || !number(f[2], e.stamp.ini_mtime) || !number(f[3], e.stamp.chart_size) ||
             !number(f[4], e.stamp.chart_mtime))
             continue;
         e.stamp.chart_name = std::string(f[5]);
-        if (f[6] == "!") {
-            e.reason = std::string(f[7]);
+        e.stamp.audio = std::string(f[6]);
+        if (f[7] == "!") {
+            e.reason = std::string(f[8]);
         } else {
-            if (f.size() != 17) continue;
+            if (f.size() != 22) continue;
             LibrarySong& g = e.song;
             g.dir = std::string(f[0]);
-            g.key = std::string(f[6]);
-            g.title = std::string(f[7]);
-            g.artist = std::string(f[8]);
-            g.album = std::string(f[9]);
-            if (!number(f[10], g.level) || !number(f[11], g.length_ms)) continue;
+            g.key = std::string(f[7]);
+            for (size_t d = 0; d < 4; ++d) g.level_keys[d] = std::string(f[8 + d]);
+            g.title = std::string(f[12]);
+            g.artist = std::string(f[13]);
+            g.album = std::string(f[14]);
+            if (!number(f[15], g.level) || !number(f[16], g.length_ms)) continue;
             bool ok = true;
             for (size_t d = 0; d < 4; ++d) {
-                g.has[d] = f[12 + d] != "-";
-                if (g.has[d] && !number(f[12 + d], g.flawless[d])) ok = false;
+                g.has[d] = f[17 + d] != "-";
+                if (g.has[d] && !number(f[17 + d], g.flawless[d])) ok = false;
             }
             if (!ok) continue;
-            g.notice = std::string(f[16]);
+            g.notice = std::string(f[21]);
         }
         out.emplace(std::string(f[0]), std::move(e));
     }
@@ -127,13 +135,20 @@ LibrarySong summary(const SongFolder& s) {
     g.album = s.info.album;
     g.level = s.info.diff_guitar;
     g.key = s.key;
+    g.level_keys = s.level_keys;
     g.length_ms = s.length_ms();
+    std::vector<std::string> unplayable;
+    for (const AudioFile& a : s.audio)
+        if (!a.problem.empty()) unplayable.push_back(a.path.substr(a.path.rfind('/') + 1));
     if (s.audio.empty())
         g.notice = "no audio";
+    else if (unplayable.size() == 1)
+        g.notice = "cannot play " + unplayable[0];
+    else if (!unplayable.empty())
+        g.notice = "cannot play " + std::to_string(unplayable.size()) + " audio files";
     else if (!s.notices.empty())
         g.notice = "audio length differs";
-    double audio_ms = 0;
-    for (const AudioFile& a : s.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
+    const double audio_ms = s.audio_ms();
     for (size_t d = 0; d < 4; ++d) {
         g.has[d] = !s.chart.parts[d].empty();
         if (g.has[d]) g.flawless[d] = place_notes(s.chart.parts[d], s.shift_ms(), audio_ms).flawless_score;
@@ -195,7 +210,7 @@ struct Walker {
             lib.unreadable.push_back({dir, listing.error});
             return;
         }
-        std::vector<std::string> subfolders;
+        std::vector<std::string> subfolders, audio;
         std::string chart, ini;
         for (const rt::FolderEntry& e : listing.entries) {
             if (e.kind == rt::PathKind::folder) {
@@ -205,9 +220,10 @@ struct Walker {
             const std::string l = lower(e.name);
             if (l == "notes.mid" || (l == "notes.chart" && chart.empty())) chart = e.name;
             else if (l == "song.ini") ini = e.name;
+            else if (is_audio_file_name(l)) audio.push_back(e.name);
         }
         if (!chart.empty())
-            song_folder(dir, ini, chart);
+            song_folder(dir, ini, chart, audio);
         else if (!ini.empty())
             lib.unreadable.push_back({dir, "a song.ini but no notes.mid or notes.chart"});
         std::sort(subfolders.begin(), subfolders.end());
@@ -232,11 +248,19 @@ struct Walker {
             lib.limits.push_back({first_system, "the system's folders (/proc, /sys, /dev) not searched"});
     }
 
-    void song_folder(const std::string& dir, const std::string& ini, const std::string& chart) {
+    void song_folder(const std::string& dir, const std::string& ini, const std::string& chart,
+                     std::vector<std::string> audio) {
         CacheEntry e;
         stamp_file(ini.empty() ? "" : dir + "/" + ini, e.stamp.ini_size, e.stamp.ini_mtime);
         stamp_file(dir + "/" + chart, e.stamp.chart_size, e.stamp.chart_mtime);
         e.stamp.chart_name = chart;
+        std::sort(audio.begin(), audio.end());
+        for (const std::string& name : audio) {
+            long long size = -1, mtime = 0;
+            stamp_file(dir + "/" + name, size, mtime);
+            if (!e.stamp.audio.empty()) e.stamp.audio += "|";
+            e.stamp.audio += name + ":" + std::to_string(size) + ":" + std::to_string(mtime);
+        }
         auto it = cache.find(dir);
         if (it != cache.end() && it->second.stamp == e.stamp) {
             e = it->second;
@@ -244,10 +268,12 @@ struct Walker {
         } else {
             const SongFolder s = load_song_folder(dir);
             ++lib.folders_read;
-            if (!s.error.empty())
+            if (!s.error.empty()) {
                 e.reason = s.error;
-            else
+            } else {
                 e.song = summary(s);
+                lib.read_keys.push_back({s.key, s.level_keys});
+            }
         }
         if (!e.reason.empty()) {
             lib.unreadable.push_back({dir, e.reason});
@@ -262,7 +288,31 @@ struct Walker {
 
 }  // namespace
 
+bool take_over_old_bests(rt::Storage& storage, const std::vector<ChartKeys>& charts) {
+    if (charts.empty()) return false;
+    rt::Storage::Opened opened = storage.read(best_file);
+    if (opened.status != rt::ReadStatus::ok) return false;  // nothing to take over, or not to be touched
+    rt::IniFile& bests = opened.ini;
+    bool changed = false;
+    for (const ChartKeys& c : charts) {
+        if (c.file_key.empty() || !bests.section_exists(c.file_key)) continue;
+        for (size_t d = 0; d < 4; ++d) {
+            if (c.level_keys[d].empty() || c.level_keys[d] == c.file_key) continue;
+            for (const std::string suffix : {"", "_timed"}) {
+                const std::string key = std::string(difficulty_names[d]) + suffix;
+                const double old = bests.read_real(c.file_key, key, 0);
+                if (!(old > 0) || !std::isfinite(old) || bests.read_real(c.level_keys[d], key, 0) >= old) continue;
+                bests.write_real(c.level_keys[d], key, old);
+                changed = true;
+            }
+        }
+    }
+    return changed && storage.store(best_file, bests);
+}
+
 void store_library_files(Library& lib, rt::Storage& storage) {
+    take_over_old_bests(storage, lib.read_keys);
+    lib.read_keys.clear();
     if (!lib.cache_to_store.empty()) storage.store_text(cache_file, lib.cache_to_store);
     if (lib.log_changed) storage.store_text(log_file, lib.log_to_store);
     lib.cache_to_store.clear();
@@ -313,8 +363,7 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
     for (const std::string& dir : dirs) {
         const CacheEntry& e = walker.seen.at(dir);
         if (cacheable(dir) && cacheable(e.reason) && cacheable(e.song.title) && cacheable(e.song.artist) &&
-            cacheable(e.song.album) &&
-            cacheable(e.stamp.chart_name))
+            cacheable(e.song.album) && cacheable(e.stamp.chart_name) && cacheable(e.stamp.audio))
             text += cache_line(dir, e);
     }
     if (text != old_cache) lib.cache_to_store = std::move(text);

@@ -15,11 +15,27 @@ class Storage;
 
 namespace game::library {
 
+// The storage file of the imported songs' best scores: one section per level's notes key (see
+// notes_key), one key per difficulty (and "_timed" beside it for timed runs).
+constexpr const char* best_file = "imported_best.ini";
+
+// A chart's keys as a search found them: bests that an earlier version kept under the chart
+// file's content key are taken over by the keys of its levels' notes.
+struct ChartKeys {
+    std::string file_key;
+    std::array<std::string, 4> level_keys;
+};
+// Copies each old best to its level's key where that holds none or a lower one; the old sections
+// stay, so that nothing is lost. Stores the file (atomically) only when something was copied, and
+// never a file that is there but cannot be read. True when it stored.
+bool take_over_old_bests(rt::Storage& storage, const std::vector<ChartKeys>& charts);
+
 struct LibrarySong {
     std::string dir;
     std::string title, artist, album;
     int level = -1;                    // song.ini's diff_guitar, 0..6; -1 not given
-    std::string key;                   // the chart's content key
+    std::string key;                   // the chart file's content key
+    std::array<std::string, 4> level_keys;  // each level's notes key, where its bests are kept
     double length_ms = 0;
     std::array<bool, 4> has{};         // by Difficulty
     std::array<double, 4> flawless{};  // the flawless score of each difficulty present
@@ -41,6 +57,7 @@ struct Library {
     // system's own folders it keeps out of; `dir` is the first folder it left out.
     std::vector<Unreadable> limits;
     int folders_read = 0;                  // song folders read from their files (not the cache)
+    std::vector<ChartKeys> read_keys;      // the keys of the charts read from their files
     bool searched = false;                 // some folder was there to search
     // What the search has to store (the cache, the log), empty where they are as stored.
     std::string cache_to_store, log_to_store;

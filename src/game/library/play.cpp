@@ -59,8 +59,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
         if (!hardest) return false;
         d = *hardest;
     }
-    double audio_ms = 0;
-    for (const AudioFile& a : song.audio) audio_ms = std::max(audio_ms, a.length_s * 1000);
+    const double audio_ms = song.audio_ms();
     // What a player should know of the folder (no audio, audio of other lengths) is said where
     // the game was started.
     for (const std::string& n : song.notices) std::fprintf(stderr, "tavlorin: %s: %s\n", song.dir.c_str(), n.c_str());
@@ -69,7 +68,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     ImportedPlay& p = chosen_;
     p.title = song.title();
     p.artist = song.info.artist;
-    p.key = song.key;
+    p.key = song.level_keys[static_cast<size_t>(d)];
     p.difficulty = static_cast<int>(d);
     p.chart = std::move(placed.instances);
     p.room_width = placed.room_width;
@@ -81,6 +80,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     p.sounds.clear();
     p.guitar.clear();
     for (const AudioFile& a : song.audio) {
+        if (!a.problem.empty()) continue;  // told among the notices; the others play without it
         const std::string name = sound_name(song.key, a.stem);
         w.assets().set_sound_file(name, a.path);
         p.sounds.push_back(name);
@@ -92,8 +92,9 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     GameState& s = game_.state;
     s.imported_chosen = true;
     SongRow& row = s.row(imported_song);
-    row.best = read_imported_best(w.storage(), song.key, d);
-    row.timed_best = read_imported_best(w.storage(), song.key, d, true);
+    take_over_old_bests(w.storage(), {{song.key, song.level_keys}});
+    row.best = read_imported_best(w.storage(), p.key, d);
+    row.timed_best = read_imported_best(w.storage(), p.key, d, true);
     // Strict runs of a song folder are not stored: each chosen song starts strict mode afresh.
     row.strict_best = 0;
     return true;

@@ -15,10 +15,6 @@
 
 namespace game::library {
 
-// The storage file of the imported songs' best scores: one section per chart content key, one
-// key per difficulty.
-constexpr const char* best_file = "imported_best.ini";
-
 // A timed run's best is kept apart from the classic one of the same chart and difficulty.
 double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d, bool timed = false);
 rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, Difficulty d, double best,

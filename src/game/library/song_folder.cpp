@@ -48,6 +48,13 @@ std::string find_chart_file(const std::string& dir) {
     return path;
 }
 
+bool is_audio_file_name(const std::string& lower_name) {
+    for (const char* stem : stem_names)
+        for (const char* ext : audio_extensions)
+            if (lower_name == std::string(stem) + ext) return true;
+    return false;
+}
+
 std::vector<AudioFile> find_audio_files(const std::string& dir) {
     const auto names = file_names(dir);
     std::vector<AudioFile> out;
@@ -55,11 +62,14 @@ std::vector<AudioFile> find_audio_files(const std::string& dir) {
         for (const char* ext : audio_extensions) {
             const std::string path = file_named(names, dir, std::string(stem) + ext);
             if (path.empty()) continue;
-            AudioFile a{stem, path, -1};
-            if (std::string(ext) == ".ogg")
-                a.length_s = rt::sound_file::ogg_length_seconds(path);
-            else if (std::string(ext) == ".wav")
-                if (auto wav = rt::sound_file::read_wav_layout(path)) a.length_s = wav->length_seconds();
+            AudioFile a{stem, path, -1, ""};
+            // By what the file holds, not its name: an Opus stream named .ogg is still Opus.
+            const rt::sound_file::Kind kind = rt::sound_file::kind_of_file(path);
+            a.length_s = rt::sound_file::length_seconds(path, kind);
+            // A Vorbis file whose length could be read has been opened by its decoder already.
+            if (!(kind == rt::sound_file::Kind::ogg && a.length_s > 0))
+                a.problem = rt::sound_file::decode_problem(path, kind);
+            if (!a.problem.empty()) a.length_s = -1;
             out.push_back(a);
             break;  // one file per stem: the first kind found
         }
@@ -77,6 +87,25 @@ std::string content_key(std::string_view bytes) {
     return text;
 }
 
+std::string notes_key(const std::vector<ChartNote>& notes) {
+    if (notes.empty()) return "";
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over each note's microseconds, lane and length
+    auto mix = [&h](long long v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<unsigned char>(static_cast<unsigned long long>(v) >> (8 * i));
+            h *= 1099511628211ull;
+        }
+    };
+    for (const ChartNote& n : notes) {
+        mix(std::llround(n.ms * 1000));
+        mix(n.lane);
+        mix(std::llround(n.sustain_ms * 1000));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
 std::string SongFolder::title() const { return info.name.empty() ? folder_name(dir) : info.name; }
 
 std::optional<Difficulty> SongFolder::hardest() const {
@@ -85,11 +114,17 @@ std::optional<Difficulty> SongFolder::hardest() const {
     return std::nullopt;
 }
 
+double SongFolder::audio_ms() const {
+    double longest = 0;
+    for (const AudioFile& a : audio)
+        if (a.problem.empty()) longest = std::max(longest, a.length_s * 1000);
+    return longest;
+}
+
 double SongFolder::length_ms() const {
+    if (const double a = audio_ms(); a > 0) return a;
     if (info.song_length_ms > 0) return info.song_length_ms;
     double longest = 0;
-    for (const AudioFile& a : audio) longest = std::max(longest, a.length_s * 1000);
-    if (longest > 0) return longest;
     for (const auto& part : chart.parts)
         for (const ChartNote& n : part) longest = std::max(longest, n.ms + n.sustain_ms + shift_ms());
     return longest;
@@ -126,13 +161,22 @@ SongFolder load_song_folder(const std::string& dir) {
         s.error = folder_name(s.chart_path) + ": " + s.chart.error;
         return s;
     }
+    for (size_t d = 0; d < 4; ++d) s.level_keys[d] = notes_key(s.chart.parts[d]);
     s.audio = find_audio_files(dir);
+    size_t playable = 0;
+    for (const AudioFile& a : s.audio) {
+        if (a.problem.empty()) {
+            ++playable;
+            continue;
+        }
+        s.notices.push_back(folder_name(a.path) + " cannot be played: " + a.problem);
+    }
     if (s.audio.empty()) {
         s.notices.push_back("no audio file (song.ogg or stems): the song plays silent");
-    } else {
+    } else if (playable > 0) {
         double shortest = 1e300, longest = 0;
         for (const AudioFile& a : s.audio)
-            if (a.length_s > 0) {
+            if (a.problem.empty() && a.length_s > 0) {
                 shortest = std::min(shortest, a.length_s);
                 longest = std::max(longest, a.length_s);
             }
@@ -157,11 +201,7 @@ std::string check_report(const SongFolder& song) {
     for (const std::string& n : song.notices) out += "notice: " + n + "\n";
     if (song.chart.open_notes_dropped) out += "open notes dropped: " + std::to_string(song.chart.open_notes_dropped) + "\n";
     if (song.chart.far_notes_dropped) out += "notes past 30 minutes dropped: " + std::to_string(song.chart.far_notes_dropped) + "\n";
-    const double audio_ms = [&] {
-        double l = 0;
-        for (const AudioFile& a : song.audio) l = std::max(l, a.length_s * 1000);
-        return l;
-    }();
+    const double audio_ms = song.audio_ms();
     for (int d = 3; d >= 0; --d) {
         const auto& part = song.chart.parts[static_cast<size_t>(d)];
         if (part.empty()) continue;

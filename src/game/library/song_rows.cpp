@@ -239,8 +239,8 @@ int SongRows::chosen(size_t row) const {
 void SongRows::choose(size_t row, int d) { chosen_by_key[song(row).key] = d; }
 
 double SongRows::best(size_t row, int d) const {
-    const std::string& key = song(row).key;
-    return bests.read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
+    const std::string& key = song(row).level_keys[static_cast<size_t>(d)];
+    return key.empty() ? 0 : bests.read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
 }
 
 void SongRows::arrange() {

@@ -67,13 +67,13 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                                   return;
                               }
                               if (v.song_started == 0) {
-                                  for (const std::string& sound : sounds()) play_named_sound(f, sound);
+                                  // Together, so that every stem starts on the same sample.
+                                  f.audio().play_together(sounds(), sound_priority);
                                   v.song_started = 1;
                               } else {
                                   // Stopping and playing again would leave a gap with a click at
                                   // each end; the playing copies are moved there instead.
-                                  for (const std::string& sound : sounds())
-                                      f.audio().seek(sound, v.seconds, sound_priority);
+                                  f.audio().seek_together(sounds(), v.seconds, sound_priority);
                               }
                               v.song_held = 1;
                           } else if (v.song_held == 0) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/audio/underrun_watch.hpp"
 #include "runtime/handles.hpp"
@@ -31,6 +32,17 @@ public:
     // there through a crossfade of at most 10 ms (a point past the end fades it out). With no copy
     // at all, a new one starts there at `priority`, as a play would. The start offset is not changed.
     RT_NAME_LOOKUP("sound") virtual void seek(const std::string& sound, double seconds, int priority) = 0;
+    // Plays every sound once from its start offset, all heard from the same output sample (a
+    // song's stems), however many they are and whatever their files' kinds; the trace shows one
+    // play per sound, in order.
+    RT_NAME_LOOKUP("sound") virtual void play_together(const std::vector<std::string>& sounds, int priority) {
+        for (const std::string& sound : sounds) play(sound, priority, false);
+    }
+    // Seeks every sound to the same point, every jump taken up at the same output sample.
+    RT_NAME_LOOKUP("sound") virtual void seek_together(const std::vector<std::string>& sounds, double seconds,
+                                                       int priority) {
+        for (const std::string& sound : sounds) seek(sound, seconds, priority);
+    }
     // The same, by the handles the game took when it registered its kinds.
     void play(const SoundRef& sound, int priority, bool loop) { play(sound.name(), priority, loop); }
     void stop(const SoundRef& sound) { stop(sound.name()); }

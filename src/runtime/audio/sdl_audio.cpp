@@ -49,6 +49,30 @@ void SDLCALL on_channel_finished(int channel) {
 
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// The mixer does not say which device it opened; it is the only one this game has open, since
+// one backend exists at a time. 0 when none is found.
+SDL_AudioDeviceID open_device_id() {
+    for (SDL_AudioDeviceID id = 1; id <= 64; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    return 0;
+}
+
+// Holds the device's mixing while commands are given that must reach the same buffer.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID id) : id_(id) {
+        if (id_) SDL_LockAudioDevice(id_);
+    }
+    ~DeviceLock() {
+        if (id_) SDL_UnlockAudioDevice(id_);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID id_;
+};
+
 class SdlAudio final : public Audio {
 public:
     SdlAudio(Trace& trace, const Assets& assets) : trace_(trace), assets_(assets) {}
@@ -108,6 +132,27 @@ public:
         for (bool loop : restart_loops) start_copy(sound, priority, loop, seconds);
         if (!any) start_copy(sound, priority, false, seconds);
         if (!restart_loops.empty()) release_idle_memory();
+    }
+
+    // Every copy is made ready first (files read, decoders opened); then, with the device locked so
+    // that no buffer is mixed in between, every channel starts: the next buffer holds the first
+    // sample of each. Started one by one, copies whose files took long to open would begin a
+    // buffer or more after the first ones.
+    void play_together(const std::vector<std::string>& sounds, int priority) override {
+        for (const std::string& sound : sounds) trace_sound(trace_, "play", sound);
+        reconcile();
+        std::vector<Ready> ready;
+        ready.reserve(sounds.size());
+        for (const std::string& sound : sounds) ready.push_back(prepare_copy(sound, false, state(sound).offset_seconds));
+        DeviceLock lock(device_id_);
+        for (size_t i = 0; i < sounds.size(); ++i)
+            if (ready[i].sound) start_prepared(sounds[i], ready[i], priority, false, ready[i].sound->offset_seconds);
+    }
+
+    // The streamed copies take their seeks up in the device's next buffer, all in the same one.
+    void seek_together(const std::vector<std::string>& sounds, double seconds, int priority) override {
+        DeviceLock lock(device_id_);
+        for (const std::string& sound : sounds) seek(sound, seconds, priority);
     }
 
     void stop(const std::string& sound) override {
@@ -193,6 +238,7 @@ private:
         if (Mix_QuerySpec(&rate_, &format_, &channels) == 0 || channels <= 0 || rate_ <= 0)
             return fail("the audio device gave no format");
         channels_ = channels;
+        device_id_ = open_device_id();
         frame_bytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
         silence_ = format_ == AUDIO_U8 ? 0x80 : 0;
         if (Mix_AllocateChannels(channel_count) != channel_count) return fail("cannot get mixer channels");
@@ -221,6 +267,7 @@ private:
         carrier_ = nullptr;
         Mix_CloseAudio();  // the audio thread is stopped from here on
         mixer_open_ = false;
+        device_id_ = 0;
         watch_.reset();
     }
 
@@ -294,7 +341,10 @@ private:
         if (it != sounds_.end() && it->second.info.kind != sound_file::Kind::missing) return it->second;
         Sound& s = sounds_[sound];
         s.info = sound_file::probe(assets_, sound);
-        if (s.info.length_seconds > stream_above_seconds) {
+        // Opus and MP3 are only ever decoded by the game's own readers, a block at a time.
+        if (s.info.kind == sound_file::Kind::opus || s.info.kind == sound_file::Kind::mp3) {
+            s.streamed = true;
+        } else if (s.info.length_seconds > stream_above_seconds) {
             if (s.info.kind == sound_file::Kind::ogg) {
                 s.streamed = true;
             } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
@@ -306,15 +356,47 @@ private:
     }
 
     void start_copy(const std::string& sound, int priority, bool loop, double offset_seconds) {
-        if (!mixer_open_) return;  // the device was lost when it was opened anew
+        Ready ready = prepare_copy(sound, loop, offset_seconds);
+        if (ready.sound) start_prepared(sound, ready, priority, loop, offset_seconds);
+    }
+
+    // What a copy needs before its channel plays: the file read and decoded (a chunk) or its
+    // decoder opened at the offset (a stream). Done before the device is locked for a group start.
+    struct Ready {
+        Sound* sound = nullptr;  // null: nothing to start
+        std::unique_ptr<Stream> stream;
+    };
+    Ready prepare_copy(const std::string& sound, bool loop, double offset_seconds) {
+        Ready ready;
+        if (!mixer_open_) return ready;  // the device was lost when it was opened anew
         Sound& s = state(sound);
-        if (s.info.kind == sound_file::Kind::missing || s.unplayable) return;
+        if (s.info.kind == sound_file::Kind::missing || s.unplayable) return ready;
+        if (s.streamed) {
+            ready.stream = make_stream(s, loop, offset_seconds);
+            if (!ready.stream) {
+                release_idle_memory();
+                return ready;
+            }
+        } else if (!s.chunk) {
+            s.chunk = load_chunk(s.info);
+            if (!s.chunk) {
+                std::fprintf(stderr, "tavlorin: cannot decode %s: %s\n", s.info.path.c_str(), Mix_GetError());
+                s.unplayable = true;
+                return ready;
+            }
+        }
+        ready.sound = &s;
+        return ready;
+    }
+
+    void start_prepared(const std::string& sound, Ready& ready, int priority, bool loop, double offset_seconds) {
         int channel = take_channel(priority);
         if (channel < 0) return;  // every channel holds a sound that matters more
 
         channel_finished_flags[channel].store(false);
-        bool started = s.streamed ? start_stream(channel, s, loop, offset_seconds)
-                                  : start_chunk(channel, s, loop, offset_seconds);
+        Sound& s = *ready.sound;
+        bool started = ready.stream ? attach_stream(channel, s, std::move(ready.stream))
+                                    : start_chunk(channel, s, loop, offset_seconds);
         if (!started) {
             release_idle_memory();
             return;
@@ -358,14 +440,7 @@ private:
     }
 
     bool start_chunk(int channel, Sound& s, bool loop, double offset_seconds) {
-        if (!s.chunk) {
-            s.chunk = load_chunk(s.info);
-            if (!s.chunk) {
-                std::fprintf(stderr, "tavlorin: cannot decode %s: %s\n", s.info.path.c_str(), Mix_GetError());
-                s.unplayable = true;
-                return false;
-            }
-        }
+        if (!s.chunk) return false;
         Mix_Chunk* to_play = s.chunk;
         Mix_Chunk* view = nullptr;
         if (offset_seconds > 0) {
@@ -387,29 +462,35 @@ private:
         return true;
     }
 
-    bool start_stream(int channel, Sound& s, bool loop, double offset_seconds) {
+    std::unique_ptr<Stream> make_stream(Sound& s, bool loop, double offset_seconds) {
         std::unique_ptr<StreamSource> source;
+        std::string why;
         if (s.info.kind == sound_file::Kind::ogg) {
             if (!s.ogg_bytes) {
                 std::optional<std::string> text = read_whole_file(s.info.path);
-                if (!text) return false;
+                if (!text) return nullptr;
                 s.ogg_bytes = std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
             }
             source = sdl_stream::open_ogg_source(s.ogg_bytes);
+        } else if (s.info.kind == sound_file::Kind::opus || s.info.kind == sound_file::Kind::mp3) {
+            source = sdl_stream::open_decoded_source(s.info.path, s.info.kind, &why);
         } else if (std::optional<sound_file::WavLayout> wav = sound_file::read_wav_layout(s.info.path)) {
             source = sdl_stream::open_wav_source(s.info.path, *wav);
         }
         if (!source) {
-            std::fprintf(stderr, "tavlorin: cannot decode %s\n", s.info.path.c_str());
+            std::fprintf(stderr, "tavlorin: cannot decode %s%s%s\n", s.info.path.c_str(), why.empty() ? "" : ": ",
+                         why.c_str());
             s.unplayable = true;
-            return false;
+            return nullptr;
         }
-        if (offset_seconds > 0 && (offset_seconds >= s.info.length_seconds || !source->seek_seconds(offset_seconds)))
-            return false;  // starts past its end
+        // A length not known beforehand (an MP3 without a header that says it) lets the seek decide.
+        const bool past_end = s.info.length_seconds > 0 && offset_seconds >= s.info.length_seconds;
+        if (offset_seconds > 0 && (past_end || !source->seek_seconds(offset_seconds)))
+            return nullptr;  // starts past its end
         auto stream = std::make_unique<Stream>();
         stream->convert = SDL_NewAudioStream(source->format, static_cast<Uint8>(source->channels), source->rate, format_,
                                              static_cast<Uint8>(channels_), rate_);
-        if (!stream->convert) return false;
+        if (!stream->convert) return nullptr;
         stream->block.resize(static_cast<size_t>(source->frame_bytes) * stream_block_frames);
         stream->source = std::move(source);
         stream->loop = loop;
@@ -420,6 +501,10 @@ private:
         stream->device_channels = channels_;
         stream->device_s16 = format_ == AUDIO_S16SYS;
         stream->base_seconds = offset_seconds > 0 ? offset_seconds : 0;
+        return stream;
+    }
+
+    bool attach_stream(int channel, Sound& s, std::unique_ptr<Stream> stream) {
         if (Mix_RegisterEffect(channel, stream_effect, nullptr, stream.get()) == 0) return false;
         Mix_Volume(channel, s.volume);
         if (Mix_PlayChannel(channel, carrier_, -1) != channel) {
@@ -485,6 +570,7 @@ private:
     bool subsystem_ = false;
     bool mixer_open_ = false;
     int rate_ = 0;
+    SDL_AudioDeviceID device_id_ = 0;
     Uint16 format_ = 0;
     int channels_ = 0;
     int frame_bytes_ = 0;

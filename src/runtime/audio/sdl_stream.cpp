@@ -1,5 +1,5 @@
-// Streamed sounds: their sources (Ogg Vorbis decoded a block at a time, WAV read straight from
-// the file) and the copy that the mixer's effect fills its channel from.
+// Streamed sounds: their sources (Ogg Vorbis, Opus and MP3 decoded a block at a time, WAV read
+// straight from the file) and the copy that the mixer's effect fills its channel from.
 #include "runtime/audio/sdl_stream.hpp"
 
 #include <algorithm>
@@ -33,6 +33,24 @@ public:
 private:
     explicit OggSource(std::unique_ptr<sound_file::OggDecoder> d) : decoder_(std::move(d)) {}
     std::unique_ptr<sound_file::OggDecoder> decoder_;
+};
+
+class DecodedSource final : public StreamSource {
+public:
+    explicit DecodedSource(std::unique_ptr<sound_file::Decoder> d) : decoder_(std::move(d)) {
+        format = AUDIO_S16SYS;
+        channels = decoder_->channels();
+        rate = decoder_->rate();
+        frame_bytes = 2 * channels;
+    }
+    int read(unsigned char* out, int max_frames) override {
+        return decoder_->read(reinterpret_cast<short*>(out), max_frames);
+    }
+    bool rewind() override { return decoder_->rewind(); }
+    bool seek_seconds(double seconds) override { return decoder_->seek_seconds(seconds); }
+
+private:
+    std::unique_ptr<sound_file::Decoder> decoder_;
 };
 
 class WavSource final : public StreamSource {
@@ -93,6 +111,12 @@ std::unique_ptr<StreamSource> open_ogg_source(std::shared_ptr<const std::vector<
     return OggSource::open(std::move(bytes));
 }
 
+std::unique_ptr<StreamSource> open_decoded_source(const std::string& path, sound_file::Kind kind, std::string* error) {
+    std::unique_ptr<sound_file::Decoder> d = sound_file::open_decoder(path, kind, error);
+    if (!d) return nullptr;
+    return std::make_unique<DecodedSource>(std::move(d));
+}
+
 std::unique_ptr<StreamSource> open_wav_source(const std::string& path, const sound_file::WavLayout& wav) {
     return WavSource::open(path, wav);
 }
@@ -143,7 +167,7 @@ void Stream::move_to(double target) {
         fade_at = 0;
     }
     SDL_AudioStreamClear(convert);
-    source_done = !(target < length_seconds && source->seek_seconds(target));
+    source_done = !((length_seconds <= 0 || target < length_seconds) && source->seek_seconds(target));
     base_seconds = target;
     written_frames = 0;
     ended.store(false);

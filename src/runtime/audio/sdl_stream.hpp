@@ -32,6 +32,8 @@ public:
 
 // Null where the bytes are not Ogg Vorbis this build can decode.
 std::unique_ptr<StreamSource> open_ogg_source(std::shared_ptr<const std::vector<unsigned char>> bytes);
+// Opus or MP3 decoded from the file; null, with the reason in *error, where it cannot be.
+std::unique_ptr<StreamSource> open_decoded_source(const std::string& path, sound_file::Kind kind, std::string* error);
 // Integer or float PCM read straight from the file; null for a layout SDL cannot convert.
 std::unique_ptr<StreamSource> open_wav_source(const std::string& path, const sound_file::WavLayout& wav);
 

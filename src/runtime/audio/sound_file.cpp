@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,26 +32,48 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The codec an Ogg file's first page names: its first packet begins "OpusHead" for Opus; anything
+// else (Vorbis's "\x01vorbis" or a damaged page) goes to the Vorbis reader, which tells why it
+// cannot read it.
+Kind ogg_codec(std::FILE* f) {
+    unsigned char page[27 + 255 + 8] = {};
+    const size_t n = std::fread(page + 4, 1, sizeof page - 4, f) + 4;
+    if (n < 27) return Kind::ogg;
+    const size_t segments = page[26];
+    const size_t body = 27 + segments;
+    if (body + 8 <= n && std::memcmp(page + body, "OpusHead", 8) == 0) return Kind::opus;
+    return Kind::ogg;
+}
+
 // What the file's first bytes say it is; `fallback` when they say neither Ogg nor RIFF.
 Kind kind_by_content(const std::string& path, Kind fallback) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return fallback;
     char magic[4] = {};
     const size_t n = std::fread(magic, 1, sizeof magic, f);
+    Kind kind = fallback == Kind::wav ? Kind::other : fallback;  // a .wav that is not RIFF is not read as one
+    if (n == 4 && std::memcmp(magic, "OggS", 4) == 0) kind = ogg_codec(f);
+    else if (n == 4 && std::memcmp(magic, "RIFF", 4) == 0) kind = Kind::wav;
     std::fclose(f);
-    if (n == 4 && std::memcmp(magic, "OggS", 4) == 0) return Kind::ogg;
-    if (n == 4 && std::memcmp(magic, "RIFF", 4) == 0) return Kind::wav;
-    // A file named .wav that is not RIFF is not decoded as one (the mixer would guess its kind).
-    return fallback == Kind::wav ? Kind::other : fallback;
+    return kind;
 }
 
-void read_length(Info& info) {
-    if (info.kind == Kind::ogg) {
-        info.length_seconds = ogg_length_seconds(info.path);
-    } else if (info.kind == Kind::wav) {
-        if (std::optional<WavLayout> wav = read_wav_layout(info.path)) info.length_seconds = wav->length_seconds();
-    }
+Kind kind_by_name(const std::string& path) {
+    const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    auto is = [&](const char* e) {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::tolower(static_cast<unsigned char>(ext[i])) != e[i]) return false;
+        return true;
+    };
+    if (ext.size() != 4) return Kind::other;
+    if (is(".ogg")) return Kind::ogg;
+    if (is("opus")) return Kind::opus;
+    if (is(".wav")) return Kind::wav;
+    if (is(".mp3")) return Kind::mp3;
+    return Kind::other;
 }
+
+void read_length(Info& info) { info.length_seconds = length_seconds(info.path, info.kind); }
 
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -65,11 +88,7 @@ Info probe(const Assets& assets, const std::string& name) {
     if (const std::string* path = assets.sound_file(name)) {
         if (!is_file(*path)) return info;
         info.path = *path;
-        const std::string ext = path->size() >= 4 ? path->substr(path->size() - 4) : "";
-        const Kind by_name = (ext == ".ogg" || ext == ".OGG")   ? Kind::ogg
-                             : (ext == ".wav" || ext == ".WAV") ? Kind::wav
-                                                                : Kind::other;
-        info.kind = kind_by_content(info.path, by_name);
+        info.kind = kind_of_file(info.path);
         read_length(info);
         return info;
     }
@@ -86,6 +105,23 @@ Info probe(const Assets& assets, const std::string& name) {
     }
     read_length(info);
     return info;
+}
+
+Kind kind_of_file(const std::string& path) { return kind_by_content(path, kind_by_name(path)); }
+
+double length_seconds(const std::string& path, Kind kind) {
+    switch (kind) {
+        case Kind::ogg: return ogg_length_seconds(path);
+        case Kind::wav:
+            if (std::optional<WavLayout> wav = read_wav_layout(path)) return wav->length_seconds();
+            return -1;
+        case Kind::opus:
+        case Kind::mp3: {
+            std::unique_ptr<Decoder> d = open_decoder(path, kind);
+            return d ? d->length_seconds() : -1;
+        }
+        default: return -1;
+    }
 }
 
 std::optional<WavLayout> read_wav_layout(const std::string& path) {

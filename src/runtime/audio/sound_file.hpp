@@ -15,8 +15,9 @@ class Trace;
 
 namespace sound_file {
 
-// `other`: a kind the mixer decodes whole (Opus, MP3); its length is not known beforehand.
-enum class Kind { missing, ogg, wav, other };
+// `ogg` is Ogg Vorbis and `opus` Ogg Opus, told apart by the stream's first packet; `mp3` is a file
+// named .mp3 that is neither Ogg nor RIFF. `other`: a kind the mixer decodes whole, if it can.
+enum class Kind { missing, ogg, opus, mp3, wav, other };
 
 struct Info {
     Kind kind = Kind::missing;
@@ -26,8 +27,14 @@ struct Info {
 
 // The file set for the name in the assets, else DATA/sounds/NAME.ogg, else DATA/sounds/NAME.wav; a
 // name that is not a bare name finds nothing. The kind is told by the file's first bytes where they
-// say Ogg or RIFF, whatever its name: an Ogg file is only ever decoded by OggDecoder below.
+// say Ogg or RIFF, whatever its name: an Ogg file is only ever decoded by OggDecoder (Vorbis) or
+// the Opus decoder below, by the codec its first packet names.
 Info probe(const Assets& assets, const std::string& name);
+// The kind of the file at `path` by its content, and by its name where the content says neither
+// Ogg nor RIFF.
+Kind kind_of_file(const std::string& path);
+// The length of the file at `path` as `kind` reads it; negative when unreadable.
+double length_seconds(const std::string& path, Kind kind);
 
 // The layout of a WAV file's samples, from its header.
 struct WavLayout {
@@ -73,6 +80,34 @@ private:
     int channels_ = 0;
     int rate_ = 0;
 };
+
+// A compressed file decoded from disk a block at a time into interleaved signed 16-bit samples,
+// never whole: Opus (always 48 kHz stereo, its pre-skip removed) and MP3 (the encoder's delay and
+// padding removed where the file's LAME/Xing header tells them). A damaged stretch is skipped; a
+// later change of layout ends the sound.
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    int channels() const { return channels_; }
+    int rate() const { return rate_; }
+    // Up to max_frames frames into out (room for max_frames * channels() samples); 0 at the end.
+    virtual int read(short* out, int max_frames) = 0;
+    virtual bool seek_seconds(double seconds) = 0;
+    bool rewind() { return seek_seconds(0); }
+    // From the headers (an MP3 without a LAME/Xing header: estimated); negative when not known.
+    virtual double length_seconds() const = 0;
+
+protected:
+    int channels_ = 0;
+    int rate_ = 0;
+};
+// Null, with the reason in *error, when the file cannot be decoded as `kind` (opus or mp3) by this
+// build (the page may be built without either decoder).
+std::unique_ptr<Decoder> open_decoder(const std::string& path, Kind kind, std::string* error = nullptr);
+
+// Empty when the file at `path` can be played: its decoder opens and gives sound; else why not
+// ("not Ogg Vorbis", "no MP3 decoder in this build", ...). Reads only the file's first blocks.
+std::string decode_problem(const std::string& path, Kind kind);
 
 // The whole of an Ogg Vorbis file as a 16-bit PCM WAV image in memory (for a mixer that loads WAV),
 // at most max_seconds long; nullopt, with the reason in *error, when it cannot be decoded.
