@@ -25,7 +25,7 @@ const game::SongEntry& music3 = game::song_table[2];
 
 // A song room started with --room runs its highway from this frame (the timed style's loading
 // screen is shorter); its notes meet the tabs at the frame their x says.
-constexpr long classic_first_running_frame = 325, timed_first_running_frame = 55;
+constexpr long classic_first_running_frame = 325, timed_first_running_frame = 40;
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -265,6 +265,7 @@ TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
         {"an event of no kind", replaced("\nevent ", "\nevent 1 99 "), 2, "line"},
         {"a song that is not one of the five", replaced("song jalan", "song nothing"), 2, "not one of the five"},
         {"a level that does not exist", replaced("level ", "level impossible\nx "), 2, "level"},
+        {"a loading screen longer than any of ours", replaced("loading-frames ", "loading-frames 99999\nx "), 2, "line"},
         {"a chart changed since", replaced(chart_line, "chart 0123456789abcdef"), 1, "has changed"},
     };
     for (const Case& c : cases) {

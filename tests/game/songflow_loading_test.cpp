@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 
+#include "game/songflow/songflow.hpp"
 #include "songflow_support.hpp"
 
 namespace {
@@ -270,6 +273,46 @@ TEST(SongflowLoading, RestartShowsTheWholeLoadingScreenAgain) {
     EXPECT_EQ(songflow_test::frames_of(
                   songflow_test::lines_with_all(*room.fx, {sound_line("play", "diujung_jalan")})).back(),
               start + play_frame);
+}
+
+}  // namespace
+
+namespace {
+
+// A timed song's loading screen waits for its song, within bounds; a watched replay's lasts as
+// long as it did when it was played.
+TEST(SongflowLoading, TimedLoadingLastsUntilTheSongIsReadyWithinASecond) {
+    struct Case {
+        int waited;
+        bool ready;
+        std::optional<int> replay;
+        bool over;
+    };
+    const Case cases[] = {
+        {1, true, {}, false},   {14, true, {}, false},  {15, true, {}, true},  {15, false, {}, false},
+        {29, false, {}, false}, {30, false, {}, true},  {22, true, {}, true},  {29, true, 30, false},
+        {30, true, 30, true},   {15, true, 20, false},  {20, false, 20, true}, {40, false, 45, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::songflow::timed_loading_over(c.waited, c.ready, c.replay), c.over)
+            << c.waited << " frames, " << (c.ready ? "ready" : "not ready") << ", replay " << c.replay.value_or(-1);
+}
+
+// Headless, where the song is ready at once, a timed song's loading screen lasts 15 frames, then
+// the song starts as it does after the classic one's 300.
+TEST(SongflowLoading, HeadlessTimedLoadingLastsFifteenFrames) {
+    game::Options timed;
+    timed.timed = true;
+    testing_support::GameFixture fx(timed);
+    fx.enter_room("room_halvik");
+    const long start = songflow_test::room_started(fx);
+    fx.run_until(start + 14 + 1);
+    EXPECT_EQ(fx.count("obj_hitam"), 1) << "still loading";
+    fx.run_until(start + 15 + 1);
+    EXPECT_EQ(fx.count("obj_hitam"), 0);
+    EXPECT_EQ(fx.count("text_loading"), 0);
+    fx.run_until(start + 15 + 20 + 1);
+    EXPECT_EQ(fx.count("control_tombol"), 1) << "the lanes open 20 frames after";
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ namespace {
 using scenario::Json;
 
 // The highway starts to run in this frame of a song room started with --room in timed play (the
-// room in frame 5, a second of loading, the starter's 20 frames); from then on frame n's tabs
+// room in frame 5, 15 frames of loading with the song ready at once, the starter's 20 frames); from then on frame n's tabs
 // stand where they reach at the end of its movement.
-constexpr long first_running_frame = 55;
+constexpr long first_running_frame = 40;
 
 struct ChartNote {
     int lane;

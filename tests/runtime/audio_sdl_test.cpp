@@ -308,6 +308,43 @@ TEST_F(SdlAudioTest, AnOggSongOfTheGameStreamsToItsEnd) {
 #endif
 }
 
+// A song prepared before its play is read beside the game: ready once read, and then played at
+// once; a short sound, or one never prepared, is ready as it is.
+TEST_F(SdlAudioTest, AnOggSongPreparedBecomesReadyAndPlays) {
+#ifdef TAVLORIN_DATA_DIR
+    rt::Assets game;
+    game.data_dir = TAVLORIN_DATA_DIR;
+    std::string song;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(game.data_dir + "/sounds", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".ogg" && rt::sound_file::probe(game, it->path().stem().string()).length_seconds > 20) {
+            song = it->path().stem().string();
+            break;
+        }
+    if (song.empty()) GTEST_SKIP() << "the data folder has no Ogg song";
+    audio_.reset();
+    std::string error;
+    audio_ = rt::make_sdl_audio(trace_, game, error);
+    ASSERT_TRUE(audio_) << error;
+    EXPECT_TRUE(audio_->ready(song)) << "nothing asked of it yet";
+    audio_->prepare(song);
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+        ready = audio_->ready(song);
+        if (!ready) SDL_Delay(10);
+    }
+    EXPECT_TRUE(ready) << song << " was not read within 5 s";
+    audio_->stop("anything");  // a stop frees idle songs' bytes, but not those read for a play to come
+    audio_->play(song, 10, false);
+    EXPECT_TRUE(audio_->is_playing(song));
+    audio_->stop(song);
+    audio_->prepare("no_such_sound");
+    EXPECT_TRUE(audio_->ready("no_such_sound")) << "a missing sound is never waited for";
+#else
+    GTEST_SKIP() << "built without the game's data folder";
+#endif
+}
+
 TEST(SdlAudioDevice, TheBufferAskedForIsTheOneMixedAndTraced) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (int frames : {256, 2048}) {

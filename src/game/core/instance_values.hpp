@@ -30,6 +30,8 @@ constexpr int opacity = 0;
 constexpr int menu_keys_down = 0;
 // The calibration screen's audio-delay button: the delay it shows, in milliseconds
 constexpr int delay_ms = 0;
+// Loading controllers in timed play: the frames the loading has waited for its song so far
+constexpr int waited_frames = 0;
 }  // namespace values
 
 namespace game {

@@ -67,6 +67,7 @@ Session& session(const Game& g) {
 }
 
 constexpr const char* magic = "tavlorin-replay 1";
+constexpr int max_loading_frames = 3000;  // a loading screen longer than this is no run of ours
 
 const char* stage_name(Stage s) {
     switch (s) {
@@ -244,6 +245,8 @@ bool read_value(const std::string& key, std::string_view v, Replay& r, bool& ok)
         if (s) r.start_stage = *s;
     } else if (key == "frames")
         ok = whole(v, r.frames) && r.frames >= 0;
+    else if (key == "loading-frames")
+        ok = whole(v, r.loading_frames) && r.loading_frames >= 0 && r.loading_frames <= max_loading_frames;
     else if (key == "score")
         ok = real(v, r.score);
     else
@@ -269,6 +272,7 @@ std::string write_text(const Replay& r) {
     line("random", std::to_string(r.random));
     line("start-stage", stage_name(r.start_stage));
     line("frames", std::to_string(r.frames));
+    line("loading-frames", std::to_string(r.loading_frames));
     line("score", exact(r.score));
     // One input event a line: frame, type, key, finger, x, y, pad, button, value, fraction, age.
     for (const Event& e : r.events) {
@@ -394,6 +398,16 @@ bool about_to_watch(const Game& g) { return watching(g) && !g.replays->playing; 
 double audio_delay_ms(rt::World& w, const Game& g) {
     if (watching(g)) return g.replays->watched->audio_delay_ms;
     return settings::read_audio_delay_ms(w.storage());
+}
+
+std::optional<int> watched_loading_frames(const Game& g) {
+    if (!watching(g)) return std::nullopt;
+    return g.replays->watched->loading_frames;
+}
+
+void loading_ended(Game& g, int frames) {
+    Session& s = session(g);
+    if (s.recording) s.taking.loading_frames = frames;
 }
 
 void song_starts(rt::World& w, Game& g, const SongEntry& song) {

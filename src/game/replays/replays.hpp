@@ -33,6 +33,9 @@ struct Replay {
     uint64_t seed = 1;       // the run's --seed, for the record
     uint64_t random = 0;     // the random source as the song's room started
     rt::World::Stage start_stage = rt::World::Stage::input;  // when in its frame the room started
+    // How long a timed song's loading screen lasted, which waits for the song to be ready (files
+    // from before it was kept were played after the fixed second these say).
+    int loading_frames = 30;
     long frames = 0;         // from the room's start to the results
     double score = 0;
     std::vector<Event> events;
@@ -63,6 +66,11 @@ bool watching(const Game& g);
 bool about_to_watch(const Game& g);
 // The audio delay the song's music is placed by: the replay's while one is watched.
 double audio_delay_ms(rt::World& w, const Game& g);
+
+// A timed song's loading screen: as long as the watched replay's did, if one is watched; and how
+// long it lasted, kept with the run being recorded.
+std::optional<int> watched_loading_frames(const Game& g);
+void loading_ended(Game& g, int frames);
 
 // The song room starts: recording begins (or, while watching, the replay's run does).
 void song_starts(rt::World& w, Game& g, const SongEntry& song);

@@ -1,13 +1,18 @@
 // The loading screen of a song room and the start of the song: the overlay objects, each song's
 // loading controller and its starter.
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/core/depths.hpp"
+#include "game/core/instance_values.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
+#include "game/replays/replays.hpp"
 #include "game/songflow/songflow.hpp"
+#include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game::songflow {
@@ -15,8 +20,10 @@ namespace game::songflow {
 namespace {
 
 constexpr int loading_frames = 300;
-// Timed play waits only while the song gets ready: a second, not ten.
-constexpr int timed_loading_frames = 30;
+// Timed play waits only while the song gets ready: long enough to read what is coming, and no
+// more than a second in all (a song still not ready then loads as its first play asks for it).
+constexpr int timed_loading_min_frames = 15;
+constexpr int timed_loading_max_frames = 30;
 constexpr int first_icon_frames = 20;   // from the start, and between two rounds of icons
 constexpr int next_icon_frames = 30;
 constexpr int icons_gone_frames = 10;
@@ -137,22 +144,46 @@ void define_overlay(rt::World& w, const Game& g) {
     }
 }
 
-void define_loading_controller(rt::World& w, const Game& g, const SongEntry& song) {
+// The song's sounds, as its music sync starts them.
+std::vector<std::string> sounds_of(const Game& g, const SongEntry& song) {
+    if (song.id == SongId::impor) return g.songs().chosen().sounds;
+    const SongNames& names = g.names.song(song.id);
+    return {names.sound.name(), names.charted.name()};
+}
+
+bool song_ready(rt::Frame& f, const Game& g, const SongEntry& song) {
+    bool ready = true;
+    for (const std::string& sound : sounds_of(g, song)) ready = f.audio().ready(sound) && ready;
+    return ready;
+}
+
+bool timed_loading_done(rt::Frame& f, Game& g, const SongEntry& song, int waited) {
+    const std::optional<int> watched = replays::watched_loading_frames(g);
+    return timed_loading_over(waited, !watched && waited >= timed_loading_min_frames && song_ready(f, g, song), watched);
+}
+
+void define_loading_controller(rt::World& w, Game& g, const SongEntry& song) {
     const rt::KindRef starter = w.kind_ref(song.starter);
     const bool sleeps_notes = puts_notes_to_sleep(song.loading_controller);
     const LoadingKinds k(w);
     w.define({.name = song.loading_controller,
               .visible = false,
               .on_create =
-                  [k, &g](rt::Frame& f, rt::Instance& self) {
+                  [k, &g, &song](rt::Frame& f, rt::Instance& self) {
                       self.set_timer(first_icon, first_icon_frames);
                       // The room's start decides the style the same way, just after this.
-                      self.set_timer(loading_done, timed_style(g) ? timed_loading_frames : loading_frames);
+                      if (timed_style(g)) {
+                          for (const std::string& sound : sounds_of(g, song)) f.audio().prepare(sound);
+                          value_slot(self, values::waited_frames) = 1;
+                          self.set_timer(loading_done, 1);
+                      } else {
+                          self.set_timer(loading_done, loading_frames);
+                      }
                       f.create(k.veil, 0, 0);
                       f.create(k.text, 0, 0);
                   },
               .on_timer =
-                  [starter, sleeps_notes, k](rt::Frame& f, rt::Instance& self, int n) {
+                  [starter, sleeps_notes, k, &g, &song](rt::Frame& f, rt::Instance& self, int n) {
                       switch (n) {
                           case first_icon:
                               f.create(k.icons[0], 0, 0);
@@ -174,6 +205,14 @@ void define_loading_controller(rt::World& w, const Game& g, const SongEntry& son
                               self.set_timer(first_icon, first_icon_frames);
                               break;
                           case loading_done:
+                              if (int waited = static_cast<int>(value_slot(self, values::waited_frames)); waited > 0) {
+                                  if (!timed_loading_done(f, g, song, waited)) {
+                                      value_slot(self, values::waited_frames) = waited + 1;
+                                      self.set_timer(loading_done, 1);
+                                      break;
+                                  }
+                                  replays::loading_ended(g, waited);
+                              }
                               destroy_icons(f, k);
                               f.destroy(self);
                               f.create(starter, 0, 0);
@@ -222,6 +261,11 @@ void define_starter(rt::World& w, Game& g, const SongEntry& song) {
 }
 
 }  // namespace
+
+bool timed_loading_over(int waited_frames, bool song_ready, std::optional<int> replay_frames) {
+    if (replay_frames) return waited_frames >= *replay_frames;
+    return waited_frames >= timed_loading_max_frames || (waited_frames >= timed_loading_min_frames && song_ready);
+}
 
 void begin_overlay(rt::Renderer& d) {
     d.set_projection_ortho(0, 0, 640, 480);

@@ -1,6 +1,7 @@
 // The song flow's families of kinds, and the small rules they share that tests check directly.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ void register_loading(rt::World& w, Game& g);     // loading overlay, loading co
 void register_music_sync(rt::World& w, Game& g);  // sd_* objects
 void register_pause(rt::World& w, Game& g);       // pause watcher, pause menu, share buttons
 void register_results(rt::World& w, Game& g);     // end-of-song marker, results screens
+
+// Whether a timed song's loading screen ends, `waited_frames` after it began: at a watched
+// replay's own figure; else once the song is ready, never before 15 frames (the coming song's
+// name is read) and never after 30 (a second).
+bool timed_loading_over(int waited_frames, bool song_ready, std::optional<int> replay_frames);
 
 // The loop's target frame rate for a measured one; the three boundary rates keep the current one.
 double governed_target_fps(double measured_fps, double current_target_fps);

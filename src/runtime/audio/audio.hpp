@@ -53,6 +53,11 @@ public:
     void set_offset(const SoundRef& sound, double seconds) { set_offset(sound.name(), seconds); }
     void seek(const SoundRef& sound, double seconds, int priority) { seek(sound.name(), seconds, priority); }
 
+    // Gets what the sound's first play needs (its file read) without playing it, so that the play
+    // starts at once; ready() says whether that is done. A backend that needs nothing is always ready.
+    virtual void prepare(const std::string& sound) { (void)sound; }
+    virtual bool ready(const std::string& sound) { (void)sound; return true; }
+
     // Called once per frame by the loop with the time that frame stands for.
     virtual void advance(double seconds) { (void)seconds; }
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -315,6 +316,9 @@ private:
         Mix_Chunk* chunk = nullptr;  // decoded whole; kept between plays unless `long_chunk`
         bool long_chunk = false;     // a long sound that cannot be streamed: freed once idle
         std::shared_ptr<const std::vector<unsigned char>> ogg_bytes;  // while a streamed copy plays
+        // prepare(): the file being read beside the game, and once read, kept for the first play.
+        std::shared_future<std::shared_ptr<const std::vector<unsigned char>>> reading;
+        bool prepared = false;
         double offset_seconds = 0;
         int volume = MIX_MAX_VOLUME;
     };
@@ -328,6 +332,42 @@ private:
         Mix_Chunk* view = nullptr;  // a chunk that starts inside the decoded sound, for an offset
         std::unique_ptr<Stream> stream;
     };
+
+    // A streamed Ogg song's bytes are what its first play waits for; other sounds are short and
+    // decoded as they are played.
+    void prepare(const std::string& sound) override {
+        Sound& s = state(sound);
+        if (!s.streamed || s.info.kind != sound_file::Kind::ogg || s.ogg_bytes || s.reading.valid()) return;
+        const std::string path = s.info.path;
+        auto read = [path]() -> std::shared_ptr<const std::vector<unsigned char>> {
+            std::optional<std::string> text = read_whole_file(path);
+            if (!text) return nullptr;
+            return std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
+        };
+#ifdef __EMSCRIPTEN__
+        // The page has no threads: the read is done here.
+        std::promise<std::shared_ptr<const std::vector<unsigned char>>> done;
+        done.set_value(read());
+        s.reading = done.get_future().share();
+#else
+        s.reading = std::async(std::launch::async, read).share();
+#endif
+    }
+
+    bool ready(const std::string& sound) override {
+        auto it = sounds_.find(sound);
+        if (it == sounds_.end() || !it->second.reading.valid()) return true;
+        if (it->second.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        take_prepared(it->second);
+        return true;
+    }
+
+    void take_prepared(Sound& s) {
+        if (!s.reading.valid()) return;
+        if (!s.ogg_bytes) s.ogg_bytes = s.reading.get();
+        s.reading = {};
+        s.prepared = s.ogg_bytes != nullptr;
+    }
 
     static int to_volume(double gain) {
         if (!(gain > 0)) return 0;
@@ -466,6 +506,8 @@ private:
         std::unique_ptr<StreamSource> source;
         std::string why;
         if (s.info.kind == sound_file::Kind::ogg) {
+            take_prepared(s);  // waits for a read still under way
+            s.prepared = false;
             if (!s.ogg_bytes) {
                 std::optional<std::string> text = read_whole_file(s.info.path);
                 if (!text) return nullptr;
@@ -554,6 +596,7 @@ private:
     void release_idle_memory() {
         for (auto& [name, s] : sounds_) {
             if (!s.ogg_bytes && !(s.long_chunk && s.chunk)) continue;
+            if (s.prepared) continue;  // read for a play about to come
             bool in_use = false;
             for (const Slot& slot : slots_) in_use = in_use || (slot.busy && slot.sound == name);
             if (in_use) continue;
