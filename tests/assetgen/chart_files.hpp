@@ -19,6 +19,7 @@ struct File {
     bool opened = false;
     std::vector<Object> objects;      // instance_0, instance_1, ... up to the first gap
     std::vector<std::string> errors;  // everything that is not as the loader wants it
+    size_t form_sections = 0;         // section_0, section_1, ...: the song's form, which the loader skips
 };
 
 inline bool exact_number(const std::string& text, double& out) {
@@ -71,7 +72,8 @@ inline File read(const std::string& path) {
             f.errors.push_back(it->first + ": X or Y is not a plain number");
         f.objects.push_back(o);
     }
-    if (n != sections.size())
+    while (sections.count("section_" + std::to_string(f.form_sections))) ++f.form_sections;
+    if (n + f.form_sections != sections.size())
         f.errors.push_back(std::to_string(sections.size() - n) + " section(s) beyond instance_0.." +
                            std::to_string(n == 0 ? 0 : n - 1) + " (a gap or another name): never read");
     return f;

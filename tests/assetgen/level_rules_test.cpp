@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chart.hpp"
+#include "sections.hpp"
 #include "game/core/layout.hpp"
 #include "game/core/levels.hpp"
 #include "game/core/song_levels.hpp"
@@ -73,7 +74,7 @@ std::string read_text(const std::string& path) {
 TEST(ContentLevels, EveryLevelFileIsTheGeneratorsChart) {
     for (const Built& b : built()) {
         SCOPED_TRACE(name_of(b));
-        EXPECT_EQ(read_text(data_dir + "/" + b.file), chart::to_ini(b.chart));
+        EXPECT_EQ(read_text(data_dir + "/" + b.file), chart::to_ini(b.chart) + chart::section_lines(b.song.score));
         // The game measures the stars of a level against the flawless score the generator counts.
         EXPECT_EQ(game::flawless_score_of_chart(read_text(data_dir + "/" + b.file)), b.chart.flawless);
     }

@@ -2,6 +2,8 @@
 // chart formats, song.ini's quirks and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/library/charts.hpp"
 #include "game/library/placement.hpp"
 #include "game/library/song_ini.hpp"
@@ -99,6 +101,68 @@ TEST(LibraryReaders, SustainsChordsAndDifficultiesAgreeBetweenFormats) {
     EXPECT_EQ(midi.parts[static_cast<size_t>(Difficulty::hard)][0].lane, 4);
     EXPECT_EQ(midi.parts[static_cast<size_t>(Difficulty::medium)][0].lane, 1);
     EXPECT_EQ(midi.parts[static_cast<size_t>(Difficulty::easy)][0].lane, 0);
+}
+
+// Sections as charts mark them: at their tick's time through the tempo changes, in time order,
+// the names as a player would read them; texts that are not sections, and other tracks' texts,
+// left out.
+TEST(LibraryReaders, SectionsOfBothFormatsAtTheirTimes) {
+    struct Marked {
+        std::uint32_t tick;
+        const char* midi_text;   // in the EVENTS track
+        const char* chart_text;  // in [Events]
+    };
+    const Marked marked[] = {
+        {2400, "[section Verse 1]", "\"section Verse 1\""},
+        {0, "[section Intro]", "\"section Intro\""},
+        {3840, "[prc_guitar_solo]", "\"prc_guitar_solo\""},
+        {4320, "[lighting (flare)]", "\"lighting (flare)\""},
+        {4320, "crowd_clap", "\"crowd_clap\""},
+    };
+    struct Expected {
+        const char* name;
+        double ms;
+    };
+    const Expected expected[] = {{"Intro", 0}, {"Verse 1", 3000}, {"guitar solo", 6000}};
+    MidiTrack guitar, events, other;
+    guitar.name("PART GUITAR");
+    guitar.on(0, 96).off(10, 96);
+    events.name("EVENTS");
+    other.name("PART VOCALS").meta(100, 0x01, "[section Not Here]");
+    std::vector<Marked> by_tick(std::begin(marked), std::end(marked));
+    std::stable_sort(by_tick.begin(), by_tick.end(), [](const Marked& a, const Marked& b) { return a.tick < b.tick; });
+    std::string lines;
+    for (const Marked& m : by_tick) {
+        events.meta(m.tick, 0x01, m.midi_text);
+        lines += "  " + std::to_string(m.tick) + " = E " + m.chart_text + "\n";
+    }
+    const ReadChart midi =
+        read_midi_chart(midi_file(1, tpb, {tempo_track().chunk(), guitar.chunk(), events.chunk(), other.chunk()}));
+    const ReadChart chart = read_text_chart(chart_text("  0 = N 0 0\n", "[Events]\n{\n" + lines + "}\n"));
+    for (const ReadChart* r : {&midi, &chart}) {
+        ASSERT_EQ(r->error, "");
+        ASSERT_EQ(r->sections.size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            EXPECT_EQ(r->sections[i].name, expected[i].name);
+            EXPECT_NEAR(r->sections[i].ms, expected[i].ms, 1e-6) << expected[i].name;
+        }
+        EXPECT_NEAR(r->tempo.ms_at(tpb * 9), 6250, 1e-6);  // the chart's own tempo map is kept
+    }
+    EXPECT_TRUE(read_text_chart(chart_text("  0 = N 0 0\n")).sections.empty());
+}
+
+// A section's name as a player reads it; a long one cut at a character's start.
+TEST(LibraryReaders, SectionNamesFromEventTexts) {
+    const std::string long_name = "section " + std::string(63, 'a') + "\xc3\xa9" + "b";
+    struct Case {
+        std::string text, name;
+    };
+    const Case cases[] = {
+        {"[section Chorus 2]", "Chorus 2"}, {"section  Bridge ", "Bridge"}, {"[prc_verse_1a]", "verse 1a"},
+        {"[section ]", ""},                 {"[lyric hello]", ""},          {"sectionless", ""},
+        {long_name, std::string(63, 'a')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(section_name_of(c.text), c.name) << c.text;
 }
 
 TEST(LibraryReaders, MidiEventsOfEveryKindAreHandled) {

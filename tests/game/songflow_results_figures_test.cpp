@@ -98,8 +98,13 @@ struct BlindRun {
 int chart_notes(const std::string& file) {
     std::ifstream in(std::string(TAVLORIN_DATA_DIR) + "/" + file);
     int n = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("name=", 0) == 0 && line.rfind("name=garis_", 0) != 0 && line != "name=obj_pindah_room") ++n;
+    bool in_instance = false;  // the song's form follows the instances, in sections of its own
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[", 0) == 0) in_instance = line.rfind("[instance_", 0) == 0;
+        if (in_instance && line.rfind("name=", 0) == 0 && line.rfind("name=garis_", 0) != 0 &&
+            line != "name=obj_pindah_room")
+            ++n;
+    }
     return n;
 }
 

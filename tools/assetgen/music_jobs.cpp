@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "chart.hpp"
+#include "sections.hpp"
 #include "game/core/levels.hpp"
 #include "fluid.hpp"
 #include "jobs.hpp"
@@ -59,7 +60,7 @@ void write_song_stems(const std::string& root, music::Score score, uint32_t seri
 }
 
 void write_chart(const std::string& root, const char* file, const music::Score& score, const music::ChartStyle& style,
-                 const char* label) {
+                 const char* label, bool with_sections = false) {
     chart::Chart c = chart::build(score, style);
     const chart::Figures f = chart::figures(c);
     if (style.five_star > 0) {
@@ -73,7 +74,7 @@ void write_chart(const std::string& root, const char* file, const music::Score& 
             throw std::runtime_error(msg);
         }
     }
-    out::write_file(root + "/" + file, chart::to_ini(c));
+    out::write_file(root + "/" + file, with_sections ? chart::to_ini(c) + chart::section_lines(score) : chart::to_ini(c));
     if (verbose) {
         std::fprintf(stderr,
                      "  chart %-16s %s: %d notes, %d chords (%d of three), %d long notes, %d segments, %d lanes, "
@@ -122,7 +123,7 @@ std::vector<Job> music_jobs(const std::string& root) {
                                 const std::string label =
                                     std::string(s.label) + " " + levels::names[static_cast<size_t>(level)];
                                 write_chart(root, level_file.c_str(), s.score, s.levels[static_cast<size_t>(level)],
-                                            label.c_str());
+                                            label.c_str(), true);
                             }});
         }
     }

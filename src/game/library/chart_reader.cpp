@@ -49,6 +49,7 @@ ReadChart read_text_chart(std::string_view text) {
     double resolution = 192;
     std::vector<TempoChange> tempos;
     std::array<std::vector<RawNote>, 4> raw;
+    std::vector<RawSection> marked;
     bool any_section = false;
     std::string section;
     size_t pos = 0;
@@ -78,6 +79,14 @@ ReadChart read_text_chart(std::string_view text) {
         if (!parse_u64(key, tick)) continue;
         const std::vector<std::string_view> w = words(value);
         if (w.empty()) continue;
+        if (iequals(section, "Events")) {
+            // 1536 = E "section Verse 1": the name may hold spaces, so it is the whole rest.
+            if (w[0] == "E" && marked.size() < most_sections) {
+                std::string name = section_name_of(unquote(trim(value.substr(1))));
+                if (!name.empty()) marked.push_back({tick, std::move(name)});
+            }
+            continue;
+        }
         if (iequals(section, "SyncTrack")) {
             std::uint64_t milli_bpm;
             if (w[0] == "B" && w.size() >= 2 && parse_u64(w[1], milli_bpm)) {
@@ -106,7 +115,9 @@ ReadChart read_text_chart(std::string_view text) {
         out.error = "not a chart file (no [section])";
         return out;
     }
-    finish_parts(out, raw, TempoMap(resolution, tempos));
+    const TempoMap map(resolution, tempos);
+    finish_parts(out, raw, map);
+    finish_sections(out, marked, map);
     bool any = false;
     for (const auto& p : out.parts) any = any || !p.empty();
     if (!any) out.error = "the chart holds no guitar notes";

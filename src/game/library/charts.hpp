@@ -44,6 +44,21 @@ struct ChartNote {
     double sustain_ms = 0;   // 0: a normal note; otherwise a long note held this long
 };
 
+// A named part of the song that a chart marks where it begins (.chart `section` events, MIDI
+// `[section ...]` texts), for practising it on its own.
+struct ChartSection {
+    std::string name;
+    double ms = 0;
+};
+// A chart's section as its reader finds it, before the tempo map.
+struct RawSection {
+    std::uint64_t tick = 0;
+    std::string name;
+};
+// A reader keeps at most this many sections, each name at most this long.
+constexpr size_t most_sections = 1000;
+constexpr size_t longest_section_name = 64;
+
 // What a reader found. `error` is empty when the file could be read as a chart at all.
 struct ReadChart {
     std::array<std::vector<ChartNote>, 4> parts;  // by Difficulty, sorted by time then lane
@@ -52,6 +67,8 @@ struct ReadChart {
     double offset_ms = 0;                         // .chart Offset: the notes stand this much later
     std::string error;
     std::vector<std::string> warnings;            // what was tolerated (a lying track length, tempo 0, ...)
+    std::vector<ChartSection> sections;           // sorted by time; empty where the chart marks none
+    TempoMap tempo;                               // the chart's own, for bars where it marks no sections
     bool has(Difficulty d) const { return !parts[static_cast<size_t>(d)].empty(); }
 };
 
@@ -76,6 +93,13 @@ struct RawNote {
 // wins), sustains shorter than a third of a beat dropped, sorted by time then lane; notes past the
 // longest song are dropped and counted.
 void finish_parts(ReadChart& out, std::array<std::vector<RawNote>, 4>& raw, const TempoMap& map);
+
+// Times the raw sections through the map into `out.sections`, sorted by time (one per moment, the
+// first given), the names trimmed and cut to their longest; those past the longest song dropped.
+void finish_sections(ReadChart& out, std::vector<RawSection>& raw, const TempoMap& map);
+// The name of a section event's text, "section Intro" or "[section Intro]" (`prc_intro` too), or
+// empty where the text is not a section.
+std::string section_name_of(std::string_view text);
 
 ReadChart read_midi_chart(std::string_view bytes);
 ReadChart read_text_chart(std::string_view text);

@@ -25,6 +25,7 @@ struct Track {
     std::string name;
     std::vector<TempoChange> tempos;
     std::array<std::vector<RawNote>, 4> notes;
+    std::vector<RawSection> sections;  // the `[section ...]` texts of the EVENTS track
     size_t note_count() const {
         size_t n = 0;
         for (const auto& p : notes) n += p.size();
@@ -135,6 +136,10 @@ Event read_meta(Bytes& in, std::uint64_t tick, Track& t, ReadChart& out) {
     std::string_view data = in.take(*len);
     if (*type == 0x2f) return Event::end_of_track;
     if (*type == 0x03) t.name = std::string(data);
+    if (*type == 0x01 && t.sections.size() < most_sections) {
+        std::string name = section_name_of(data);
+        if (!name.empty()) t.sections.push_back({tick, std::move(name)});
+    }
     if (*type == 0x51 && data.size() == 3) {
         const std::uint32_t us = static_cast<std::uint32_t>(static_cast<unsigned char>(data[0])) << 16 |
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(data[1])) << 8 |
@@ -321,6 +326,12 @@ ReadChart read_midi_chart(std::string_view b) {
     }
     std::array<std::vector<RawNote>, 4> raw = guitar->notes;
     finish_parts(out, raw, map);
+    for (const Track& t : tracks)
+        if (upper_trimmed(t.name) == "EVENTS") {
+            std::vector<RawSection> marked = t.sections;
+            finish_sections(out, marked, map);
+            break;
+        }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/library/charts.hpp"
+#include "game/library/text.hpp"
 
 namespace game::library {
 
@@ -41,6 +42,7 @@ double TempoMap::ms_at(std::uint64_t tick) const {
 namespace game::library {
 
 void finish_parts(ReadChart& out, std::array<std::vector<RawNote>, 4>& raw, const TempoMap& map) {
+    out.tempo = map;
     const double shortest_sustain_ticks = map.ticks_per_beat() * shortest_sustain_beats;
     for (size_t d = 0; d < raw.size(); ++d) {
         std::vector<RawNote>& notes = raw[d];
@@ -68,6 +70,38 @@ void finish_parts(ReadChart& out, std::array<std::vector<RawNote>, 4>& raw, cons
             part.push_back(c);
         }
     }
+}
+
+void finish_sections(ReadChart& out, std::vector<RawSection>& raw, const TempoMap& map) {
+    std::stable_sort(raw.begin(), raw.end(), [](const RawSection& a, const RawSection& b) { return a.tick < b.tick; });
+    out.sections.clear();
+    for (size_t i = 0; i < raw.size() && out.sections.size() < most_sections; ++i) {
+        if (i > 0 && raw[i - 1].tick == raw[i].tick) continue;
+        const double ms = map.ms_at(raw[i].tick);
+        if (!(ms <= longest_song_ms)) break;
+        out.sections.push_back({raw[i].name, ms});
+    }
+}
+
+std::string section_name_of(std::string_view text) {
+    text = trim(text);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = trim(text.substr(1, text.size() - 2));
+    std::string_view name;
+    if (text.size() > 8 && text.substr(0, 8) == "section ") name = text.substr(8);
+    else if (text.size() > 4 && text.substr(0, 4) == "prc_") name = text.substr(4);
+    else return {};
+    name = trim(name);
+    if (name.size() > longest_section_name) {
+        // Cut at a character's start, so that no half of one is left at the end.
+        size_t n = longest_section_name;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xc0) == 0x80) --n;
+        name = name.substr(0, n);
+    }
+    std::string out(name);
+    for (char& c : out)
+        if (c == '_') c = ' ';
+        else if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return out;
 }
 
 }  // namespace game::library
