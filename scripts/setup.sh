@@ -19,7 +19,7 @@ shift || true
 game_packages=(build-essential cmake pkg-config
                libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
                libstb-dev zlib1g-dev libvorbis-dev libopusfile-dev libmpg123-dev fonts-dejavu-core
-               libfreetype-dev libfontconfig-dev libfluidsynth-dev musescore-general-soundfont-small)
+               libfreetype-dev libfontconfig-dev libfluidsynth-dev libsoundtouch-dev musescore-general-soundfont-small)
 # The tests, benchmarks and tools besides: GoogleTest, Google Benchmark, the MP3 encoder the audio
 # tests make their files with, a virtual display for the windowed tests, Python for the page's
 # server and the measurement tools.

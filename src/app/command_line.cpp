@@ -9,6 +9,7 @@
 
 #include "game/core/run_figures.hpp"
 #include "game/core/song_levels.hpp"
+#include "game/practice/practice.hpp"
 #include "game/core/song_table.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/platform/sdl_platform.hpp"
@@ -59,6 +60,10 @@ const char* usage_text() {
            "  --replay FILE        play a stored run again, as it was played (a replay of the\n"
            "                       storage's replays/ folder); headless without --frames, the\n"
            "                       game ends as its results appear\n"
+           "  --speed PERCENT      play the songs slowed down, 50 to 100 in steps of 5 (a practice\n"
+           "                       play: no best is stored)\n"
+           "  --practice SECTION   with --room (one of the five songs) or --song: loop that section\n"
+           "                       (its name or number) with a count-in\n"
            "  --help               show this text\n";
 }
 
@@ -210,6 +215,13 @@ const ValuedOption valued_options[] = {
          return {};
      }},
     {"--replay", [](const std::string& v, Reading& r) { return take_name(v, r.c.replay, "--replay needs a replay file"); }},
+    {"--speed",
+     [](const std::string& v, Reading& r) -> std::string {
+         r.c.speed_percent = game::practice::parse_speed_percent(v);
+         if (!r.c.speed_percent) return "--speed takes a percentage from 50 to 100 in steps of 5, not '" + v + "'";
+         return {};
+     }},
+    {"--practice", [](const std::string& v, Reading& r) { return take_name(v, r.c.practice, "--practice needs a section's name or number"); }},
 };
 
 // Options that need, or cannot stand with, another; empty when they all fit.
@@ -225,6 +237,11 @@ std::string combination_error(const Reading& r) {
                               c.timed || c.difficulty >= 0))
         return "--replay plays a run as it was: it cannot be used with --room, --record, --song, --autoplay, "
                "--style or --difficulty";
+    if ((!c.practice.empty() || c.speed_percent) && !c.replay.empty())
+        return "--replay plays a run as it was: it cannot be used with --practice or --speed";
+    if (!c.practice.empty() && c.song.empty() &&
+        game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
+        return "--practice needs --room with one of the five songs' rooms, or --song";
     if (c.difficulty >= 0 && c.song.empty() && game::level_song_index(game::song_by_room(c.room)) >= game::level_songs)
         return "--difficulty works only with --song, or with --room and the room of one of the five songs";
     return {};

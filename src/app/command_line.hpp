@@ -42,6 +42,8 @@ struct CommandLine {
     std::optional<bool> timed;       // --style timed (true) or classic; unset: play.ini's
     std::optional<int> note_speed;   // --note-speed 2..8; unset: play.ini's
     std::string replay;              // --replay FILE: play a stored run again
+    std::optional<int> speed_percent;  // --speed: 50 to 100 in steps of 5
+    std::string practice;            // --practice SECTION: its name or number
     bool check = false;              // --check: report on --song's chart and exit
     // --ads none|local; unset: none in windowed runs and the page, the scripted service headless.
     std::optional<rt::AdsProvider> ads;

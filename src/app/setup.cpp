@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
+#include "game/core/song_table.hpp"
 #include "game/library/song_folder.hpp"
+#include "game/practice/practice.hpp"
 #include "game/replays/replays.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -77,6 +79,8 @@ game::Options game_options(const CommandLine& c) {
     o.timed = c.timed;
     o.note_speed = c.note_speed;
     o.seed = c.seed;
+    o.speed_percent = c.speed_percent.value_or(100);
+    o.practice_section = c.practice;
     return o;
 }
 
@@ -124,6 +128,22 @@ int install_game(const CommandLine& c, rt::World& world, game::Game& g) {
             return exit_usage;
         }
         throw;
+    }
+    if (!c.practice.empty()) {
+        // The section is looked for in the song the run starts with, before anything plays.
+        const game::SongEntry* song = game::song_by_room(c.room);
+        const std::vector<game::practice::Section> sections =
+            !c.song.empty() ? game::practice::sections_of_folder(game::library::load_song_folder(c.song))
+            : song          ? game::practice::sections_of(world, g, *song)
+                            : std::vector<game::practice::Section>{};
+        if (!game::practice::find_section(sections, c.practice)) {
+            std::string names;
+            for (size_t i = 0; i < sections.size(); ++i)
+                names += (i ? ", " : "") + std::to_string(i + 1) + " \"" + sections[i].name + "\"";
+            report("--practice: there is no section '" + c.practice + "'" +
+                   (sections.empty() ? std::string(" (the song has none)") : "; the song's sections are " + names));
+            return exit_usage;
+        }
     }
     if (replay) {
         if (const std::string why = game::replays::why_not_playable(world, g, *replay); !why.empty()) {

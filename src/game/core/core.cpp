@@ -71,6 +71,8 @@ void song_room_setup(rt::World& w, Game& g, const SongEntry& song) {
     set_song_gain(w, g, 1);
     for (const NamedRegion& r : play_regions)
         if (!r.lane_or_share) w.add_touch_region(r.region);
+    // Before the timed judge takes the room's notes: a practised section keeps only its own.
+    practice::song_starts(w, g, song);
     if (timed)
         timed::start_run(w, g);
     else
@@ -143,6 +145,7 @@ void install(rt::World& w, Game& g) {
     library::register_library(w, g);
     controls::register_controls(w, g);
     replays::register_replays(w, g);
+    practice::register_practice(w, g);
     define_rooms(w, g);
     define_recording_rooms(w, g);
     w.set_globals_dumper([&g](rt::JsonWriter& j) { g.state.write_json(j); });

@@ -12,6 +12,7 @@
 #include "game/core/names.hpp"
 #include "game/core/run_figures.hpp"
 #include "game/core/song_levels.hpp"
+#include "game/practice/practice.hpp"
 #include "runtime/engine/world.hpp"
 
 namespace game {
@@ -52,6 +53,8 @@ struct Options {
     // never waits for a large library). Off, each search runs where it is asked for, so a
     // headless run's trace is the same every time.
     bool search_in_background = false;
+    int speed_percent = 100;     // --speed: every song of the run at this speed (50 to 100)
+    std::string practice_section;  // --practice: the section (name or number) the song loops
 };
 
 namespace timed {
@@ -96,6 +99,9 @@ struct Game {
         std::string best, settings;
     } notices;
     SongListChoice list_choice;
+    // The practice chooser's choice for the song it starts, and the practice play going on.
+    practice::Choice practice_choice;
+    practice::Play practice;
 };
 
 // Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/practice/sections.hpp"
 #include "runtime/engine/world.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -27,6 +28,8 @@ struct ImportedPlay {
     // Placed for timed play, where two notes of a lane may stand as close as 40 ms.
     std::vector<rt::Placement> timed_chart;
     double timed_room_width = 2000;
+    // The parts a player can practise: the chart's sections, or blocks of eight bars.
+    std::vector<practice::Section> sections;
 };
 
 // The orders the song list can show the player's songs in, by the names the trace and the order

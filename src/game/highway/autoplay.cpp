@@ -2,6 +2,7 @@
 // notes to their last sustain segment, through the same input path as a player's keys.
 #include "game/core/layout.hpp"
 #include "game/highway/highway.hpp"
+#include "game/practice/practice.hpp"
 #include "game/timed/run.hpp"
 
 namespace game {
@@ -80,7 +81,7 @@ void register_autoplay(rt::World& w, Game& g) {
                           timed::autoplay_step(f, g);
                           return;
                       }
-                      const double speed = f.count(scroll) > 0 ? travel_speed : 0;
+                      const double speed = f.count(scroll) > 0 ? travel_speed * practice::speed(g) : 0;
                       for (size_t i = 0; i < lane_table.size(); ++i)
                           play_lane(f, lane_table[i], kinds[i], notes, speed);
                   }});

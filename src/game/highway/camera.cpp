@@ -6,6 +6,7 @@
 #include "game/core/depths.hpp"
 #include "game/core/instance_values.hpp"
 #include "game/highway/highway.hpp"
+#include "game/practice/practice.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game {
@@ -129,7 +130,7 @@ void register_camera_and_floor(rt::World& w, Game& g) {
                       const bool paused = g.state.jalan == 1;
                       if (!paused && g.state.jalan != 0) return;
                       for (const Driven& d : driven) {
-                          const double speed = paused ? 0 : d.speed;
+                          const double speed = paused ? 0 : d.speed * practice::speed(g);
                           f.each(d.kind, [speed](rt::Instance& inst) { inst.hspeed = speed; });
                       }
                   }});

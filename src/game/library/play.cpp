@@ -1,5 +1,6 @@
 // The imported song's room pieces: choosing the song, its chart loader, its best scores.
 #include "game/library/play.hpp"
+#include "game/practice/sections.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -76,6 +77,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     PlacedChart timed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms, timed_gap_px);
     p.timed_chart = std::move(timed.instances);
     p.timed_room_width = timed.room_width;
+    p.sections = practice::sections_of_folder(song);
 
     p.sounds.clear();
     p.guitar.clear();

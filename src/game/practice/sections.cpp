@@ -103,6 +103,12 @@ std::vector<Section> fixed_blocks(double block_s, double end_s) {
     return out;
 }
 
+std::vector<Section> sections_of_folder(const library::SongFolder& song) {
+    const double shift_s = song.shift_ms() / 1000, end_s = song.length_ms() / 1000;
+    return song.chart.sections.empty() ? eight_bar_blocks(song.chart.tempo, shift_s, end_s)
+                                       : sections_from_marks(song.chart.sections, shift_s, end_s);
+}
+
 std::optional<size_t> find_section(const std::vector<Section>& sections, std::string_view what) {
     what = library::trim(what);
     if (what.empty()) return std::nullopt;

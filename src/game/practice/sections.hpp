@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/library/charts.hpp"
+#include "game/library/song_folder.hpp"
 
 namespace game::practice {
 
@@ -34,6 +35,9 @@ std::vector<Section> sections_from_marks(const std::vector<library::ChartSection
 std::vector<Section> eight_bar_blocks(const library::TempoMap& tempo, double shift_s, double end_s);
 // The same at a fixed block length.
 std::vector<Section> fixed_blocks(double block_s, double end_s);
+
+// A song folder's sections: its chart's marks, else blocks of eight bars by its tempo, up to its end.
+std::vector<Section> sections_of_folder(const library::SongFolder& song);
 
 // The section a player names: its number (from 1) or its name in any case; nothing when none fits.
 std::optional<size_t> find_section(const std::vector<Section>& sections, std::string_view what);

@@ -8,6 +8,7 @@
 
 #include "game/core/depths.hpp"
 #include "game/core/song_table.hpp"
+#include "game/replays/replays.hpp"
 #include "game/scoring/scoring.hpp"
 #include "runtime/gfx/renderer.hpp"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int olive = 32896;
 constexpr int green = 32768;
 constexpr int white = 16777215;
+constexpr int replay_label_colour = 0x00c8ff;  // gold (the renderer takes BGR)
 constexpr ScreenPoint song_room_score_at{245, 10};
 constexpr ScreenPoint roomless_score_at{50, 95};
 constexpr ScreenPoint misses_at{20, 200};
@@ -71,6 +73,15 @@ void register_hud(rt::World& w, Game& g) {
                   rt::Renderer& d = f.gfx();
                   begin_overlay(d);
                   d.draw_background(g.names.backgrounds.tesyu, 0, 0);
+                  // A run played again says so over the highway, where PRACTICE would stand.
+                  if (replays::watching(g)) {
+                      d.set_halign(rt::HAlign::center);
+                      d.set_font(g.names.fonts.font_figures);
+                      d.set_colour(replay_label_colour);
+                      d.draw_text(320, 62, "REPLAY");
+                      d.set_halign(rt::HAlign::left);
+                      d.set_colour(rt::colour_white);
+                  }
                   end_overlay(d);
               }});
     w.define({.name = "object167",

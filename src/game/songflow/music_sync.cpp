@@ -10,6 +10,7 @@
 #include "game/core/layout.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/practice/practice.hpp"
 #include "game/settings/calibration.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/audio/audio.hpp"
@@ -26,11 +27,12 @@ using SoundList = std::function<const std::vector<std::string>&()>;
 // The song's start offset: the point of the music that matches the activation window's place,
 // that much further on as the device's audio delay says, so that it is heard in step.
 // A song of several sounds (an imported song's stems) moves them all alike, so they stay together.
-void follow_window(rt::Frame& f, rt::Instance& self, const rt::KindRef& window_kind,
+// A practice play's slowed music lasts longer by its speed: its seconds are the song's over it.
+void follow_window(rt::Frame& f, const Game& g, rt::Instance& self, const rt::KindRef& window_kind,
                    const std::vector<std::string>& sounds) {
     if (rt::Instance* window = f.first(window_kind)) {
         MusicSyncValues v(self);
-        v.seconds = window->x * layout::seconds_per_pixel + v.delay_seconds;
+        v.seconds = window->x * layout::seconds_per_pixel / practice::speed(g) + v.delay_seconds;
         for (const std::string& sound : sounds) f.audio().set_offset(sound, v.seconds);
     }
 }
@@ -59,7 +61,7 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                           if (g.state.jalan == 0) {
                               // The window has moved since this frame's offset was last set; the
                               // song goes where the highway stands now, as the first play does.
-                              follow_window(f, self, window, sounds());
+                              follow_window(f, g, self, window, sounds());
                               // A negative delay holds the song's start back until the window has
                               // come that far.
                               if (v.song_started == 0 && v.seconds < 0) {
@@ -89,9 +91,9 @@ void define_music_sync(rt::World& w, Game& g, const char* name, SoundList sounds
                       }
                   },
               .on_step =
-                  [sounds, window](rt::Frame& f, rt::Instance& self) {
+                  [&g, sounds, window](rt::Frame& f, rt::Instance& self) {
                       f.set_target_fps(governed_target_fps(f.measured_fps(), f.target_fps()));
-                      follow_window(f, self, window, sounds());
+                      follow_window(f, g, self, window, sounds());
                   },
               // The governor's choice belongs to the song room; other rooms run at the
               // default rate.

@@ -175,11 +175,14 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
               .depth = depths::overlay_back,
               .on_create =
                   [&g, &song](rt::Frame& f, rt::Instance& self) {
-                      // A replay watched again is no new run: it stores no best.
+                      // A replay watched again is no new run, and a practice play (slowed down)
+                      // is no run to be measured against others: neither stores a best, and a
+                      // practice play keeps no replay.
                       const bool watched = replays::watching(g);
-                      const bool best = !watched && new_best(g.state.row(song).score, g.figures);
-                      if (!watched) store_new_best(f, g, song);
-                      replays::song_ends(f, g, song, best);
+                      const bool practised = g.practice.active;
+                      const bool best = !watched && !practised && new_best(g.state.row(song).score, g.figures);
+                      if (!watched && !practised) store_new_best(f, g, song);
+                      if (!practised) replays::song_ends(f, g, song, best);
                       self.set_timer(show_score, 10);
                       self.set_timer(show_hits, 20);
                       self.set_timer(show_misses, 30);

@@ -9,6 +9,7 @@
 #include "game/core/song_table.hpp"
 #include "game/highway/highway.hpp"
 #include "game/scoring/scoring.hpp"
+#include "game/practice/practice.hpp"
 #include "game/timed/run.hpp"
 #include "runtime/json.hpp"
 #include "runtime/trace.hpp"
@@ -46,7 +47,7 @@ bool running(rt::Frame& f, const Game& g, const Kinds& k) {
 double tabs_x(rt::Frame& f, const Game& g, const Kinds& k, double at_frames) {
     const rt::Instance* window = f.first(k.window);
     if (!window) return layout::tab_x;
-    const double speed = running(f, g, k) ? travel_speed : 0;
+    const double speed = running(f, g, k) ? travel_speed * practice::speed(g) : 0;
     return window->x - layout::window_lead + speed * (1 + at_frames);
 }
 
@@ -206,6 +207,22 @@ void start_run(rt::World& w, Game& g) {
     w.create(g.names.kinds.timed_hud, 0, 0);
 }
 
+void restart_notes(rt::World& w, Game& g) {
+    std::vector<rt::InstanceId> ids;
+    std::vector<std::vector<rt::InstanceId>> segments;
+    std::vector<std::vector<double>> segment_x;
+    std::vector<Note> notes = notes_of_room(w, &ids, &segments, &segment_x);
+    auto run = std::make_shared<Run>(std::move(notes));
+    run->note_ids = std::move(ids);
+    run->segments = std::move(segments);
+    run->segment_x = std::move(segment_x);
+    if (g.timed_run) {
+        run->judged_points = g.timed_run->judged_points;
+        run->judged = g.timed_run->judged;
+    }
+    g.timed_run = std::move(run);
+}
+
 void autoplay_step(rt::Frame& f, Game& g) {
     if (!g.timed_run) return;
     const rt::Instance* window = f.first(g.names.kinds.object46);
@@ -213,17 +230,18 @@ void autoplay_step(rt::Frame& f, Game& g) {
     Run& run = *g.timed_run;
     // Input posted now reaches the next frame, whose tabs stand one frame's travel further on
     // than this frame's will.
-    const double next_start = ms_at_x(window->x - layout::window_lead + 2 * travel_speed);
+    const double next_start = ms_at_x(window->x - layout::window_lead + 2 * travel_speed * practice::speed(g));
     const auto& notes = run.judge.notes();
     for (const Lane& lane : lane_table) {
         const int i = lane_index(lane);
         const std::optional<int> next = run.judge.next_note(i);
-        const bool due = next && notes[static_cast<size_t>(*next)].ms < next_start + frame_ms;
+        const double step_ms = frame_ms * practice::speed(g);  // the song's time a frame covers
+        const bool due = next && notes[static_cast<size_t>(*next)].ms < next_start + step_ms;
         const bool held = f.key_down(lane.key);
         if (due) {
             // Let go and press again within the frame, at the note's own moment in it.
             if (held) f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});
-            const double fraction = std::clamp((notes[static_cast<size_t>(*next)].ms - next_start) / frame_ms, 0.0, 0.999);
+            const double fraction = std::clamp((notes[static_cast<size_t>(*next)].ms - next_start) / step_ms, 0.0, 0.999);
             f.post_input({.type = rt::InputEvent::Type::key_down, .key = lane.key, .frame_fraction = fraction});
         } else if (held && !run.judge.holding(i)) {
             f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});

@@ -36,6 +36,9 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes,
 
 // The song room starts a timed run: its judge and what draws it.
 void start_run(rt::World& w, Game& g);
+// The room's notes have been laid again (a practised section going round): the judge takes them
+// anew, the accuracy so far kept.
+void restart_notes(rt::World& w, Game& g);
 // The built-in player in timed play: presses each note on its time, holds long notes to the tail.
 void autoplay_step(rt::Frame& f, Game& g);
 // Accuracy so far, in percent: the words' points against PERFECT for every note judged.

@@ -43,6 +43,12 @@ public:
                                                        int priority) {
         for (const std::string& sound : sounds) seek(sound, seconds, priority);
     }
+    // The sound's later plays go at `speed` of its own tempo (0.5 to 1), its pitch kept; its
+    // offsets, seeks and length are then in the slowed sound's seconds. A copy already playing
+    // goes on as it was. Only what the backend streams (songs) is slowed: a short sound and a
+    // backend without a time-stretcher play at their own speed, and say so in can_slow_down().
+    RT_NAME_LOOKUP("sound") virtual void set_speed(const std::string& sound, double speed) { (void)sound, (void)speed; }
+    virtual bool can_slow_down() const { return false; }
     // The same, by the handles the game took when it registered its kinds.
     void play(const SoundRef& sound, int priority, bool loop) { play(sound.name(), priority, loop); }
     void stop(const SoundRef& sound) { stop(sound.name()); }

@@ -14,6 +14,7 @@ namespace {
 
 // Frame times add up to a length with rounding left over; this much is taken as nothing left.
 constexpr double end_tolerance_seconds = 1e-9;
+constexpr double min_speed = 0.5;
 
 class RecordingAudio final : public Audio {
 public:
@@ -83,6 +84,17 @@ public:
         std::erase_if(s.copies, [](const Copy& c) { return c.timed && c.remaining_seconds <= end_tolerance_seconds; });
     }
 
+    // Nothing is heard; a slowed sound lasts longer by as much as the stretcher would make it.
+    // A speed it already has writes nothing, so that a run that never slows a sound traces none.
+    void set_speed(const std::string& sound, double speed) override {
+        Sound& s = state(sound);
+        if (!(speed >= min_speed && speed <= 1) || speed == s.speed) return;
+        trace_sound(trace_, "speed", sound, speed);
+        if (s.own_length_seconds >= 0) s.length_seconds = s.own_length_seconds / speed;
+        s.speed = speed;
+    }
+    bool can_slow_down() const override { return true; }
+
     void advance(double seconds) override {
         for (auto& [name, s] : sounds_) {
             for (Copy& c : s.copies)
@@ -101,7 +113,9 @@ private:
     struct Sound {
         std::vector<Copy> copies;
         double offset_seconds = 0;
-        double length_seconds = -1;
+        double length_seconds = -1;      // at its speed
+        double own_length_seconds = -1;  // at its own
+        double speed = 1;
     };
 
     Sound* find(const std::string& sound) {
@@ -113,7 +127,7 @@ private:
         auto it = sounds_.find(sound);
         if (it != sounds_.end()) return it->second;
         Sound& s = sounds_[sound];
-        s.length_seconds = sound_file::probe(assets_, sound).length_seconds;
+        s.length_seconds = s.own_length_seconds = sound_file::probe(assets_, sound).length_seconds;
         return s;
     }
 

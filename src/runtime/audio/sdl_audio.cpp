@@ -205,6 +205,14 @@ public:
             if (slots_[c].busy && slots_[c].sound == sound) Mix_Volume(c, s.volume);
     }
 
+    void set_speed(const std::string& sound, double speed) override {
+        Sound& s = state(sound);
+        if (!(speed >= 0.5 && speed <= 1) || speed == s.speed) return;
+        trace_sound(trace_, "speed", sound, speed);
+        s.speed = sdl_stream::can_slow_down() ? speed : 1;
+    }
+    bool can_slow_down() const override { return sdl_stream::can_slow_down(); }
+
     void set_offset(const std::string& sound, double seconds) override {
         trace_sound(trace_, "offset", sound, seconds);
         state(sound).offset_seconds = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
@@ -321,6 +329,7 @@ private:
         bool prepared = false;
         double offset_seconds = 0;
         int volume = MIX_MAX_VOLUME;
+        double speed = 1;  // of its later plays, streamed ones only
     };
     struct Slot {
         bool busy = false;
@@ -525,8 +534,18 @@ private:
             s.unplayable = true;
             return nullptr;
         }
+        double length_seconds = s.info.length_seconds;
+        if (s.speed < 1) {
+            if (std::unique_ptr<StreamSource> slow = sdl_stream::slowed(std::move(source), s.speed)) {
+                source = std::move(slow);
+                if (length_seconds > 0) length_seconds /= s.speed;
+            } else {
+                std::fprintf(stderr, "tavlorin: cannot slow %s down, so it is not played\n", s.info.path.c_str());
+                return nullptr;
+            }
+        }
         // A length not known beforehand (an MP3 without a header that says it) lets the seek decide.
-        const bool past_end = s.info.length_seconds > 0 && offset_seconds >= s.info.length_seconds;
+        const bool past_end = length_seconds > 0 && offset_seconds >= length_seconds;
         if (offset_seconds > 0 && (past_end || !source->seek_seconds(offset_seconds)))
             return nullptr;  // starts past its end
         auto stream = std::make_unique<Stream>();
@@ -537,7 +556,7 @@ private:
         stream->source = std::move(source);
         stream->loop = loop;
         stream->silence = silence_;
-        stream->length_seconds = s.info.length_seconds;
+        stream->length_seconds = length_seconds;
         stream->device_rate = rate_;
         stream->device_frame_bytes = frame_bytes_;
         stream->device_channels = channels_;

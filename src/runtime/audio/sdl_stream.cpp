@@ -7,6 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef TAVLORIN_HAVE_SOUNDTOUCH
+#include <soundtouch/SoundTouch.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#endif
+
 namespace rt::sdl_stream {
 
 namespace {
@@ -105,7 +112,131 @@ private:
 constexpr double seek_tolerance_seconds = 0.005;
 constexpr double seek_fade_seconds = 0.008;
 
+#ifdef TAVLORIN_HAVE_SOUNDTOUCH
+// SoundTouch's time-stretch (overlapping stretches of the wave, matched where they join) keeps the
+// pitch to a few hundredths of a percent and each beat's onset in a steady place, for a small
+// share of a core. Its output runs ahead of the input it stands for by a little, growing as the
+// speed falls (measured on clicks: 33 ms of input at half speed, 16 ms at 75 %, none at full
+// speed); the input is started that much earlier, so that the slowed music stays on the beat
+// the highway shows.
+constexpr double stretch_lead_seconds_at_half = 0.033;
+
+#if defined(__SSE__)
+// Debian's SoundTouch is built with fast floating point, whose start-up code, run as the library is
+// loaded, sets the main thread to flush tiny numbers to zero: every number the game reads and
+// writes (the web build's number reader is tested against the native one) and every position it
+// computes would then differ from a build without it. The game's own objects are made after the
+// libraries it needs are loaded, so this puts the floating point back as the system starts it.
+const bool floating_point_restored = [] {
+    constexpr unsigned flush_to_zero = 0x8000, denormals_are_zero = 0x0040;
+    _mm_setcsr(_mm_getcsr() & ~(flush_to_zero | denormals_are_zero));
+    return true;
+}();
+#endif
+
+class SlowedSource final : public StreamSource {
+public:
+    static std::unique_ptr<SlowedSource> open(std::unique_ptr<StreamSource> inner, double speed) {
+        SDL_AudioStream* to_float = SDL_NewAudioStream(inner->format, static_cast<Uint8>(inner->channels), inner->rate,
+                                                       AUDIO_F32SYS, static_cast<Uint8>(inner->channels), inner->rate);
+        if (!to_float) return nullptr;
+        auto s = std::unique_ptr<SlowedSource>(new SlowedSource(std::move(inner), speed, to_float));
+        s->format = AUDIO_F32SYS;
+        s->channels = s->inner_->channels;
+        s->rate = s->inner_->rate;
+        s->frame_bytes = static_cast<int>(sizeof(float)) * s->channels;
+        s->restart(0);
+        return s;
+    }
+    ~SlowedSource() override { SDL_FreeAudioStream(to_float_); }
+
+    int read(unsigned char* out, int max_frames) override {
+        float* dst = reinterpret_cast<float*>(out);
+        for (;;) {
+            const unsigned got = stretch_.receiveSamples(dst, static_cast<unsigned>(max_frames));
+            if (got > 0) return static_cast<int>(got);
+            if (flushed_) return 0;
+            if (!feed()) {
+                stretch_.flush();
+                flushed_ = true;
+            }
+        }
+    }
+    bool rewind() override { return restart(0); }
+    bool seek_seconds(double seconds) override { return restart(seconds * speed_); }
+
+private:
+    SlowedSource(std::unique_ptr<StreamSource> inner, double speed, SDL_AudioStream* to_float)
+        : inner_(std::move(inner)), speed_(speed), to_float_(to_float) {
+        stretch_.setSampleRate(static_cast<unsigned>(inner_->rate));
+        stretch_.setChannels(static_cast<unsigned>(inner_->channels));
+        stretch_.setTempo(speed_);
+        block_.resize(static_cast<size_t>(inner_->frame_bytes) * stream_block_frames);
+        floats_.resize(static_cast<size_t>(inner_->channels) * stream_block_frames);
+    }
+    // Starts over from `inner_seconds` of the unslowed sound, the stretcher's lead before it
+    // (silence where that is before the start).
+    bool restart(double inner_seconds) {
+        stretch_.clear();
+        SDL_AudioStreamClear(to_float_);
+        flushed_ = false;
+        inner_done_ = false;
+        const double lead = stretch_lead_seconds_at_half * (1 - speed_) / 0.5;
+        const double from = inner_seconds - lead;
+        if (!(from > 0 ? inner_->seek_seconds(from) : inner_->rewind())) return false;
+        if (from < 0) {
+            std::vector<float> silence(static_cast<size_t>(std::lround(-from * inner_->rate)) * static_cast<size_t>(channels), 0.0f);
+            if (!silence.empty()) stretch_.putSamples(silence.data(), static_cast<unsigned>(silence.size() / static_cast<size_t>(channels)));
+        }
+        return true;
+    }
+    // One more block of the inner sound into the stretcher; false once it has ended.
+    bool feed() {
+        for (;;) {
+            const int want = static_cast<int>(floats_.size() * sizeof(float));
+            const int got = SDL_AudioStreamGet(to_float_, floats_.data(), want);
+            if (got > 0) {
+                stretch_.putSamples(floats_.data(), static_cast<unsigned>(got / frame_bytes));
+                return true;
+            }
+            if (got < 0 || inner_done_) return false;
+            const int frames = inner_->read(block_.data(), stream_block_frames);
+            if (frames <= 0 || SDL_AudioStreamPut(to_float_, block_.data(), frames * inner_->frame_bytes) != 0) {
+                SDL_AudioStreamFlush(to_float_);
+                inner_done_ = true;
+            }
+        }
+    }
+
+    std::unique_ptr<StreamSource> inner_;
+    double speed_;
+    SDL_AudioStream* to_float_;
+    soundtouch::SoundTouch stretch_;
+    std::vector<unsigned char> block_;
+    std::vector<float> floats_;
+    bool inner_done_ = false, flushed_ = false;
+};
+#endif
+
 }  // namespace
+
+bool can_slow_down() {
+#ifdef TAVLORIN_HAVE_SOUNDTOUCH
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<StreamSource> slowed(std::unique_ptr<StreamSource> inner, double speed) {
+#ifdef TAVLORIN_HAVE_SOUNDTOUCH
+    if (!inner || !(speed >= 0.5 && speed < 1) || inner->channels <= 0 || inner->rate <= 0) return nullptr;
+    return SlowedSource::open(std::move(inner), speed);
+#else
+    (void)inner, (void)speed;
+    return nullptr;
+#endif
+}
 
 std::unique_ptr<StreamSource> open_ogg_source(std::shared_ptr<const std::vector<unsigned char>> bytes) {
     return OggSource::open(std::move(bytes));

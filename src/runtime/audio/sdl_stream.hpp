@@ -37,6 +37,13 @@ std::unique_ptr<StreamSource> open_decoded_source(const std::string& path, sound
 // Integer or float PCM read straight from the file; null for a layout SDL cannot convert.
 std::unique_ptr<StreamSource> open_wav_source(const std::string& path, const sound_file::WavLayout& wav);
 
+// Whether this build can slow a stream down with its pitch kept.
+bool can_slow_down();
+// `inner` played at `speed` (0.5 to 1) of its tempo with its pitch kept, as 32-bit float samples
+// at its own rate and channels; its seconds are the slowed sound's. Null where this build has no
+// time-stretcher or the source cannot be converted.
+std::unique_ptr<StreamSource> slowed(std::unique_ptr<StreamSource> inner, double speed);
+
 // One playing copy of a streamed sound. Once its channel plays, only the audio thread touches it
 // (through fill) until the game thread halts the channel; `ended` and the seek request are the
 // shared flags.

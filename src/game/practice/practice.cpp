@@ -1,0 +1,215 @@
+// Practice plays: the speed of the highway and the music, the looped section with its count-in,
+// and the PRACTICE line over the highway.
+#include "game/practice/practice.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "game/charts/loaders.hpp"
+#include "game/core/depths.hpp"
+#include "game/core/game.hpp"
+#include "game/core/layout.hpp"
+#include "game/core/song_levels.hpp"
+#include "game/core/song_ops.hpp"
+#include "game/core/song_table.hpp"
+#include "game/highway/lanes.hpp"
+#include "game/replays/replays.hpp"
+#include "game/scoring/scoring.hpp"
+#include "game/timed/run.hpp"
+#include "runtime/audio/audio.hpp"
+#include "runtime/gfx/renderer.hpp"
+#include "runtime/storage/ini.hpp"
+#include "runtime/trace.hpp"
+
+namespace game::practice {
+
+namespace {
+
+constexpr const char* run_kind = "practice_run";
+constexpr const char* end_marker_kind = "obj_pindah_room";
+constexpr int gold = 0x00c8ff;  // BGR, as the renderer takes colours
+
+// The end of a chart of the five songs: its farthest object, in the music's time.
+double chart_end_seconds(std::string_view text) {
+    double far_x = layout::tab_x;
+    rt::scan_ini(
+        text, rt::IniFile::max_field_bytes, [](std::optional<std::string_view>) {},
+        [&](std::string_view key, std::string_view value) {
+            if (key != "X") return;
+            if (std::optional<double> x = rt::IniFile::parse_real(value); x && std::isfinite(*x)) far_x = std::max(far_x, *x);
+        });
+    return layout::seconds_for_note_x(far_x);
+}
+
+// The sounds the song's music is made of.
+std::vector<std::string> music_of(const Game& g, const SongEntry& song) {
+    if (&song == &imported_song) return g.songs().chosen().sounds;
+    return {g.names.song(song.id).sound.name()};
+}
+
+// The highway's moving parts, with how far each moves for a pixel of the tabs' travel: the
+// camera runs a tenth faster than the tabs, as it always has.
+struct Moving {
+    std::string kind;
+    double per_tab_pixel;
+};
+std::vector<Moving> moving_parts() {
+    std::vector<Moving> out{{"obj_player", camera_speed / travel_speed}, {"object46", 1}, {"batas_akhir", 1}};
+    for (const Lane& lane : lane_table)
+        for (const char* k : {lane.released, lane.pressed, lane.flash}) out.push_back({k, 1});
+    return out;
+}
+
+void move_highway(rt::World& w, double tab_pixels) {
+    for (const Moving& m : moving_parts()) {
+        if (w.find_kind(m.kind) == rt::no_kind) continue;
+        w.each_instance(m.kind, [&](rt::Instance& inst) {
+            inst.x += tab_pixels * m.per_tab_pixel;
+            inst.prev_x = inst.x;  // a jump, not a glide
+        });
+    }
+}
+
+// The song's time at the tabs, as the music is placed by.
+double song_seconds(rt::World& w) {
+    const rt::Instance* window = w.first("object46");
+    return window ? window->x * layout::seconds_per_pixel : 0;
+}
+
+void remove_notes(rt::World& w) {
+    for (const char* k : note_kinds) w.each_instance(k, [&](rt::Instance& inst) { w.destroy(inst); });
+}
+
+// Keeps the section's notes and clears the rest of the chart (and its end, so that the song never
+// ends while the section loops).
+void keep_section(rt::World& w, const Section& s, std::vector<LoopNote>& notes) {
+    const double from_x = layout::note_x_for_seconds(s.start_s), to_x = layout::note_x_for_seconds(s.end_s);
+    for (const char* k : note_kinds)
+        w.each_instance(k, [&](rt::Instance& inst) {
+            if (inst.x >= from_x && inst.x < to_x) notes.push_back({inst.kind, inst.x, inst.y});
+        });
+    remove_notes(w);
+    if (w.find_kind(end_marker_kind) != rt::no_kind)
+        w.each_instance(end_marker_kind, [&](rt::Instance& inst) { w.destroy(inst); });
+    // Laid again in one order, as every later round lays them.
+    for (const LoopNote& n : notes) w.create(n.kind, n.x, n.y);
+}
+
+// Puts the tabs `count_in_seconds` before the section's start (or at the song's start).
+double round_start_seconds(const Section& s) { return std::max(0.0, s.start_s - count_in_seconds); }
+
+void go_round(rt::Frame& f, Game& g) {
+    Play& p = g.practice;
+    if (!p.loop || !p.song) return;
+    const double now = song_seconds(f), start = round_start_seconds(*p.loop);
+    move_highway(f, (start - now) / layout::seconds_per_pixel);
+    remove_notes(f);
+    for (const LoopNote& n : p.notes) f.create(n.kind, n.x, n.y);
+    if (g.timed_run) timed::restart_notes(f, g);
+    const double at = start / p.speed + replays::audio_delay_ms(f, g) / 1000;
+    for (const std::string& sound : music_of(g, *p.song)) f.audio().seek(sound, std::max(0.0, at), sound_priority);
+    ++p.rounds;
+    f.trace().event("practice", [&](rt::JsonWriter& j) {
+        j.field("op", "round");
+        j.field("round", p.rounds);
+    });
+}
+
+void draw_practice(rt::Frame& f, const Game& g) {
+    const Play& p = g.practice;
+    rt::Renderer& d = f.gfx();
+    scoring::begin_overlay(d);
+    d.set_halign(rt::HAlign::center);
+    d.set_font(g.names.fonts.font_figures);
+    d.set_colour(gold);
+    std::string line = "PRACTICE " + std::to_string(p.speed_percent) + "%";
+    if (p.loop) line += "  " + p.loop->name;
+    d.draw_text(320, 62, line);
+    if (p.loop) {
+        const double left = p.loop->start_s - song_seconds(f);
+        if (left > 0 && left <= count_in_seconds) {
+            d.set_font(g.names.fonts.font_title);
+            d.draw_text(320, 150, std::to_string(static_cast<int>(std::ceil(left / count_in_seconds * 3))));
+        }
+    }
+    scoring::end_overlay(d);
+}
+
+}  // namespace
+
+std::optional<int> parse_speed_percent(std::string_view text) {
+    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+    int v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    if (v < min_speed_percent || v > max_speed_percent || v % speed_step_percent != 0) return std::nullopt;
+    return v;
+}
+
+double speed(const Game& g) { return g.practice.active ? g.practice.speed : 1; }
+
+std::vector<Section> sections_of(rt::World& w, const Game& g, const SongEntry& song) {
+    if (&song == &imported_song) return g.songs().chosen().sections;
+    const size_t index = level_song_index(&song);
+    if (index >= level_songs) return {};
+    const std::string text = open_chart(w, g, level_chart_file(index, level_played(g, index)));
+    std::vector<Section> s = sections_of_song_chart(text);
+    if (s.empty()) s = fixed_blocks(default_block_s, chart_end_seconds(text));
+    return s;
+}
+
+void song_starts(rt::World& w, Game& g, const SongEntry& song) {
+    Play& p = g.practice;
+    p = Play{};
+    p.song = &song;
+    const std::vector<std::string> music = music_of(g, song);
+    const Choice& c = g.practice_choice;
+    int percent = c.chosen ? c.speed_percent : g.options.speed_percent;
+    std::optional<Section> section;
+    if (!replays::watching(g)) {
+        const std::vector<Section> sections =
+            c.chosen ? (c.section ? sections_of(w, g, song) : std::vector<Section>{}) : !g.options.practice_section.empty() ? sections_of(w, g, song) : std::vector<Section>{};
+        const std::optional<size_t> i = c.chosen ? c.section : !g.options.practice_section.empty() ? find_section(sections, g.options.practice_section) : std::nullopt;
+        if (i && *i < sections.size()) section = sections[*i];
+        else if (!c.chosen && !g.options.practice_section.empty())
+            std::fprintf(stderr, "tavlorin: %s has no section '%s'; the whole song is played\n", song.label,
+                         g.options.practice_section.c_str());
+    } else {
+        percent = 100;
+    }
+    // Where the music cannot be slowed down (a build without the time-stretcher), practice runs at
+    // the song's own speed.
+    if (percent < 100 && !w.audio().can_slow_down()) percent = 100;
+    p.speed_percent = percent;
+    p.speed = percent / 100.0;
+    p.active = percent < 100 || section.has_value();
+    for (const std::string& sound : music) w.audio().set_speed(sound, p.speed);
+    if (!p.active) return;
+    w.trace().event("practice", [&](rt::JsonWriter& j) {
+        j.field("op", "start");
+        j.field("speed", percent);
+        if (section) j.field("section", section->name);
+    });
+    if (section) {
+        p.loop = section;
+        keep_section(w, *section, p.notes);
+        move_highway(w, round_start_seconds(*section) / layout::seconds_per_pixel);
+    }
+    w.create(run_kind, 0, 0);
+}
+
+void register_practice(rt::World& w, Game& g) {
+    w.define({.name = run_kind,
+              .depth = depths::overlay,
+              .on_step =
+                  [&g](rt::Frame& f, rt::Instance&) {
+                      const Play& p = g.practice;
+                      if (!p.loop || g.state.jalan != 0) return;
+                      if (song_seconds(f) >= p.loop->end_s + loop_tail_seconds) go_round(f, g);
+                  },
+              .draw = [&g](rt::Frame& f, rt::Instance&) { draw_practice(f, g); }});
+}
+
+}  // namespace game::practice
