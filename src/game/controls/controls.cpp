@@ -11,6 +11,7 @@
 
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
+#include "game/practice/practice.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/trace.hpp"
@@ -97,7 +98,8 @@ constexpr int stick_press = 16000, stick_release = 8000;
 bool song_playing(rt::World& w, const Session& s) { return w.count(s.pause_watcher) > 0; }
 bool paused(rt::World& w, const Session& s) { return w.count(s.pause_menu) > 0; }
 // The song list has its own selection, moved by keys: there the d-pad and the stick are its keys.
-bool on_song_list(rt::World& w, const Session& s) { return w.count(s.song_list) > 0; }
+// The practice chooser takes the arrow keys and Enter as the song list does.
+bool on_song_list(rt::World& w, const Session& s) { return w.count(s.song_list) > 0 || w.count(s.practice_chooser) > 0; }
 
 // Rooms whose buttons the arrow keys walk with the highlight, as the d-pad does: every screen but
 // the song list (its own keys), a song that is not paused and the recording rooms (their keys are
@@ -105,7 +107,8 @@ bool on_song_list(rt::World& w, const Session& s) { return w.count(s.song_list) 
 bool keys_move_highlight(rt::World& w, const Session& s) {
     if (paused(w, s)) return true;
     const std::string& room = w.room().name;
-    if (room == "list_lagu" || room == "running_variabel" || room.rfind("record_", 0) == 0) return false;
+    if (room == "list_lagu" || room == practice::chooser_room || room == "running_variabel" || room.rfind("record_", 0) == 0)
+        return false;
     if (room == imported_song.song_room) return false;
     for (const SongEntry& song : song_table)
         if (song.playable() && room == song.song_room) return false;
@@ -368,6 +371,7 @@ void register_controls(rt::World& w, Game& g) {
     s->pause_menu = w.kind_ref("tombol_pause");
     s->highlight_kind = w.kind_ref("pad_highlight");
     s->song_list = w.kind_ref("scrool_obj");
+    s->practice_chooser = w.kind_ref(practice::chooser_kind);
     // A replay keeps the input as the controls hand it on, and hands its own on in its place.
     w.set_input_filter([&w, &g, s](std::vector<InputEvent>& events) {
         filter(w, *s, events);

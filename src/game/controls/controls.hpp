@@ -63,7 +63,7 @@ struct Session {
     std::string highlight_room;
     double hx = 0, hy = 0;
     // Kinds the controllers look for, found when the game starts.
-    rt::KindRef pause_watcher, pause_menu, highlight_kind, song_list;
+    rt::KindRef pause_watcher, pause_menu, highlight_kind, song_list, practice_chooser;
     Session();
 };
 

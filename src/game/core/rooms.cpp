@@ -162,6 +162,8 @@ void define_rooms(rt::World& w, Game& g) {
                        [&g](rt::Frame& f) {
                            reset_run_counters(g.state);
                            set_song_gain(f, g, 1);
+                           // Back on the list, its PLAY buttons play the songs as they are.
+                           practice::leave_chooser_choice(g);
                        }});
 
     for (size_t i = 0; i < playable_songs; ++i) {

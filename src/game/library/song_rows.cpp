@@ -3,6 +3,7 @@
 // the chosen one, and a PLAY button. Only the rows on the display are drawn, so a list of
 // thousands scrolls as smoothly as one of five.
 #include "game/library/song_rows.hpp"
+#include "game/practice/practice.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -97,6 +98,14 @@ std::vector<int> present(const LibrarySong& s) {
     return out;
 }
 
+// PRACTICE above the row's PLAY button, a little left of its middle (so that the keys moving from
+// row to row by the column land on PLAY).
+constexpr double practice_top_dy = 2, practice_bottom_dy = 22, practice_left_dx = 70, practice_right_dx = 58;
+practice::ButtonBox practice_box(double top) {
+    return {menu_layout::song_button_x - practice_left_dx, top + practice_top_dy,
+            menu_layout::song_button_x + practice_right_dx, top + practice_bottom_dy};
+}
+
 void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i) {
     const LibrarySong& s = rows.song(i);
     const double top = row_top(rows, i);
@@ -141,6 +150,7 @@ void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i) {
     }
     d.draw_sprite_ext(n.sprites.spr_play, rows.play_frame, menu_layout::song_button_x, top + play_dy, 1, 1, 0, rt::colour_white,
                       a);
+    practice::draw_practice_button(d, n, practice_box(top), a);
     d.set_alpha(1);
 }
 
@@ -200,7 +210,21 @@ void start_imported(rt::Frame& f, const Names& n, LibrarySongs& songs, size_t i)
     f.goto_room(n.song(SongId::impor).song_room);
 }
 
-void tap(rt::Frame& f, const Names& n, LibrarySongs& songs, double display_x, double display_y) {
+// The practice chooser of row i: the folder is chosen as PLAY would choose it, then the chooser opens.
+void open_practice(rt::Frame& f, Game& g, LibrarySongs& songs, size_t i) {
+    SongRows& rows = songs.rows();
+    const LibrarySong s = rows.song(i);
+    const SongFolder folder = load_song_folder(s.dir);
+    if (!folder.error.empty() || !songs.choose(f, folder, static_cast<Difficulty>(rows.chosen(i)))) {
+        f.system().show_message(s.title + " cannot be played: " + (folder.error.empty() ? "no notes" : folder.error));
+        return;
+    }
+    f.ads().banner_remove();
+    practice::open_chooser(f, g, imported_song);
+}
+
+void tap(rt::Frame& f, Game& g, LibrarySongs& songs, double display_x, double display_y) {
+    const Names& n = g.names;
     SongRows& rows = songs.rows();
     if (display_y >= menu_layout::list_rows_end) return;  // under the band that holds the back button
     const double y = f.view().y + display_y;
@@ -210,6 +234,11 @@ void tap(rt::Frame& f, const Names& n, LibrarySongs& songs, double display_x, do
     if (i >= rows.shown.size()) return;
     const double top = row_top(rows, i);
     if (card_visibility(f, top) < 0.5) return;  // mostly gone under the heading
+    if (const practice::ButtonBox p = practice_box(top);
+        display_x >= p.left && display_x <= p.right && y >= p.top - 2 && y <= p.bottom + 1) {
+        open_practice(f, g, songs, i);
+        return;
+    }
     if (std::abs(display_x - menu_layout::song_button_x) <= play_half_width &&
         std::abs(y - (top + play_dy)) <= play_half_height) {
         start_imported(f, n, songs, i);
@@ -306,6 +335,8 @@ ListRow list_row_of(const SongRows& rows, size_t row) {
     r.title = rows.song(row).title;
     r.top = top;
     r.bottom = top + plate_height;
+    const practice::ButtonBox p = practice_box(top);
+    r.items.push_back({p.left, p.top, p.right, p.bottom});
     const std::vector<int> ds = present(rows.song(row));
     for (size_t k = 0; k < ds.size(); ++k) {
         const double x = title_x + difficulty_slot_px * static_cast<double>(k);
@@ -358,7 +389,7 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           rows->pressed = false;
                           if (std::abs(t.y - rows->press_y) <= tap_slop_px && std::abs(t.x - rows->press_x) <= tap_slop_px &&
                               std::abs(f.view().y - rows->press_view_y) <= tap_slop_px)
-                              tap(f, g.names, songs, t.x, t.y);
+                              tap(f, g, songs, t.x, t.y);
                       }
                   },
               .draw =

@@ -55,6 +55,8 @@ ListRow nav_row(rt::World& w, const Game& g, const rt::KindRef& back_button, siz
         if (cy >= row.top && cy <= row.bottom && b.bottom - b.top < row.bottom - row.top) row.items.push_back(b);
     });
     std::sort(row.items.begin(), row.items.end(), [](const rt::Box& a, const rt::Box& b) { return a.left < b.left; });
+    // PRACTICE stands above PLAY, but is walked to first: PLAY stays the row's last item.
+    if (g.state.row(song).unlocked == 1) row.items.insert(row.items.begin(), practice_button_box(r));
     return row;
 }
 

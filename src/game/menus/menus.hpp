@@ -51,6 +51,8 @@ void draw_list_store_notice(rt::Renderer& d, const Names& n, const rt::View& v, 
 void draw_list_backdrop(rt::Renderer& d, const Names& n, const rt::View& v, double x0, double x1, double y0, double y1);
 // The level tabs of one of the five songs' rows, left to right, in room pixels.
 std::vector<rt::Box> level_tab_boxes(size_t row);
+// Its PRACTICE button, above its PLAY button; first of what the keys walk along the row.
+rt::Box practice_button_box(size_t row);
 // Draws the sprite at the instance as much as its row shows.
 rt::Handler draw_in_row(const rt::SpriteRef& sprite);
 

@@ -14,6 +14,7 @@
 #include "game/menus/menu_layout.hpp"
 #include "game/settings/settings.hpp"
 #include "game/menus/menus.hpp"
+#include "game/practice/practice.hpp"
 #include "runtime/audio/audio.hpp"
 #include "runtime/gfx/renderer.hpp"
 #include "runtime/platform/platform.hpp"
@@ -64,6 +65,15 @@ constexpr double tab_tap_slop_px = 12;
 
 double level_tab_top(const SongEntry& song) { return song.list_best_y + level_tab_dy; }
 
+// PRACTICE above the PLAY button, along the top of the row's plate; a little left of PLAY's middle,
+// so that the keys moving from row to row by the column land on PLAY, not on it.
+constexpr double practice_left_dx = 62, practice_right_dx = 50, practice_above_title = 11, practice_height = 15;
+practice::ButtonBox practice_box(const SongEntry& song) {
+    const double top = song.list_title_y - practice_above_title;
+    return {menu_layout::song_button_x - practice_left_dx, top, menu_layout::song_button_x + practice_right_dx,
+            top + practice_height};
+}
+
 void draw_level_tabs(rt::Renderer& d, const Game& g, size_t row, double alpha) {
     const double top = level_tab_top(song_table[row]);
     const int chosen = level_played(g, row);
@@ -93,11 +103,23 @@ std::vector<rt::Box> level_tab_boxes(size_t row) {
     return out;
 }
 
+rt::Box practice_button_box(size_t row) {
+    const practice::ButtonBox p = practice_box(song_table.at(row));
+    return {p.left, p.top, p.right, p.bottom};
+}
+
 namespace {
 
 // A tap on a row's level tab (room point x, y): that level becomes the song's, kept in play.ini.
 bool tap_level_tab(rt::Frame& f, Game& g, double x, double y) {
     for (size_t row = 0; row < playable_songs; ++row) {
+        const practice::ButtonBox p = practice_box(song_table[row]);
+        if (x >= p.left && x <= p.right && y >= p.top - 4 && y <= p.bottom + 2) {
+            if (row_visibility(f, p.top) < 0.5 || g.state.row(song_table[row]).unlocked != 1) return false;
+            f.ads().banner_remove();
+            practice::open_chooser(f, g, song_table[row]);
+            return true;
+        }
         const double top = level_tab_top(song_table[row]);
         if (y < top - 4 || y > top + level_tab_h + 4 || x < level_tab_x0 || x >= level_tab_x0 + levels::count * level_tab_w)
             continue;
@@ -289,7 +311,11 @@ void define_song_buttons(rt::World& w, Game& g) {
                   .image_speed = song_button_speed,
                   .on_create = [](rt::Frame&, rt::Instance& self) { self.image_speed = song_button_speed; },
                   .on_tap =
-                      [&song, &n](rt::Frame& f, rt::Instance& self) {
+                      [&song, &n, i](rt::Frame& f, rt::Instance& self) {
+                          // The PRACTICE button above takes the taps on the top of the PLAY button's box.
+                          const rt::Box p = practice_button_box(i);
+                          const double x = f.view().x + f.touch(0).x, y = f.view().y + f.touch(0).y;
+                          if (x >= p.left && x <= p.right && y >= p.top - 4 && y <= p.bottom + 2) return;
                           if (row_visibility(f, self.y) >= tappable_visibility) start_song(f, n, song);
                       },
                   .draw = draw_in_row(n.sprites.spr_play)});
@@ -353,6 +379,8 @@ void draw_best_scores(rt::Frame& f, const Game& g) {
         d.draw_text(title_x, song.list_best_y,
                     (g.play.strict ? "Strict Best : " : "Best Score : ") + rt::IniFile::format_real(shown_best(g, i)));
         if (a > 0) draw_level_tabs(d, g, i, a);
+        const double title_a = row_visibility(f, song.list_title_y);
+        if (title_a > 0 && g.state.row(song).unlocked == 1) practice::draw_practice_button(d, g.names, practice_box(song), title_a);
     }
     d.set_alpha(1);
     draw_style_toggle(d, f.view(), g);

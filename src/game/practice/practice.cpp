@@ -200,7 +200,10 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
     w.create(run_kind, 0, 0);
 }
 
+void register_chooser(rt::World& w, Game& g);
+
 void register_practice(rt::World& w, Game& g) {
+    register_chooser(w, g);
     w.define({.name = run_kind,
               .depth = depths::overlay,
               .on_step =

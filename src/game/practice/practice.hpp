@@ -11,10 +11,12 @@
 
 namespace rt {
 class World;
+class Renderer;
 }
 
 namespace game {
 struct Game;
+struct Names;
 struct SongEntry;
 }  // namespace game
 
@@ -37,6 +39,11 @@ struct Choice {
     bool chosen = false;     // by the chooser, for the song it starts (and its restarts)
     int speed_percent = 100;
     std::optional<size_t> section;  // the chooser's; nothing: the whole song
+    // The chooser open now: its song, that song's sections, and the line selected (0: the whole
+    // song, then the sections).
+    const SongEntry* song = nullptr;
+    std::vector<Section> sections;
+    size_t selected = 0;
 };
 
 // A note of a looped section, as the chart placed it: laid again each round.
@@ -65,6 +72,22 @@ std::vector<Section> sections_of(rt::World& w, const Game& g, const SongEntry& s
 // The song room starts: the play becomes a practice play if a section or a speed says so (not
 // while a replay is watched); the song's music is set to its speed.
 void song_starts(rt::World& w, Game& g, const SongEntry& song);
+
+// Opens the practice chooser for `song` (a song folder once the library has chosen it).
+void open_chooser(rt::World& w, Game& g, const SongEntry& song);
+// The song list is entered: its PLAY buttons play the songs as they are again.
+void leave_chooser_choice(Game& g);
+
+// The PRACTICE button of a song list row, and how it is drawn: a small plate with its word.
+struct ButtonBox {
+    double left, top, right, bottom;
+};
+constexpr const char* practice_word = "PRACTICE";
+void draw_practice_button(rt::Renderer& d, const Names& n, const ButtonBox& b, double alpha);
+
+// The chooser's room and the kind that draws it and takes its keys and taps.
+constexpr const char* chooser_room = "practice_chooser";
+constexpr const char* chooser_kind = "practice_chooser_screen";
 
 // The kinds practice uses.
 void register_practice(rt::World& w, Game& g);
