@@ -211,7 +211,7 @@ void restart_notes(rt::World& w, Game& g) {
     std::vector<rt::InstanceId> ids;
     std::vector<std::vector<rt::InstanceId>> segments;
     std::vector<std::vector<double>> segment_x;
-    std::vector<Note> notes = notes_of_room(w, &ids, &segments, &segment_x);
+    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, &ids, &segments, &segment_x);
     auto run = std::make_shared<Run>(std::move(notes));
     run->note_ids = std::move(ids);
     run->segments = std::move(segments);
