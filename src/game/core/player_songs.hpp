@@ -18,6 +18,8 @@ namespace game {
 // The player's song chosen to play: everything its room needs, set before the room starts.
 struct ImportedPlay {
     std::string title, artist;
+    // What the loading screen says of it besides its title (empty where the folder does not say).
+    std::string album, year, charter, loading_phrase;
     std::string key;             // made from the chosen level's notes: where its best scores live
     int difficulty = 3;
     std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/library/song_ini.hpp"
+
 namespace game::library {
 
 enum class Difficulty { easy = 0, medium = 1, hard = 2, expert = 3 };
@@ -65,6 +67,7 @@ struct ReadChart {
     int open_notes_dropped = 0;                   // .chart open notes (fret 7), every difficulty
     int far_notes_dropped = 0;                    // past the longest song the game plays
     double offset_ms = 0;                         // .chart Offset: the notes stand this much later
+    SongInfo names;                               // .chart [Song]: Name, Artist, Album, Genre, Year, Charter
     std::string error;
     std::vector<std::string> warnings;            // what was tolerated (a lying track length, tempo 0, ...)
     std::vector<ChartSection> sections;           // sorted by time; empty where the chart marks none

@@ -69,6 +69,10 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     ImportedPlay& p = chosen_;
     p.title = song.title();
     p.artist = song.info.artist;
+    p.album = song.info.album;
+    p.year = song.info.year;
+    p.charter = song.info.charter;
+    p.loading_phrase = song.info.loading_phrase;
     p.key = song.level_keys[static_cast<size_t>(d)];
     p.difficulty = static_cast<int>(d);
     p.chart = std::move(placed.instances);

@@ -162,6 +162,11 @@ SongFolder load_song_folder(const std::string& dir) {
         return s;
     }
     for (size_t d = 0; d < 4; ++d) s.level_keys[d] = notes_key(s.chart.parts[d]);
+    // song.ini's names first; the chart's own where song.ini has none.
+    const SongInfo& c = s.chart.names;
+    for (auto [mine, chart] : {std::pair{&s.info.name, &c.name}, {&s.info.artist, &c.artist}, {&s.info.album, &c.album},
+                               {&s.info.genre, &c.genre}, {&s.info.year, &c.year}, {&s.info.charter, &c.charter}})
+        if (mine->empty()) *mine = *chart;
     s.audio = find_audio_files(dir);
     size_t playable = 0;
     for (const AudioFile& a : s.audio) {

@@ -40,6 +40,8 @@ bool is_utf8(std::string_view s) {
     return true;
 }
 
+}  // namespace
+
 // Names are shown on the list: no control characters, and not without end. Older song folders
 // were saved in Latin-1 (Windows' own): text that is not UTF-8 is read as that.
 std::string shown_text(std::string_view s) {
@@ -69,8 +71,6 @@ std::string shown_text(std::string_view s) {
     return out;
 }
 
-}  // namespace
-
 SongInfo read_song_ini(std::string_view text) {
     SongInfo info;
     bool in_song = false;
@@ -92,6 +92,7 @@ SongInfo read_song_ini(std::string_view text) {
                 if (key == "charter" || info.charter.empty()) info.charter = shown_text(value);
             } else if (key == "song_length" && number(value, v) && v >= 0) info.song_length_ms = v;
             else if (key == "delay" && number(value, v) && std::fabs(v) < longest_shift_ms) info.delay_ms = v;
+            else if (key == "loading_phrase") info.loading_phrase = shown_text(value);
             else if (key == "preview_start_time" && number(value, v) && v >= 0) info.preview_start_ms = v;
             else if (key == "diff_guitar" && number(value, v) && v >= -1 && v <= 6) info.diff_guitar = static_cast<int>(v);
         });

@@ -78,26 +78,45 @@ const char* how_to_play(rt::OsKind os) {
                                                               : "Keys: A S D F G hold the lanes, Escape pauses";
 }
 
+// What a song folder says of itself besides its title: its album and year, who charted it, and
+// its own line for the loading screen.
+std::vector<std::string> about_song(const ImportedPlay& p) {
+    std::vector<std::string> lines;
+    std::string album = p.album;
+    if (!p.year.empty()) album += (album.empty() ? "" : ", ") + p.year;
+    if (!album.empty()) lines.push_back(album);
+    if (!p.charter.empty()) lines.push_back("Charted by " + p.charter);
+    if (!p.loading_phrase.empty()) lines.push_back(p.loading_phrase);
+    return lines;
+}
+
 // In the dark middle of the loading screen: what is about to play, and how it is played.
 void draw_coming_song(rt::Renderer& d, const Game& g, rt::OsKind os) {
     const SongEntry* song = active_song(g.state);
     if (!song) return;
+    const bool imported = song == &imported_song;
+    const std::vector<std::string> about = imported ? about_song(g.songs().chosen()) : std::vector<std::string>{};
+    constexpr double line_dy = 18;
+    const double hints_y = 228 + line_dy * static_cast<double>(about.size());
+    const double bottom = hints_y + 56;
     const double alpha = d.alpha();
     d.set_alpha(0.72);
     d.set_colour(coming_panel_colour);
-    d.draw_rectangle(60, 160, 580, 284, false);
+    d.draw_rectangle(60, 160, 580, bottom, false);
     d.set_alpha(alpha);
     d.set_colour(coming_rim_colour);
-    d.draw_rectangle(60, 160, 580, 284, true);
+    d.draw_rectangle(60, 160, 580, bottom, true);
     d.set_halign(rt::HAlign::center);
     d.set_font(g.names.fonts.font7);
     d.set_colour(coming_title_colour);
-    d.draw_text(320, 180, fitted_title(d, song == &imported_song ? g.songs().chosen().title : song->label, 560));
+    d.draw_text(320, 180, fitted_title(d, imported ? g.songs().chosen().title : song->label, 560));
     d.set_font(g.names.fonts.font_figures);
+    d.set_colour(coming_title_colour);
+    for (size_t i = 0; i < about.size(); ++i) d.draw_text(320, 214 + line_dy * static_cast<double>(i), fitted_title(d, about[i], 500));
     d.set_colour(coming_hint_colour);
-    d.draw_text(320, 228, "Hold a lane as its note reaches the tab");
-    d.draw_text(320, 246, "Long notes: keep holding");
-    d.draw_text(320, 264, how_to_play(os));
+    d.draw_text(320, hints_y, "Hold a lane as its note reaches the tab");
+    d.draw_text(320, hints_y + line_dy, "Long notes: keep holding");
+    d.draw_text(320, hints_y + 2 * line_dy, how_to_play(os));
     d.set_halign(rt::HAlign::left);
     d.set_colour(rt::colour_white);
 }
