@@ -77,7 +77,7 @@ TEST(PlayOptions, MinusAndPlusStepTheNoteSpeedAndStoreIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameFixture fx;
-        write_file(fx, "play.ini", "[save1]\nstrict=true\nnote_speed=" + std::to_string(c.from) + "\n");
+        write_file(fx, "play.ini", "[save1]\nstyle=timed\nstrict=true\nnote_speed=" + std::to_string(c.from) + "\n");
         boot_to_menu(fx);
         fx.enter_room("room_setting");
         fx.frame();
@@ -95,6 +95,32 @@ TEST(PlayOptions, MinusAndPlusStepTheNoteSpeedAndStoreIt) {
         for (const auto& t : fx.renderer->texts)
             shown = shown || (t.x == ml::note_speed_value_x && t.text == std::to_string(c.to));
         EXPECT_TRUE(shown) << "the screen shows the speed";
+    }
+}
+
+// The note speed's row (its caption, - and +) is on the settings screen in TIMED only; in CLASSIC
+// the screen holds what it always did, and a tap where + would be changes nothing.
+TEST(PlayOptions, TheNoteSpeedRowIsOnTheSettingsScreenInTimedOnly) {
+    struct Case {
+        const char* style;
+        bool shown;
+    };
+    const Case cases[] = {{"classic", false}, {"timed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        GameFixture fx;
+        write_file(fx, "play.ini", std::string("[save1]\nstyle=") + c.style + "\nnote_speed=5\n");
+        boot_to_menu(fx);
+        fx.enter_room("room_setting");
+        fx.frame();
+        EXPECT_EQ(fx.count("note_speed_down"), c.shown ? 1 : 0);
+        EXPECT_EQ(fx.count("note_speed_up"), c.shown ? 1 : 0);
+        bool caption = false;
+        for (const auto& t : fx.renderer->texts) caption = caption || t.text == "Note Speed (TIMED)";
+        EXPECT_EQ(caption, c.shown);
+        tap(fx, ml::note_speed_up_x, ml::note_speed_y);
+        fx.run(5);
+        EXPECT_EQ(fx.game.play.note_speed, c.shown ? 6 : 5);
     }
 }
 

@@ -117,8 +117,6 @@ std::vector<rt::Placement> setting_instances() {
     p.push_back({"ads_overlay", 0, 0});  // ads
     p.push_back({"calibration_button", calibration_button_x, calibration_button_y});
     p.push_back({"controls_entry", controls_button_x, controls_button_y});  // to the controls screen
-    p.push_back({"note_speed_down", note_speed_down_x, note_speed_y});
-    p.push_back({"note_speed_up", note_speed_up_x, note_speed_y});
     return p;
 }
 

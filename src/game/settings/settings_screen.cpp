@@ -49,8 +49,9 @@ constexpr Text screen_texts[] = {
     {64, 102, "On/Off Effect Failed"}, {64, 227, "Add Distance Camera"}, {64, 273, "1 CM"},
     {192, 273, "2 CM"},                {320, 273, "3 CM"},               {440, 273, "4 CM"},
     {554, 273, "5 CM"},                {64, 431, "On/Off Vibrate"},
-    {64, menu_layout::note_speed_caption_y, "Note Speed (TIMED)"},
 };
+// The note speed only changes how TIMED is drawn, so its row is on the screen only in TIMED.
+constexpr Text note_speed_caption{64, menu_layout::note_speed_caption_y, "Note Speed (TIMED)"};
 
 // The player is told on this screen when a setting could not be stored; it still applies until the
 // game ends.
@@ -276,8 +277,17 @@ void register_settings_screen(rt::World& w, Game& g) {
                   }});
 
     std::string& notice = g.notices.settings;
+    // The note speed's - and + are made with the screen's texts, and only in TIMED: a CLASSIC
+    // settings screen holds the same instances it always did.
+    const rt::KindRef speed_down = w.kind_ref("note_speed_down"), speed_up = w.kind_ref("note_speed_up");
     w.define({.name = "text_setting",
               .depth = control_depth,
+              .on_create =
+                  [&g, speed_down, speed_up](rt::Frame& f, rt::Instance&) {
+                      if (!timed_style(g)) return;
+                      f.create(speed_down, menu_layout::note_speed_down_x, menu_layout::note_speed_y);
+                      f.create(speed_up, menu_layout::note_speed_up_x, menu_layout::note_speed_y);
+                  },
               .draw =
                   [&g, &notice](rt::Frame& f, rt::Instance&) {
                       rt::Renderer& d = f.gfx();
@@ -285,6 +295,7 @@ void register_settings_screen(rt::World& w, Game& g) {
                       d.set_colour(rt::colour_black);
                       d.set_halign(rt::HAlign::left);
                       for (const Text& t : screen_texts) d.draw_text(t.x, t.y, t.text);
+                      if (timed_style(g)) d.draw_text(note_speed_caption.x, note_speed_caption.y, note_speed_caption.text);
                       if (!notice.empty()) {
                           d.set_font(g.names.fonts.font4);
                           d.set_colour(label_colour);
