@@ -9,6 +9,7 @@
 #include "game/core/song_levels.hpp"
 #include "game/core/song_table.hpp"
 #include "game/menus/menus.hpp"
+#include "game/timed/run.hpp"
 #include "menus_support.hpp"
 
 namespace {
@@ -175,9 +176,15 @@ TEST(SongLevels, ARunKeepsItsBestAtItsOwnLevelOnly) {
                                       : c.strict ? game::BestKind::strict
                                                  : game::BestKind::classic),
                   4321);
-        // The list shows the level's best on that row (timed runs' are not shown there).
+        // The list shows the level's best on that row, of the style chosen: a timed run's while
+        // TIMED is chosen, and none of it once CLASSIC is.
         fx.enter_room("list_lagu");
-        EXPECT_EQ(game::shown_best(fx.game, 0), c.timed ? 0 : 4321);
+        EXPECT_EQ(game::shown_best(fx.game, 0), 4321);
+        if (c.timed) {
+            fx.game.play.timed = false;
+            EXPECT_EQ(game::shown_best(fx.game, 0), 0) << "the classic best is untouched";
+            fx.game.play.timed = true;
+        }
         // A lower run later changes nothing.
         fx.enter_room("room_indonesia_pusaka");
         fx.state().row(game::song_table[0]).score = 1000;
@@ -185,6 +192,52 @@ TEST(SongLevels, ARunKeepsItsBestAtItsOwnLevelOnly) {
         fx.enter_room("berakhir_indonesia_pusaka");
         fx.frame();
         EXPECT_EQ(fx.count_lines("\"ev\":\"file\""), 0);
+    }
+}
+
+// With TIMED chosen the list's rows show the timed bests and the stars they earn against the
+// flawless timed score, as the results do; CLASSIC's rows keep their own.
+TEST(SongLevels, TheListShowsTheChosenStylesBestAndStars) {
+    GameFixture fx;
+    boot_to_menu(fx);
+    // The flawless figure the list reads from the chart is the one a timed run of it is measured by.
+    fx.game.play.timed = true;
+    fx.enter_room("room_indonesia_pusaka");
+    const double flawless = fx.game.figures.flawless_score;
+    ASSERT_GT(flawless, 0);
+    {
+        const rt::ReadResult chart =
+            rt::read_file(fx.world->data().path(game::level_chart_file(0, game::level_played(fx.game, 0))));
+        ASSERT_EQ(chart.status, rt::ReadStatus::ok);
+        EXPECT_DOUBLE_EQ(game::timed::flawless_score_of_chart(chart.text), flawless);
+    }
+    struct Case {
+        bool timed;
+        double timed_share;  // the stored timed best, against the flawless timed score
+        double classic_best;
+        int stars;
+        const char* label;
+    };
+    const Case cases[] = {
+        {true, 1.0, 0, 5, "Timed Best : "},  {true, 0.5, 0, 2, "Timed Best : "},
+        {true, 0.1, 40000, 0, "Timed Best : "}, {false, 1.0, 0, 0, "Best Score : "},
+        {false, 0.1, 40000, 5, "Best Score : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + std::to_string(c.timed_share));
+        fx.game.play.timed = c.timed;
+        fx.state().row(game::song_table[0]).timed_best = std::floor(c.timed_share * flawless);
+        fx.state().row(game::song_table[0]).best = c.classic_best;
+        fx.enter_room("list_lagu");
+        fx.frame();
+        EXPECT_EQ(game::shown_best(fx.game, 0), c.timed ? std::floor(c.timed_share * flawless) : c.classic_best);
+        EXPECT_EQ(game::menus::shown_stars(*fx.world, fx.game, 0), c.stars);
+        int filled = 0;
+        fx.world->each_instance("object270", [&](rt::Instance& s) { filled += s.y == game::song_table[0].list_star_y; });
+        EXPECT_EQ(filled, c.stars) << "the row's filled stars";
+        bool labelled = false;
+        for (const auto& t : fx.renderer->texts) labelled = labelled || t.text.rfind(c.label, 0) == 0;
+        EXPECT_TRUE(labelled);
     }
 }
 

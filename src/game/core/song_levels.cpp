@@ -129,7 +129,8 @@ double level_best_of(const GameState& s, size_t song, int level, BestKind kind) 
 }
 
 double shown_best(const Game& g, size_t song) {
-    return level_best_of(g.state, song, level_played(g, song), g.play.strict ? BestKind::strict : BestKind::classic);
+    const BestKind kind = timed_style(g) ? BestKind::timed : g.play.strict ? BestKind::strict : BestKind::classic;
+    return level_best_of(g.state, song, level_played(g, song), kind);
 }
 
 void read_song_levels(rt::World& w, GameState& s) {

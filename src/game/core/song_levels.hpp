@@ -33,6 +33,8 @@ struct SongLevels {
     int playing = -1;
     // Each level's flawless score, measured from its chart file when first needed (0: not yet).
     std::array<std::array<double, levels::count>, level_songs> flawless{};
+    // And of its flawless timed run, likewise.
+    std::array<std::array<double, levels::count>, level_songs> timed_flawless{};
 };
 
 inline bool is_default_level(size_t song, int level) {
@@ -62,8 +64,8 @@ int level_stars(double best, double flawless);
 enum class BestKind { classic, strict, timed };
 // A song's best at a level, of that kind.
 double level_best_of(const GameState& s, size_t song, int level, BestKind kind);
-// The best the song list shows for a song: that of the level its room plays (strict runs' own in
-// strict mode).
+// The best the song list shows for a song: that of the level its room plays, of the style chosen
+// (timed runs' own when TIMED is; strict runs' own in strict mode).
 double shown_best(const Game& g, size_t song);
 
 // The chosen levels from play.ini and the other levels' bests from their files; an unknown level

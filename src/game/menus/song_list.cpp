@@ -152,6 +152,8 @@ void toggle_style(rt::Frame& f, Game& g) {
     g.notices.best = f.storage().store(settings::play_file, ini)
                          ? ""
                          : std::string("Could not save the style: ") + rt::store_failure_words(f.storage().last_failure());
+    // The rows show the chosen style's bests and stars.
+    for (size_t row = 0; row < playable_songs; ++row) lay_filled_stars(f, g, row);
 }
 
 void draw_style_toggle(rt::Renderer& d, const rt::View& v, const Game& g) {
@@ -377,7 +379,8 @@ void draw_best_scores(rt::Frame& f, const Game& g) {
         d.set_halign(rt::HAlign::left);
         d.set_alpha(a);
         d.draw_text(title_x, song.list_best_y,
-                    (g.play.strict ? "Strict Best : " : "Best Score : ") + rt::IniFile::format_real(shown_best(g, i)));
+                    (timed_style(g) ? "Timed Best : " : g.play.strict ? "Strict Best : " : "Best Score : ") +
+                        rt::IniFile::format_real(shown_best(g, i)));
         if (a > 0) draw_level_tabs(d, g, i, a);
         const double title_a = row_visibility(f, song.list_title_y);
         if (title_a > 0 && g.state.row(song).unlocked == 1) practice::draw_practice_button(d, g.names, practice_box(song), title_a);

@@ -4,6 +4,8 @@
 
 #include "game/core/song_table.hpp"
 #include "game/menus/menus.hpp"
+#include "game/timed/run.hpp"
+#include "runtime/storage/storage.hpp"
 
 namespace game::menus {
 
@@ -23,6 +25,16 @@ constexpr std::array<std::array<double, 5>, playable_songs> star_bounds = {{
 constexpr double empty_star_depth = 10;
 constexpr double filled_star_depth = 9;  // over the empty star at the same place
 
+// A level's flawless timed score, read from its chart when first needed.
+double timed_flawless(rt::World& w, SongLevels& l, size_t song, int level) {
+    double& f = l.timed_flawless[song][static_cast<size_t>(level)];
+    if (f <= 0) {
+        const rt::ReadResult r = rt::read_file(w.data().path(level_chart_file(song, level)), rt::max_chart_file_bytes);
+        f = r.status == rt::ReadStatus::ok ? timed::flawless_score_of_chart(r.text) : 0;
+    }
+    return f;
+}
+
 }  // namespace
 
 int stars_for(size_t song_index, double best_score) {
@@ -34,6 +46,8 @@ int stars_for(size_t song_index, double best_score) {
 
 int shown_stars(rt::World& w, Game& g, size_t row) {
     const int level = level_played(g, row);
+    // TIMED earns its stars as its results do: against the flawless timed score, at every level.
+    if (timed_style(g)) return timed::stars_for(shown_best(g, row), timed_flawless(w, g.levels, row, level));
     if (is_default_level(row, level)) return stars_for(row, shown_best(g, row));
     return level_stars(shown_best(g, row), level_flawless(w, g.levels, row, level));
 }

@@ -1,6 +1,7 @@
 // Timed play in the song room: the judge fed with the room's notes and every press at its own
 // time, and its judgements turned into score, words, sounds and trace lines.
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "game/core/game.hpp"
@@ -33,6 +34,11 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes,
                                 std::vector<rt::InstanceId>* ids = nullptr,
                                 std::vector<std::vector<rt::InstanceId>>* segments = nullptr,
                                 std::vector<std::vector<double>>* segment_x = nullptr);
+
+// The notes of a chart file's text (its instance sections, as the loader places them), as the
+// judge's notes; and the score of their flawless timed run.
+std::vector<Note> notes_of_chart(std::string_view chart_text);
+double flawless_score_of_chart(std::string_view chart_text);
 
 // The song room starts a timed run: its judge and what draws it.
 void start_run(rt::World& w, Game& g);
