@@ -344,6 +344,40 @@ TEST(TimedScenario, TheSongListsToggleChoosesTheStyleOfTheSongsStartedAfterIt) {
     }
 }
 
+// The same toggle by keys: up from the first row reaches the band, right to its end reaches the
+// toggle, and Enter turns the style over; Enter with the band's other end (back) leaves the style.
+TEST(TimedScenario, TheSongListsToggleIsTheBandsLastItemForKeys) {
+    struct Case {
+        const char* what;
+        const char* along;  // the key that walks the band before Enter
+        const char* stored;  // play.ini's style afterwards ("" none stored)
+        const char* room;    // the room the run ends in
+    };
+    const Case cases[] = {
+        {"right to the end: the toggle", "Right", "timed", "list_lagu"},
+        {"left to the start: back", "Left", "", "menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::TempFolder dir;
+        std::string script = "10 down Down\n11 up Down\n14 down Up\n15 up Up\n";
+        for (int k = 0; k < 5; ++k)
+            script += std::to_string(18 + 3 * k) + " down " + c.along + "\n" + std::to_string(19 + 3 * k) + " up " +
+                      c.along + "\n";
+        script += "40 down Enter\n41 up Enter\n";
+        scenario::Scenario s;
+        s.room = "list_lagu";
+        s.frames = 60;
+        s.script = script;
+        s.storage_dir = dir.path();
+        const scenario::Outcome o = scenario::run_in_process(s);
+        ASSERT_EQ(o.exit_code, 0) << o.errors;
+        const rt::IniFile play = rt::IniFile::parse(file_text(dir.path() + "/play.ini"));
+        EXPECT_EQ(play.read_string("save1", "style", ""), c.stored);
+        EXPECT_EQ(o.room_line("menu") != nullptr, std::string(c.room) == "menu");
+    }
+}
+
 namespace {
 
 // Resuming from the pause menu: timed play counts 3, 2, 1 with the highway and the music held,

@@ -1,6 +1,7 @@
 // The song list by keys, pads, the wheel and typing: a selection that moves over every row (the
 // five songs, then the player's as the search and the order show them) and over each row's level
-// tabs and PLAY button, the band of buttons at the foot (back, search, order), and the search
+// tabs and PLAY button, the band of buttons at the foot (back, search, order) and the style toggle
+// at the top, and the search
 // typed into the list. The "list" trace line tells what the list shows and what is selected.
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,10 @@ std::vector<rt::Box> band_items(const rt::World& w, const Game& g) {
         out.push_back({v.x + menu_layout::order_left, v.y + menu_layout::band_control_top, v.x + menu_layout::order_right,
                        v.y + menu_layout::band_control_bottom});
     }
+    // The CLASSIC/TIMED toggle at the top, the band's last item: right of the order button (or of
+    // back), so the band's other items keep their places.
+    out.push_back({v.x + menu_layout::style_left, v.y + menu_layout::style_top, v.x + menu_layout::style_right,
+                   v.y + menu_layout::style_bottom});
     return out;
 }
 
@@ -256,6 +261,12 @@ std::optional<rt::Box> SongListKeys::selected_box(rt::World& w) const {
 
 void SongListKeys::press_band(rt::World& w, size_t item) {
     SongListChoice& c = g_.list_choice;
+    const std::vector<rt::Box> band = band_items(w, g_);
+    if (item + 1 == band.size()) {
+        // The style toggle, pressed as a finger would press it.
+        tap_at(w, centre_x(band.back()), centre_y(band.back()));
+        return;
+    }
     if (item == band_back) {
         w.goto_room(menu_);
     } else if (item == band_search) {
