@@ -291,3 +291,66 @@ TEST(ContentCharts, NoStaircaseLongerThanSixSteps) {
 }
 
 }  // namespace
+
+// A song whose verse repeats between bridges, every `period`-th beat an accented lead note (a
+// chord): the combo of a repeat lands on the milestones differently from the first time, so some
+// chords must give up a note. Each milestone costs at most one chord note, no chord steps the combo
+// over a milestone, and a repeat keeps every note of the first time.
+TEST(ContentCharts, ChordsGiveUpANoteOnlyWhereAMilestoneNeedsIt) {
+    for (int period : {2, 3, 4, 6}) {
+        SCOPED_TRACE("a chord every " + std::to_string(period) + " beats");
+        music::Score s;
+        s.name = "fixture";
+        s.bpm = 120;
+        double beat = 8;
+        int chords_wanted = 0;
+        for (const char* name : {"verse", "bridge", "verse", "bridge", "verse", "verse", "bridge", "verse"}) {
+            const double len = std::string(name) == "verse" ? 32 : 16;
+            s.parts.push_back({beat, len, name});
+            for (int k = 0; k + 1 < len; ++k) {
+                const bool accent = k % period == 0;
+                s.cues.push_back({beat + k, 0.5, 60 + (k % 4) * 2, music::CueKind::lead, accent});
+                chords_wanted += accent;
+            }
+            beat += len;
+        }
+        s.beats = beat + 8;
+        const music::ChartStyle style{.lanes = 5, .min_gap_s = 0.2, .hold_min_beats = 4, .holds_block = false,
+                                      .chords = 2, .lead_chords = true, .adjacent_chords = true};
+        const chart::Chart c = chart::build(s, style);
+
+        // the combo after each group of notes at one X, as the game sees it once a frame
+        int combo = 0;
+        double x = -1;
+        int milestones_stepped_over = 0, group_start = 0;
+        for (const chart::Entry& e : c.entries) {
+            if (e.kind != chart::Kind::normal && e.kind != chart::Kind::head) continue;
+            if (e.x != x) {
+                if (combo / 20 != group_start / 20 && combo % 20 != 0) ++milestones_stepped_over;
+                group_start = combo;
+                x = e.x;
+            }
+            ++combo;
+        }
+        if (combo / 20 != group_start / 20 && combo % 20 != 0) ++milestones_stepped_over;
+        EXPECT_EQ(milestones_stepped_over, 0);
+        EXPECT_LE(chords_wanted - c.chords, c.notes / 20) << c.chords << " of " << chords_wanted << " chords kept";
+
+        // the repeats: every note of a part's first time again, at the same offset and lane
+        std::map<std::string, std::vector<std::pair<double, int>>> first;
+        std::vector<std::vector<std::pair<double, int>>> by_part(s.parts.size());
+        for (const chart::Entry& e : c.entries)
+            if (e.kind == chart::Kind::normal && e.part >= 0)
+                by_part[static_cast<size_t>(e.part)].push_back({e.t - s.seconds(s.parts[e.part].beat), e.lane});
+        for (size_t k = 0; k < s.parts.size(); ++k) {
+            auto [it, fresh] = first.emplace(s.parts[k].name, by_part[k]);
+            if (fresh) continue;
+            for (const auto& [t, lane] : it->second) {
+                const bool kept = std::any_of(by_part[k].begin(), by_part[k].end(), [&](const auto& n) {
+                    return std::fabs(n.first - t) < 1e-6 && n.second == lane;
+                });
+                EXPECT_TRUE(kept) << s.parts[k].name << " at beat " << s.parts[k].beat << ": " << t << " s, lane " << lane;
+            }
+        }
+    }
+}

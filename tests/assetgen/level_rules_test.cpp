@@ -108,6 +108,50 @@ TEST(ContentLevels, EachLevelIsAsBusyAndAsWideAsItsNameSays) {
     }
 }
 
+// A chart rests where the music does and peaks where it plays hardest: the notes of its 4-bar
+// blocks vary (as a coefficient of variation, at least as much as the sparest-varying human charts
+// measured), and the song's loudest parts (its choruses, its solo) are charted denser than its
+// softest ones (intros, breaks, bridges, outros), by the energy the score gives each part.
+TEST(ContentLevels, DensityRisesAndFallsWithTheMusic) {
+    for (const Built& b : built()) {
+        SCOPED_TRACE(name_of(b));
+        const music::Score& s = b.song.score;
+        std::vector<double> times;
+        double loud_notes = 0, soft_notes = 0;
+        for (const chart::Entry& e : b.chart.entries) {
+            if (!is_note(e)) continue;
+            times.push_back(layout::seconds_for_note_x(e.x));
+            ASSERT_GE(e.part, 0);
+            const float energy = s.parts[static_cast<size_t>(e.part)].energy;
+            loud_notes += energy >= 0.95f;
+            soft_notes += energy < 0.85f;
+        }
+        ASSERT_FALSE(times.empty());
+        std::sort(times.begin(), times.end());
+        const double block_s = 16 * 60.0 / s.bpm;
+        const size_t first = static_cast<size_t>(times.front() / block_s);
+        std::vector<double> blocks(static_cast<size_t>(times.back() / block_s) + 1 - first, 0.0);
+        for (double t : times) blocks[static_cast<size_t>(t / block_s) - first] += 1;
+        double mean = 0, var = 0;
+        for (double n : blocks) mean += n;
+        mean /= static_cast<double>(blocks.size());
+        for (double n : blocks) var += (n - mean) * (n - mean);
+        const double cv = std::sqrt(var / static_cast<double>(blocks.size())) / mean;
+        EXPECT_GE(cv, 0.19) << blocks.size() << " blocks of " << mean << " notes on average";
+
+        double loud_s = 0, soft_s = 0;
+        for (const music::Part& p : s.parts) {
+            if (p.energy >= 0.95f) loud_s += s.seconds(p.beats);
+            if (p.energy < 0.85f) soft_s += s.seconds(p.beats);
+        }
+        ASSERT_GT(loud_s, 0) << "no loud part";
+        if (soft_s > 0) {
+            EXPECT_GT(loud_notes / loud_s, soft_notes / soft_s) << "loud parts " << loud_notes << " notes in " << loud_s
+                                                                << " s, soft parts " << soft_notes << " in " << soft_s << " s";
+        }
+    }
+}
+
 TEST(ContentLevels, EachLevelIsBusierThanTheOneBelow) {
     std::map<std::string, std::vector<chart::Figures>> by_song;
     for (const Built& b : built()) by_song[b.song.label].push_back(chart::figures(b.chart));

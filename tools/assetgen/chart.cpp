@@ -90,6 +90,30 @@ std::vector<Moment> moments_of(const music::Score& score, const music::Part& par
     return out;
 }
 
+// The style one part is charted in: thinner where the music plays softly, denser where it plays
+// hardest.
+music::ChartStyle style_for(const music::Part& part, const music::ChartStyle& style) {
+    music::ChartStyle s = style;
+    if (style.thin_below > 0 && part.energy < style.thin_below - 1e-6) {
+        s.riff_grid *= 2;
+        s.riff_grid_alone *= 2;
+        s.accents = s.fills = false;
+        s.chord_grid = 0;
+        s.beat_triads = false;
+        s.min_gap_s = style.min_gap_s >= 0.3 ? 0.45 : style.min_gap_s * 1.25;
+    } else if (style.dense_from <= 0 || part.energy < style.dense_from - 1e-6) {
+        s.beat_triads = false;
+    } else {
+        // a level that charts no riff under the tune takes it on the beats where the tune rests
+        s.riff_grid = s.riff_grid > 0 ? std::max(0.25, s.riff_grid / 2) : 1.0;
+        if (s.riff_grid_alone > 0) s.riff_grid_alone = std::max(0.25, s.riff_grid_alone / 2);
+        s.fills = true;
+        // the easiest levels may come a little closer together
+        if (style.min_gap_s >= 0.3) s.min_gap_s = 0.25;
+    }
+    return s;
+}
+
 bool conflicts(const Moment& a, const Moment& b, const music::ChartStyle& style) {
     const double g = style.min_gap_s;
     if (style.holds_block) {
@@ -217,13 +241,23 @@ std::vector<Placed> lay_out(const std::vector<Moment>& ms, const music::ChartSty
                                   (on_chord_grid && (m.lead || (style.grid_chords_riffs && m.riff))));
         if (wants_chord) {
             // the busiest levels hit the bars' downbeats and the accents with three lanes
-            if (style.chords >= 3 && (m.crash || (style.grid_chords_riffs && (m.accent || (style.downbeat_triads && on_grid(m.beat, 4)))))) {
+            // a downbeat's or a beat's three lanes only where the next note leaves time to move on,
+            // so that the lanes beside it do not push the tune's next step off its contour
+            const size_t at = static_cast<size_t>(&m - ms.data());
+            const bool room_after = at + 1 >= ms.size() || ms[at + 1].t - m.t >= repeat_lane_s - 1e-9;
+            if (style.chords >= 3 && (m.crash || (style.grid_chords_riffs && m.accent) ||
+                                      (room_after && style.downbeat_triads && on_grid(m.beat, 4)) ||
+                                      (room_after && style.beat_triads && m.lead && on_grid(m.beat, 1)))) {
                 const int c = std::clamp(lane, 1, top - 1);
                 for (int q : {c - 1, c, c + 1})
                     if (q != lane) p.partners.push_back(q);
             } else {
                 const std::array<int, 4> apart = {lane + 2, lane - 2, lane + 1, lane - 1};
-                const std::array<int, 4> beside = {lane + 1, lane - 1, -1, -1};
+                // the neighbour away from where the tune goes next, so that its next step is free
+                const int next_midi = at + 1 < ms.size() ? ms[at + 1].midi : 0;
+                const bool next_up = next_midi > 0 && m.midi > 0 && next_midi > m.midi;
+                const std::array<int, 4> beside = next_up ? std::array<int, 4>{lane - 1, lane + 1, -1, -1}
+                                                          : std::array<int, 4>{lane + 1, lane - 1, -1, -1};
                 for (int q : style.adjacent_chords ? beside : apart)
                     if (q >= 0 && q <= top && (!style.adjacent_chords || is_free(q))) {
                         p.partners.push_back(q);
@@ -372,7 +406,8 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
     std::map<std::string, double> first_t;
     for (size_t k = 0; k < parts.size(); ++k) {
         const music::Part& part = parts[k];
-        std::vector<Placed> here = lay_out(choose(score, part, style), style, static_cast<int>(k));
+        const music::ChartStyle part_style = style_for(part, style);
+        std::vector<Placed> here = lay_out(choose(score, part, part_style), part_style, static_cast<int>(k));
         auto it = first_of.find(part.name);
         if (it == first_of.end()) {
             first_of[part.name] = here;
@@ -418,7 +453,9 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
     // A chord must never step the combo over a milestone (19 to 21): the game checks the combo once
     // per frame and a milestone passed over is lost with all after it. Such a chord plays one note
     // less; in a repeat, which must keep every note of the first time, a chord before it in a part
-    // heard for the first time gives up a note instead.
+    // heard for the first time gives up a note instead, taken from the chords since the last
+    // milestone where there is one: one taken from further back moves that milestone's own count and
+    // can set off another removal before it, and so on back through the song.
     {
         std::vector<bool> first_time(parts.size(), false);
         std::map<std::string, bool> seen;
@@ -426,15 +463,56 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
             first_time[k] = !seen[parts[k].name];
             seen[parts[k].name] = true;
         }
+        // a repeat may take an added note (no later repeat must match it, and no removal, which
+        // only takes from parts heard for the first time, can take it back)
+        std::vector<bool> may_grow(parts.size(), false);
+        for (size_t k = 0; k < parts.size(); ++k) may_grow[k] = !first_time[k];
+        const int top = std::clamp(style.lanes, 1, 5) - 1;
+        // a partner on a lane beside the note, where that lane is free around it
+        auto add_partner = [&](size_t j) {
+            Placed& p = placed[j];
+            if (style.chords < 2 || top < 1 || p.m.hold) return false;
+            const double x = round_px(layout::note_x_for_seconds(p.m.t));
+            for (int q : {p.lane + 1, p.lane - 1}) {
+                if (q < 0 || q > top || std::find(p.partners.begin(), p.partners.end(), q) != p.partners.end()) continue;
+                // a third lane only where the style allows three-lane chords
+                if (!p.partners.empty() && style.chords < 3) continue;
+                bool free = true;
+                for (const Placed& o : placed) {
+                    const double ox = round_px(layout::note_x_for_seconds(o.m.t));
+                    const double o_end = o.m.hold ? round_px(ox + segments_for(o.m.t, o.m.hold_end_t) * layout::sustain_step) : ox;
+                    const bool on_q = o.lane == q || std::find(o.partners.begin(), o.partners.end(), q) != o.partners.end();
+                    if (on_q && x > ox - same_lane_gap_px - 1e-9 && x < o_end + same_lane_gap_px + 1e-9) free = false;
+                    if (!free) break;
+                }
+                if (free) {
+                    p.partners.push_back(q);
+                    return true;
+                }
+            }
+            return false;
+        };
         for (bool changed = true; changed;) {
             changed = false;
             int combo = 0;
+            size_t since_milestone = 0;  // the first moment after the combo last reached a milestone
             for (size_t i = 0; i < placed.size() && !changed; ++i) {
                 Placed& p = placed[i];
                 const int after = combo + 1 + static_cast<int>(p.partners.size());
                 if (after / 20 != combo / 20 && after % 20 != 0) {
                     if (!first_time[p.part]) {
-                        for (size_t j = i; j-- > 0 && !changed;)
+                        // the nearest such chord since the last milestone
+                        for (size_t j = i; j-- > since_milestone && !changed;)
+                            if (first_time[placed[j].part] && !placed[j].partners.empty()) {
+                                placed[j].partners.pop_back();
+                                changed = true;
+                            }
+                        // else a note added beside one of a repeat since the last milestone, so that
+                        // the combo reaches the milestone just before
+                        for (size_t j = i; j-- > since_milestone && !changed;)
+                            if (may_grow[placed[j].part] && add_partner(j)) changed = true;
+                        // else, as a last resort, the nearest chord heard for the first time before
+                        for (size_t j = since_milestone; j-- > 0 && !changed;)
                             if (first_time[placed[j].part] && !placed[j].partners.empty()) {
                                 placed[j].partners.pop_back();
                                 changed = true;
@@ -444,6 +522,7 @@ Chart build(const music::Score& score, const music::ChartStyle& style) {
                     changed = true;
                 }
                 combo += 1 + static_cast<int>(p.partners.size());
+                if (combo / 20 != (combo - 1 - static_cast<int>(p.partners.size())) / 20) since_milestone = i + 1;
             }
         }
     }

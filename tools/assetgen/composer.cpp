@@ -283,7 +283,7 @@ void Composer::section(const Section& sec) {
         melody_line(sec.riff, start, riff, bass_octave + 12, 0.85f * e, sec.riff_cues, CueKind::riff, sec.bars);
 
     s_.parts.push_back({start, sec.bars * 4.0,
-                        sec.part ? std::string(sec.part) : "bar " + std::to_string(bar_)});
+                        sec.part ? std::string(sec.part) : "bar " + std::to_string(bar_), sec.energy});
     bar_ += sec.bars;
 }
 

@@ -54,6 +54,7 @@ struct Cue {
 struct Part {
     double beat, beats;
     std::string name;
+    float energy = 1.0f;  // how hard the music plays here (the section's energy)
 };
 
 struct Score {
@@ -99,6 +100,13 @@ struct ChartStyle {
     bool fills = false;         // the hits of drum fills are charted too
     bool extra_cues = false;    // so are the arpeggios and chords the default level leaves alone
     bool adjacent_chords = false;  // a two-lane chord takes the neighbouring lane (else two lanes over)
+    // The chart follows the music's energy: a part that plays softer than thin_below (an intro, a
+    // break, a bridge) takes its riff on twice the grid, no drum accents, fills or grid chords and
+    // its moments further apart; a part that plays at dense_from or harder (a chorus, a solo) takes
+    // its riff on half the grid and its fills. 0: off.
+    bool beat_triads = false;  // in the densest parts, a lead note's chord on a half bar takes three lanes
+    float thin_below = 0;
+    float dense_from = 0;
     int five_star = 0;          // the song's 5-star bound (the default level's); 0: none
 };
 

@@ -36,6 +36,18 @@ void set_levels(Song& song, int index, int default_level, std::array<ChartStyle,
     song.levels = styles;
 }
 
+// Every level's chart thinner where the song plays softer than that level's `thin_below` and
+// denser where it plays at `dense_from` or harder, so that a chart rests with the music and peaks
+// with it. Each level has its own threshold: where a level's chart already rests with the music, or
+// would fall under its level's notes a second if thinned further, it is 0 (no thinning).
+void follow_energy(Song& song, std::array<float, 4> thin_below, float dense_from) {
+    for (size_t level = 0; level < song.levels.size(); ++level) {
+        song.levels[level].thin_below = thin_below[level];
+        song.levels[level].dense_from = dense_from;
+    }
+    song.style = song.levels[static_cast<size_t>(song.default_level)];
+}
+
 // ---------------------------------------------------------------------------------------------
 // MUSIC 1, "indonesia_pusaka": a calm ballad in G major, 92 BPM. Electric piano, a warm pad,
 // a plucked arpeggio, a soft flute-like lead and brushed drums. One lane at a time, long notes on
@@ -160,8 +172,9 @@ Song pusaka() {
          .adjacent_chords = true},
         {.lanes = 5, .min_gap_s = 0.08, .hold_min_beats = 1.5, .holds_block = false, .riff_grid = 0.25,
          .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
-         .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
+         .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true, .beat_triads = true},
     }});
+    follow_energy(song, {0.72f, 0.72f, 0.72f, 0.72f}, 1.00f);
     return song;
 }
 
@@ -286,6 +299,7 @@ Song bintang() {
          .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
          .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
+    follow_energy(song, {0.85f, 0.80f, 0.85f, 0.85f}, 1.00f);
     return song;
 }
 
@@ -412,6 +426,7 @@ Song jalan() {
          .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.5,
          .grid_chords_riffs = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
+    follow_energy(song, {0.95f, 0.88f, 0.88f, 0.88f}, 1.00f);
     return song;
 }
 
@@ -504,6 +519,7 @@ Song mimpi() {
          .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true, .chord_grid = 0.25,
          .grid_chords_riffs = true, .downbeat_triads = true, .fills = true, .extra_cues = true, .adjacent_chords = true},
     }});
+    follow_energy(song, {0.70f, 0.75f, 0.75f, 0.75f}, 1.00f);
     return song;
 }
 
@@ -627,6 +643,7 @@ Song cinta() {
          .adjacent_chords = true},
         {},
     }});
+    follow_energy(song, {0.85f, 0.85f, 0.85f, 0.0f}, 0.95f);
     return song;
 }
 
