@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/handles.hpp"
+
 namespace rt {
 
 // A sprite is a horizontal strip of `frames` sub-images, each width x height pixels, in
@@ -75,6 +77,11 @@ public:
     // A sound whose file lies outside the data folder (a song folder's audio): found by this path
     // instead of DATA/sounds.
     void set_sound_file(const std::string& name, const std::string& path) { sound_files_[name] = path; }
+    // The same, giving back the handle the game plays, moves and stops that sound by.
+    SoundRef attach_sound_file(const std::string& name, const std::string& path) {
+        set_sound_file(name, path);
+        return NameBook::attached_sound(name);
+    }
     const std::string* sound_file(const std::string& name) const {
         auto it = sound_files_.find(name);
         return it == sound_files_.end() ? nullptr : &it->second;

@@ -69,6 +69,14 @@ public:
     BackgroundRef background(std::string name) { return take<NameKind::background>(backgrounds_, std::move(name)); }
     FontRef font(std::string name) { return take<NameKind::font>(fonts_, std::move(name)); }
     SoundRef sound(std::string name) { return take<NameKind::sound>(sounds_, std::move(name)); }
+    // The handle of a sound attached while the game runs (a song folder's audio, by
+    // Assets::attach_sound_file): the attach itself made the sound, so there is nothing left to
+    // check, and the handle is good from the moment it is given.
+    static SoundRef attached_sound(std::string name) {
+        auto slot = std::make_shared<SlotOf<NameKind::sound>>();
+        slot->name = std::move(name);
+        return SoundRef(std::move(slot));
+    }
 
     // Finds every name: rooms through `room_id` (-1 for an unknown room), the rest in the
     // catalogue. Throws std::logic_error naming the first that does not exist.

@@ -76,4 +76,21 @@ TEST(NameHandles, ARoomHandleTakesTheGameToItsRoom) {
     EXPECT_EQ(b.world.room().name, "list") << "asked for from a handler, taken when it returned";
 }
 
+// A song folder's audio is attached after start: its handle is good from the attach, names the file
+// the backends find, and is not held to the check the game's own names pass at start.
+TEST(NameHandles, AnAttachedSoundsHandleIsGoodFromTheAttach) {
+    Bench b;
+    b.world.finish_definitions();
+    const rt::SoundRef stem = b.kit.assets.attach_sound_file("impor_k_guitar", "/songs/k/guitar.ogg");
+    ASSERT_TRUE(stem);
+    EXPECT_EQ(stem.name(), "impor_k_guitar");
+    const std::string* file = b.kit.assets.sound_file(stem.name());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(*file, "/songs/k/guitar.ogg");
+    EXPECT_FALSE(b.kit.assets.has_sound(stem.name())) << "not one of the game's numbered sounds";
+    Bench again;
+    (void)again.kit.assets.attach_sound_file("impor_k_song", "/songs/k/song.ogg");
+    EXPECT_NO_THROW(again.world.finish_definitions()) << "an attached sound is not checked among the game's names";
+}
+
 }  // namespace

@@ -25,8 +25,8 @@ struct ImportedPlay {
     std::vector<rt::Placement> chart;  // the notes and the end marker, in creation order
     double room_width = 2000;
     double flawless_score = 0;
-    std::vector<std::string> sounds;  // the sounds it plays together
-    std::string guitar;               // its guitar stem among them, or empty
+    std::vector<rt::SoundRef> sounds;  // the sounds it plays together, attached as it was chosen
+    rt::SoundRef guitar;               // its guitar stem among them, or none
     // Placed for timed play, where two notes of a lane may stand as close as 40 ms.
     std::vector<rt::Placement> timed_chart;
     double timed_room_width = 2000;
@@ -49,7 +49,7 @@ struct ListRow {
 
 // What the song list's preview of a row plays: its sounds together, from `start_s` into them.
 struct ListPreview {
-    std::vector<std::string> sounds;
+    std::vector<rt::SoundRef> sounds;
     double start_s = 0;
 };
 

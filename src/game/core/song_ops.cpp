@@ -29,7 +29,7 @@ const rt::SoundRef* active_charted(const Game& g) {
 void set_song_gain(rt::World& w, const Game& g, double gain) {
     for (const rt::SoundRef& sound : g.names.song_sounds) w.audio().set_gain(sound, gain);
     if (const rt::SoundRef* charted = active_charted(g)) w.audio().set_gain(*charted, gain);
-    for (const std::string& sound : g.songs().chosen().sounds) w.audio().set_gain(sound, gain);
+    for (const rt::SoundRef& sound : g.songs().chosen().sounds) w.audio().set_gain(sound, gain);
 }
 
 void set_charted_miss_gain(rt::World& w, const Game& g, double gain) {
@@ -44,33 +44,32 @@ void set_miss_gain(rt::World& w, const Game& g, double gain) {
     for (const rt::SoundRef& sound : g.names.song_sounds) w.audio().set_gain(sound, gain);
     if (const rt::SoundRef* charted = active_charted(g)) w.audio().set_gain(*charted, gain);
     const ImportedPlay& chosen = g.songs().chosen();
-    if (!chosen.guitar.empty()) {
+    if (chosen.guitar) {
         w.audio().set_gain(chosen.guitar, gain);
         return;
     }
-    for (const std::string& sound : chosen.sounds) w.audio().set_gain(sound, gain);
+    for (const rt::SoundRef& sound : chosen.sounds) w.audio().set_gain(sound, gain);
 }
 
 void pause_song_sounds(rt::World& w, const Game& g) {
     for (const rt::SoundRef& sound : g.names.song_sounds) w.audio().pause(sound);
     if (const rt::SoundRef* charted = active_charted(g)) w.audio().pause(*charted);
-    for (const std::string& sound : g.songs().chosen().sounds) w.audio().pause(sound);
+    for (const rt::SoundRef& sound : g.songs().chosen().sounds) w.audio().pause(sound);
 }
 
 void resume_song_sounds(rt::World& w, const Game& g) {
     for (const rt::SoundRef& sound : g.names.song_sounds) w.audio().resume(sound);
     if (const rt::SoundRef* charted = active_charted(g)) w.audio().resume(*charted);
-    for (const std::string& sound : g.songs().chosen().sounds) w.audio().resume(sound);
+    for (const rt::SoundRef& sound : g.songs().chosen().sounds) w.audio().resume(sound);
 }
 
 void stop_song_sounds(rt::World& w, const Game& g) {
     for (const rt::SoundRef& sound : g.names.song_sounds) w.audio().stop(sound);
     if (const rt::SoundRef* charted = active_charted(g)) w.audio().stop(*charted);
-    for (const std::string& sound : g.songs().chosen().sounds) w.audio().stop(sound);
+    for (const rt::SoundRef& sound : g.songs().chosen().sounds) w.audio().stop(sound);
 }
 
 void play_sound(rt::World& w, const rt::SoundRef& sound) { w.audio().play(sound, sound_priority, false); }
 void loop_sound(rt::World& w, const rt::SoundRef& sound) { w.audio().play(sound, sound_priority, true); }
-void play_named_sound(rt::World& w, const std::string& sound) { w.audio().play(sound, sound_priority, false); }
 
 }  // namespace game

@@ -41,6 +41,5 @@ void stop_song_sounds(rt::World& w, const Game& g);
 void play_sound(rt::World& w, const rt::SoundRef& sound);
 void loop_sound(rt::World& w, const rt::SoundRef& sound);
 // A sound named by the game's data rather than its code (an imported song's stems).
-void play_named_sound(rt::World& w, const std::string& sound);
 
 }  // namespace game

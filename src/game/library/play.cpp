@@ -84,16 +84,14 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     p.sections = practice::sections_of_folder(song);
 
     p.sounds.clear();
-    p.guitar.clear();
+    p.guitar = {};
     for (const AudioFile& a : song.audio) {
         if (!a.problem.empty()) continue;  // told among the notices; the others play without it
-        const std::string name = sound_name(song.key, a.stem);
-        w.assets().set_sound_file(name, a.path);
-        p.sounds.push_back(name);
-        if (a.stem == "guitar") p.guitar = name;
+        p.sounds.push_back(w.assets().attach_sound_file(sound_name(song.key, a.stem), a.path));
+        if (a.stem == "guitar") p.guitar = p.sounds.back();
     }
     // Where there is only the guitar, a miss drops the whole song anyway.
-    if (p.sounds.size() == 1) p.guitar.clear();
+    if (p.sounds.size() == 1) p.guitar = {};
 
     GameState& s = game_.state;
     s.imported_chosen = true;
@@ -239,9 +237,7 @@ ListPreview LibrarySongs::list_preview(rt::World& w, size_t i) {
     for (const AudioFile& a : audio) {
         // The whole mix alone where there is one; else every stem together.
         if (a.stem != "song" && audio.front().stem == "song") continue;
-        const std::string name = "impor_preview_" + song.key + "_" + a.stem;
-        w.assets().set_sound_file(name, a.path);
-        p.sounds.push_back(name);
+        p.sounds.push_back(w.assets().attach_sound_file("impor_preview_" + song.key + "_" + a.stem, a.path));
     }
     return p;
 }

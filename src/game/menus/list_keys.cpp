@@ -153,8 +153,8 @@ void SongListKeys::step_preview(rt::World& w) {
         preview_.step(w, locked ? "" : song.key, [&] {
             // The song's music and its charted part, as its room plays them: together.
             const SongNames& names = g_.names.song(song.id);
-            ListPreview p{{names.sound.name()}, five_song_preview_seconds(w, names.sound.name())};
-            if (names.charted) p.sounds.push_back(names.charted.name());
+            ListPreview p{{names.sound}, five_song_preview_seconds(w, names.sound.name())};
+            if (names.charted) p.sounds.push_back(names.charted);
             return p;
         });
         return;

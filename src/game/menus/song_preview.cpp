@@ -14,7 +14,7 @@ namespace {
 
 // The sounds stopped and left as the song's own play wants them: from the start, at full gain.
 void end_sounds(rt::World& w, const ListPreview& p) {
-    for (const std::string& s : p.sounds) {
+    for (const rt::SoundRef& s : p.sounds) {
         w.audio().stop(s);
         w.audio().set_offset(s, 0);
         w.audio().set_gain(s, 1);
@@ -48,10 +48,10 @@ void SongPreview::step(rt::World& w, const std::string& row, const std::function
     asked_ = true;
     ListPreview p = sounds();
     if (p.sounds.empty()) return;  // nothing to hear on this row
-    for (const std::string& s : p.sounds) {
+    for (const rt::SoundRef& s : p.sounds) {
         w.audio().set_gain(s, 0);
         w.audio().set_offset(s, p.start_s);
-        play_named_sound(w, s);
+        play_sound(w, s);
     }
     now_ = std::move(p);
     now_row_ = row_;
@@ -75,7 +75,7 @@ void SongPreview::set_level(rt::World& w, int level) {
     if (level == level_) return;
     level_ = level;
     const double gain = static_cast<double>(level_) / full_level;
-    for (const std::string& s : now_.sounds) w.audio().set_gain(s, gain);
+    for (const rt::SoundRef& s : now_.sounds) w.audio().set_gain(s, gain);
     w.audio().set_gain(menu_music_, static_cast<double>(full_level - level_) / full_level);
 }
 

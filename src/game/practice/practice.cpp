@@ -44,9 +44,9 @@ double chart_end_seconds(std::string_view text) {
 }
 
 // The sounds the song's music is made of.
-std::vector<std::string> music_of(const Game& g, const SongEntry& song) {
+std::vector<rt::SoundRef> music_of(const Game& g, const SongEntry& song) {
     if (&song == &imported_song) return g.songs().chosen().sounds;
-    return {g.names.song(song.id).sound.name()};
+    return {g.names.song(song.id).sound};
 }
 
 // The highway's moving parts, with how far each moves for a pixel of the tabs' travel: the
@@ -109,7 +109,7 @@ void go_round(rt::Frame& f, Game& g) {
     for (const LoopNote& n : p.notes) f.create(n.kind, n.x, n.y);
     if (g.timed_run) timed::restart_notes(f, g);
     const double at = start / p.speed + replays::audio_delay_ms(f, g) / 1000;
-    for (const std::string& sound : music_of(g, *p.song)) f.audio().seek(sound, std::max(0.0, at), sound_priority);
+    for (const rt::SoundRef& sound : music_of(g, *p.song)) f.audio().seek(sound, std::max(0.0, at), sound_priority);
     ++p.rounds;
     f.trace().event("practice", [&](rt::JsonWriter& j) {
         j.field("op", "round");
@@ -164,7 +164,7 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
     Play& p = g.practice;
     p = Play{};
     p.song = &song;
-    const std::vector<std::string> music = music_of(g, song);
+    const std::vector<rt::SoundRef> music = music_of(g, song);
     const Choice& c = g.practice_choice;
     int percent = c.chosen ? c.speed_percent : g.options.speed_percent;
     std::optional<Section> section;
@@ -185,7 +185,7 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
     p.speed_percent = percent;
     p.speed = percent / 100.0;
     p.active = percent < 100 || section.has_value();
-    for (const std::string& sound : music) w.audio().set_speed(sound, p.speed);
+    for (const rt::SoundRef& sound : music) w.audio().set_speed(sound.name(), p.speed);
     if (!p.active) return;
     w.trace().event("practice", [&](rt::JsonWriter& j) {
         j.field("op", "start");

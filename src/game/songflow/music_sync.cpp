@@ -22,18 +22,18 @@ namespace {
 constexpr int play_frames = 500;  // the song plays this long before its resync point
 constexpr double room_default_fps = 30;
 
-using SoundList = std::function<const std::vector<std::string>&()>;
+using SoundList = std::function<const std::vector<rt::SoundRef>&()>;
 
 // The song's start offset: the point of the music that matches the activation window's place,
 // that much further on as the device's audio delay says, so that it is heard in step.
 // A song of several sounds (an imported song's stems) moves them all alike, so they stay together.
 // A practice play's slowed music lasts longer by its speed: its seconds are the song's over it.
 void follow_window(rt::Frame& f, const Game& g, rt::Instance& self, const rt::KindRef& window_kind,
-                   const std::vector<std::string>& sounds) {
+                   const std::vector<rt::SoundRef>& sounds) {
     if (rt::Instance* window = f.first(window_kind)) {
         MusicSyncValues v(self);
         v.seconds = window->x * layout::seconds_per_pixel / practice::speed(g) + v.delay_seconds;
-        for (const std::string& sound : sounds) f.audio().set_offset(sound, v.seconds);
+        for (const rt::SoundRef& sound : sounds) f.audio().set_offset(sound, v.seconds);
     }
 }
 
@@ -116,16 +116,15 @@ std::vector<double> governor_bounds_fps() { return {20, 30, 40}; }
 void register_music_sync(rt::World& w, Game& g) {
     for (size_t i = 0; i < playable_songs; ++i) {
         const SongEntry& song = song_table[i];
-        // By the name its handle was checked under: the same lists carry an imported song's stems,
-        // which its folder names. Each of the five is the rest of its music and its charted part,
-        // started, moved and put back in step together.
+        // Each of the five is the rest of its music and its charted part, started, moved and put
+        // back in step together; an imported song's list is its stems, attached as it was chosen.
         const SongNames& names = g.names.song(song.id);
         define_music_sync(w, g, song.music_sync,
-                          [sounds = std::vector<std::string>{names.sound.name(), names.charted.name()}]()
-                              -> const std::vector<std::string>& { return sounds; });
+                          [sounds = std::vector<rt::SoundRef>{names.sound, names.charted}]()
+                              -> const std::vector<rt::SoundRef>& { return sounds; });
     }
     define_music_sync(w, g, imported_song.music_sync,
-                      [&g]() -> const std::vector<std::string>& { return g.songs().chosen().sounds; });
+                      [&g]() -> const std::vector<rt::SoundRef>& { return g.songs().chosen().sounds; });
 }
 
 }  // namespace game::songflow

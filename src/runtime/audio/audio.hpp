@@ -58,6 +58,10 @@ public:
     void set_gain(const SoundRef& sound, double gain) { set_gain(sound.name(), gain); }
     void set_offset(const SoundRef& sound, double seconds) { set_offset(sound.name(), seconds); }
     void seek(const SoundRef& sound, double seconds, int priority) { seek(sound.name(), seconds, priority); }
+    void play_together(const std::vector<SoundRef>& sounds, int priority) { play_together(names_of(sounds), priority); }
+    void seek_together(const std::vector<SoundRef>& sounds, double seconds, int priority) {
+        seek_together(names_of(sounds), seconds, priority);
+    }
 
     // Gets what the sound's first play needs (its file read) without playing it, so that the play
     // starts at once; ready() says whether that is done. A backend that needs nothing is always ready.
@@ -66,6 +70,14 @@ public:
 
     // Called once per frame by the loop with the time that frame stands for.
     virtual void advance(double seconds) { (void)seconds; }
+
+private:
+    static std::vector<std::string> names_of(const std::vector<SoundRef>& sounds) {
+        std::vector<std::string> names;
+        names.reserve(sounds.size());
+        for (const SoundRef& s : sounds) names.push_back(s.name());
+        return names;
+    }
 };
 
 // Plays nothing; answers is-playing from what it was told (a looping sound plays until stopped,
