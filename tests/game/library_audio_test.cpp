@@ -80,10 +80,11 @@ TEST(SongAudio, EveryStemIsFoundByWhatItHoldsAndOneThatCannotPlayIsNamed) {
     o.song_dir = dir.string();
     GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
     fx.run(2);
-    const std::vector<std::string>& sounds = fx.game.songs().chosen().sounds;
+    const std::vector<rt::SoundRef>& sounds = fx.game.songs().chosen().sounds;
     ASSERT_EQ(sounds.size(), 4u);
-    EXPECT_TRUE(sounds[2].ends_with("_vocals_1") && sounds[3].ends_with("_vocals_2")) << sounds[2] << " " << sounds[3];
-    EXPECT_TRUE(fx.game.songs().chosen().guitar.ends_with("_guitar"));
+    EXPECT_TRUE(sounds[2].name().ends_with("_vocals_1") && sounds[3].name().ends_with("_vocals_2"))
+        << sounds[2].name() << " " << sounds[3].name();
+    EXPECT_TRUE(fx.game.songs().chosen().guitar.name().ends_with("_guitar"));
 }
 
 // The row's figures follow the audio files: each step changes them, and the warm search after it
