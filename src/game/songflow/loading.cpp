@@ -164,15 +164,15 @@ void define_overlay(rt::World& w, const Game& g) {
 }
 
 // The song's sounds, as its music sync starts them.
-std::vector<std::string> sounds_of(const Game& g, const SongEntry& song) {
+std::vector<rt::SoundRef> sounds_of(const Game& g, const SongEntry& song) {
     if (song.id == SongId::impor) return g.songs().chosen().sounds;
     const SongNames& names = g.names.song(song.id);
-    return {names.sound.name(), names.charted.name()};
+    return {names.sound, names.charted};
 }
 
 bool song_ready(rt::Frame& f, const Game& g, const SongEntry& song) {
     bool ready = true;
-    for (const std::string& sound : sounds_of(g, song)) ready = f.audio().ready(sound) && ready;
+    for (const rt::SoundRef& sound : sounds_of(g, song)) ready = f.audio().ready(sound) && ready;
     return ready;
 }
 
@@ -192,7 +192,7 @@ void define_loading_controller(rt::World& w, Game& g, const SongEntry& song) {
                       self.set_timer(first_icon, first_icon_frames);
                       // The room's start decides the style the same way, just after this.
                       if (timed_style(g)) {
-                          for (const std::string& sound : sounds_of(g, song)) f.audio().prepare(sound);
+                          for (const rt::SoundRef& sound : sounds_of(g, song)) f.audio().prepare(sound);
                           value_slot(self, values::waited_frames) = 1;
                           self.set_timer(loading_done, 1);
                       } else {

@@ -67,6 +67,8 @@ public:
     // starts at once; ready() says whether that is done. A backend that needs nothing is always ready.
     virtual void prepare(const std::string& sound) { (void)sound; }
     virtual bool ready(const std::string& sound) { (void)sound; return true; }
+    void prepare(const SoundRef& sound) { prepare(sound.name()); }
+    bool ready(const SoundRef& sound) { return ready(sound.name()); }
 
     // Called once per frame by the loop with the time that frame stands for.
     virtual void advance(double seconds) { (void)seconds; }
