@@ -102,6 +102,7 @@ struct Game {
     // The practice chooser's choice for the song it starts, and the practice play going on.
     practice::Choice practice_choice;
     practice::Play practice;
+    practice::Refs practice_refs;
 };
 
 // Whether a window or a page draws frames between logic frames: the setting, unless --no-smooth.

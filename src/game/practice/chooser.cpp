@@ -178,7 +178,7 @@ void open_chooser(rt::World& w, Game& g, const SongEntry& song) {
     c.chosen = false;
     if (c.speed_percent < min_speed_percent || c.speed_percent > max_speed_percent) c.speed_percent = 100;
     play_sound(w, g.names.sounds.button_sound);
-    w.goto_room(chooser_room);
+    w.goto_room(g.practice_refs.chooser);
 }
 
 void leave_chooser_choice(Game& g) { g.practice_choice.chosen = false; }
@@ -211,6 +211,7 @@ void register_chooser(rt::World& w, Game& g) {
                    .view = {0, 0, 640, 960},
                    .instances = {{chooser_kind, 0, 0}},
                    .start_code = [](rt::Frame& f) { f.gfx().end_3d(); }});
+    g.practice_refs.chooser = w.room_ref(chooser_room);
 }
 
 }  // namespace game::practice

@@ -51,48 +51,43 @@ std::vector<rt::SoundRef> music_of(const Game& g, const SongEntry& song) {
 
 // The highway's moving parts, with how far each moves for a pixel of the tabs' travel: the
 // camera runs a tenth faster than the tabs, as it always has.
-struct Moving {
-    std::string kind;
-    double per_tab_pixel;
-};
-std::vector<Moving> moving_parts() {
-    std::vector<Moving> out{{"obj_player", camera_speed / travel_speed}, {"object46", 1}, {"batas_akhir", 1}};
+std::vector<Refs::Moving> moving_parts(rt::World& w) {
+    std::vector<Refs::Moving> out{{w.kind_ref("obj_player"), camera_speed / travel_speed},
+                                  {w.kind_ref("object46"), 1},
+                                  {w.kind_ref("batas_akhir"), 1}};
     for (const Lane& lane : lane_table)
-        for (const char* k : {lane.released, lane.pressed, lane.flash}) out.push_back({k, 1});
+        for (const char* k : {lane.released, lane.pressed, lane.flash}) out.push_back({w.kind_ref(k), 1});
     return out;
 }
 
-void move_highway(rt::World& w, double tab_pixels) {
-    for (const Moving& m : moving_parts()) {
-        if (w.find_kind(m.kind) == rt::no_kind) continue;
+void move_highway(rt::World& w, const Refs& r, double tab_pixels) {
+    for (const Refs::Moving& m : r.moving)
         w.each_instance(m.kind, [&](rt::Instance& inst) {
             inst.x += tab_pixels * m.per_tab_pixel;
             inst.prev_x = inst.x;  // a jump, not a glide
         });
-    }
 }
 
 // The song's time at the tabs, as the music is placed by.
-double song_seconds(rt::World& w) {
-    const rt::Instance* window = w.first("object46");
+double song_seconds(rt::World& w, const Refs& r) {
+    const rt::Instance* window = w.first(r.window);
     return window ? window->x * layout::seconds_per_pixel : 0;
 }
 
-void remove_notes(rt::World& w) {
-    for (const char* k : note_kinds) w.each_instance(k, [&](rt::Instance& inst) { w.destroy(inst); });
+void remove_notes(rt::World& w, const Refs& r) {
+    for (const rt::KindRef& k : r.notes) w.each_instance(k, [&](rt::Instance& inst) { w.destroy(inst); });
 }
 
 // Keeps the section's notes and clears the rest of the chart (and its end, so that the song never
 // ends while the section loops).
-void keep_section(rt::World& w, const Section& s, std::vector<LoopNote>& notes) {
+void keep_section(rt::World& w, const Refs& r, const Section& s, std::vector<LoopNote>& notes) {
     const double from_x = layout::note_x_for_seconds(s.start_s), to_x = layout::note_x_for_seconds(s.end_s);
-    for (const char* k : note_kinds)
+    for (const rt::KindRef& k : r.notes)
         w.each_instance(k, [&](rt::Instance& inst) {
             if (inst.x >= from_x && inst.x < to_x) notes.push_back({inst.kind, inst.x, inst.y});
         });
-    remove_notes(w);
-    if (w.find_kind(end_marker_kind) != rt::no_kind)
-        w.each_instance(end_marker_kind, [&](rt::Instance& inst) { w.destroy(inst); });
+    remove_notes(w, r);
+    w.each_instance(r.end_marker, [&](rt::Instance& inst) { w.destroy(inst); });
     // Laid again in one order, as every later round lays them.
     for (const LoopNote& n : notes) w.create(n.kind, n.x, n.y);
 }
@@ -103,9 +98,10 @@ double round_start_seconds(const Section& s) { return std::max(0.0, s.start_s - 
 void go_round(rt::Frame& f, Game& g) {
     Play& p = g.practice;
     if (!p.loop || !p.song) return;
-    const double now = song_seconds(f), start = round_start_seconds(*p.loop);
-    move_highway(f, (start - now) / layout::seconds_per_pixel);
-    remove_notes(f);
+    const Refs& r = g.practice_refs;
+    const double now = song_seconds(f, r), start = round_start_seconds(*p.loop);
+    move_highway(f, r, (start - now) / layout::seconds_per_pixel);
+    remove_notes(f, r);
     for (const LoopNote& n : p.notes) f.create(n.kind, n.x, n.y);
     if (g.timed_run) timed::restart_notes(f, g);
     const double at = start / p.speed + replays::audio_delay_ms(f, g) / 1000;
@@ -128,7 +124,7 @@ void draw_practice(rt::Frame& f, const Game& g) {
     if (p.loop) line += "  " + p.loop->name;
     d.draw_text(320, 62, line);
     if (p.loop) {
-        const double left = p.loop->start_s - song_seconds(f);
+        const double left = p.loop->start_s - song_seconds(f, g.practice_refs);
         if (left > 0 && left <= count_in_seconds) {
             d.set_font(g.names.fonts.font_title);
             d.draw_text(320, 150, std::to_string(static_cast<int>(std::ceil(left / count_in_seconds * 3))));
@@ -185,7 +181,7 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
     p.speed_percent = percent;
     p.speed = percent / 100.0;
     p.active = percent < 100 || section.has_value();
-    for (const rt::SoundRef& sound : music) w.audio().set_speed(sound.name(), p.speed);
+    for (const rt::SoundRef& sound : music) w.audio().set_speed(sound, p.speed);
     if (!p.active) return;
     w.trace().event("practice", [&](rt::JsonWriter& j) {
         j.field("op", "start");
@@ -194,10 +190,10 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
     });
     if (section) {
         p.loop = section;
-        keep_section(w, *section, p.notes);
-        move_highway(w, round_start_seconds(*section) / layout::seconds_per_pixel);
+        keep_section(w, g.practice_refs, *section, p.notes);
+        move_highway(w, g.practice_refs, round_start_seconds(*section) / layout::seconds_per_pixel);
     }
-    w.create(run_kind, 0, 0);
+    w.create(g.practice_refs.run, 0, 0);
 }
 
 void register_chooser(rt::World& w, Game& g);
@@ -210,9 +206,15 @@ void register_practice(rt::World& w, Game& g) {
                   [&g](rt::Frame& f, rt::Instance&) {
                       const Play& p = g.practice;
                       if (!p.loop || g.state.jalan != 0) return;
-                      if (song_seconds(f) >= p.loop->end_s + loop_tail_seconds) go_round(f, g);
+                      if (song_seconds(f, g.practice_refs) >= p.loop->end_s + loop_tail_seconds) go_round(f, g);
                   },
               .draw = [&g](rt::Frame& f, rt::Instance&) { draw_practice(f, g); }});
+    Refs& r = g.practice_refs;
+    r.moving = moving_parts(w);
+    r.notes = note_kind_refs(w);
+    r.window = w.kind_ref("object46");
+    r.end_marker = w.kind_ref(end_marker_kind);
+    r.run = w.kind_ref(run_kind);
 }
 
 }  // namespace game::practice

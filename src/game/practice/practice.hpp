@@ -1,6 +1,7 @@
 // Practice: a song slowed down (its music time-stretched, its pitch kept, the highway with it), one
 // section looped with a count-in, or the whole song to its results; a practice play stores no best.
 #pragma once
+#include "game/highway/lanes.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,18 @@ struct Choice {
     const SongEntry* song = nullptr;
     std::vector<Section> sections;
     size_t selected = 0;
+};
+
+// What practice plays move, clear and lay, taken as the kinds are defined.
+struct Refs {
+    struct Moving {
+        rt::KindRef kind;
+        double per_tab_pixel;  // how far it moves for a pixel of the tabs' travel
+    };
+    std::vector<Moving> moving;                            // the highway's moving parts
+    std::array<rt::KindRef, note_kinds.size()> notes{};    // every kind of note
+    rt::KindRef window, end_marker, run;                   // the activation window, the chart's end, the play
+    rt::RoomRef chooser;
 };
 
 // A note of a looped section, as the chart placed it: laid again each round.

@@ -58,6 +58,7 @@ public:
     void set_gain(const SoundRef& sound, double gain) { set_gain(sound.name(), gain); }
     void set_offset(const SoundRef& sound, double seconds) { set_offset(sound.name(), seconds); }
     void seek(const SoundRef& sound, double seconds, int priority) { seek(sound.name(), seconds, priority); }
+    void set_speed(const SoundRef& sound, double speed) { set_speed(sound.name(), speed); }
     void play_together(const std::vector<SoundRef>& sounds, int priority) { play_together(names_of(sounds), priority); }
     void seek_together(const std::vector<SoundRef>& sounds, double seconds, int priority) {
         seek_together(names_of(sounds), seconds, priority);
