@@ -41,6 +41,27 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
+// One "Key = value" line of [Song].
+void read_song_entry(std::string_view key, std::string_view value, double& resolution, ReadChart& out) {
+    double v;
+    if (iequals(key, "Resolution") && parse_double(value, v) && v > 0) resolution = v;
+    if (iequals(key, "Offset") && parse_double(value, v) && std::fabs(v * 1000) < longest_shift_ms)
+        out.offset_ms = v * 1000;
+    // The song's names, for a folder whose song.ini lacks them (or that has none).
+    const std::string text = shown_text(unquote(value));
+    if (iequals(key, "Name")) out.names.name = text;
+    if (iequals(key, "Artist")) out.names.artist = text;
+    if (iequals(key, "Album")) out.names.album = text;
+    if (iequals(key, "Genre")) out.names.genre = text;
+    if (iequals(key, "Charter")) out.names.charter = text;
+    if (iequals(key, "Year")) {
+        // Written as ", 2007" by the editors that made the format.
+        std::string_view year = text;
+        while (!year.empty() && (year.front() == ',' || year.front() == ' ')) year.remove_prefix(1);
+        out.names.year = std::string(year);
+    }
+}
+
 }  // namespace
 
 ReadChart read_text_chart(std::string_view text) {
@@ -69,23 +90,7 @@ ReadChart read_text_chart(std::string_view text) {
         if (eq == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (iequals(section, "Song")) {
-            double v;
-            if (iequals(key, "Resolution") && parse_double(value, v) && v > 0) resolution = v;
-            if (iequals(key, "Offset") && parse_double(value, v) && std::fabs(v * 1000) < longest_shift_ms)
-                out.offset_ms = v * 1000;
-            // The song's names, for a folder whose song.ini lacks them (or that has none).
-            const std::string text = shown_text(unquote(value));
-            if (iequals(key, "Name")) out.names.name = text;
-            if (iequals(key, "Artist")) out.names.artist = text;
-            if (iequals(key, "Album")) out.names.album = text;
-            if (iequals(key, "Genre")) out.names.genre = text;
-            if (iequals(key, "Charter")) out.names.charter = text;
-            if (iequals(key, "Year")) {
-                // Written as ", 2007" by the editors that made the format.
-                std::string_view year = text;
-                while (!year.empty() && (year.front() == ',' || year.front() == ' ')) year.remove_prefix(1);
-                out.names.year = std::string(year);
-            }
+            read_song_entry(key, value, resolution, out);
             continue;
         }
         std::uint64_t tick;
