@@ -141,6 +141,41 @@ TEST(PracticeScenario, ASectionGoesRoundWithItsNotes) {
     }
 }
 
+// The camera keeps its distance to the tabs however the play runs: slowed (its friction does not
+// slow down with it) and across a section's jumps back. A camera that drifts leaves the tabs below
+// the screen or small in the distance.
+TEST(PracticeScenario, TheCameraKeepsItsDistanceToTheTabs) {
+    const std::vector<long> frames = {400, 800, 1200, 1600};
+    std::string list;
+    for (long f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+    auto gaps = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"autoplay", "--dump", list};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const scenario::Outcome o = play(frames.back() + 1, args);
+        EXPECT_EQ(o.exit_code, 0) << o.errors;
+        std::vector<double> out;
+        for (long f : frames) {
+            const scenario::Json* dump = o.dump_at(f);
+            if (!dump) return out;
+            const auto camera = scenario::instances_of(*dump, "obj_player");
+            const auto window = scenario::instances_of(*dump, "object46");
+            if (camera.empty() || window.empty()) return out;
+            out.push_back((*camera[0])["x"].num() - (*window[0])["x"].num());
+        }
+        return out;
+    };
+    const std::vector<double> plain = gaps({});
+    ASSERT_EQ(plain.size(), frames.size());
+    const std::vector<std::vector<std::string>> cases = {
+        {"--speed", "75"}, {"--speed", "50"}, {"--practice", "3"}, {"--practice", "3", "--speed", "50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.front() + " " + c[1] + (c.size() > 2 ? " " + c[2] + " " + c[3] : ""));
+        const std::vector<double> g = gaps(c);
+        ASSERT_EQ(g.size(), frames.size());
+        for (size_t k = 0; k < frames.size(); ++k) EXPECT_NEAR(g[k], plain[k], 0.01) << "frame " << frames[k];
+    }
+}
+
 // PRACTICE on MUSIC 3's row, then the section's line and the speed, by touch, keys and a gamepad:
 // the song starts as that practice play. BACK leads to the list, whose PLAY then plays as ever.
 TEST(PracticeScenario, TheChooserByTouchKeysAndPad) {

@@ -93,10 +93,18 @@ void floor_draw(rt::Frame& f, rt::Instance& self, const rt::KindRef& camera_kind
 struct Driven {
     rt::KindRef kind;
     double speed;
+    double friction = 0;  // what the kind loses each frame: the camera's friction
 };
+
+// The speed to hand out for the play's speed: what is left after friction scales with it, so the
+// camera keeps its distance to the tabs when a practice play slows the highway down.
+double driven_speed(const Driven& d, double play_speed) {
+    if (play_speed == 1) return d.speed;
+    return (d.speed - d.friction) * play_speed + d.friction;
+}
 std::vector<Driven> driven_kinds(rt::World& w) {
     const LaneKindsTable lanes = lane_kinds(w);
-    std::vector<Driven> out{{w.kind_ref("obj_player"), camera_speed}};
+    std::vector<Driven> out{{w.kind_ref("obj_player"), camera_speed, camera_friction}};
     for (const LaneKinds& lane : lanes) out.push_back({lane.released, travel_speed});
     out.push_back({w.kind_ref("object46"), travel_speed});
     for (const LaneKinds& lane : lanes) out.push_back({lane.pressed, travel_speed});
@@ -130,7 +138,7 @@ void register_camera_and_floor(rt::World& w, Game& g) {
                       const bool paused = g.state.jalan == 1;
                       if (!paused && g.state.jalan != 0) return;
                       for (const Driven& d : driven) {
-                          const double speed = paused ? 0 : d.speed * practice::speed(g);
+                          const double speed = paused ? 0 : driven_speed(d, practice::speed(g));
                           f.each(d.kind, [speed](rt::Instance& inst) { inst.hspeed = speed; });
                       }
                   }});

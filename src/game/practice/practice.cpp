@@ -49,10 +49,11 @@ std::vector<rt::SoundRef> music_of(const Game& g, const SongEntry& song) {
     return {g.names.song(song.id).sound};
 }
 
-// The highway's moving parts, with how far each moves for a pixel of the tabs' travel: the
-// camera runs a tenth faster than the tabs, as it always has.
+// The highway's moving parts, with how far each moves for a pixel of the tabs' travel: all
+// alike, the camera too (it is handed a tenth more speed than the tabs, which its friction takes
+// back every frame, so it keeps its distance to them).
 std::vector<Refs::Moving> moving_parts(rt::World& w) {
-    std::vector<Refs::Moving> out{{w.kind_ref("obj_player"), camera_speed / travel_speed},
+    std::vector<Refs::Moving> out{{w.kind_ref("obj_player"), 1},
                                   {w.kind_ref("object46"), 1},
                                   {w.kind_ref("batas_akhir"), 1}};
     for (const Lane& lane : lane_table)
