@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { deflateRawSync, crc32 } from "node:zlib";
-import { launchPhone, servePage, tapInstance, waitForGame, waitForRoom } from "../../web/test/driver.mjs";
+import { launchPhone, servePage, tapInstance, waitForFrames, waitForGame, waitForRoom } from "../../web/test/driver.mjs";
 
 const pageDir = resolve(process.env.TAVLORIN_WEB_PAGE ?? "build/web/page");
 const shots = resolve(process.env.TAVLORIN_WEB_SHOTS ?? join(pageDir, "..", "shots"));
@@ -124,7 +124,12 @@ describe("the player's own songs on the page", { timeout: 15 * 60 * 1000 }, () =
 
         // Down to the first of the player's rows (the first key shows the selection on the first
         // song; five more reach it), then Enter on its PLAY.
-        for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowDown");
+        // Each key is let through a couple of the game's frames: keys pressed faster than the
+        // page runs frames can meet the game as one.
+        for (let i = 0; i < 6; i++) {
+          await page.keyboard.press("ArrowDown");
+          await waitForFrames(page, 2);
+        }
         await page.keyboard.press("Enter");
         await waitForRoom(page, "room_lagu_impor", { timeout: 30000 });
         await waitForRoom(page, "berakhir_impor", { timeout: 5 * 60 * 1000 });
@@ -139,6 +144,8 @@ describe("the player's own songs on the page", { timeout: 15 * 60 * 1000 }, () =
         await page.locator("#your-songs").click();
         await page.locator(`#songs-added button[aria-label="Remove ${title}"]`).click();
         await waitForGame(page, "window.tavlorin.songs().length === 0", { timeout: 20000, what: "the song to go" });
+        await page.locator(`#songs-added button[aria-label="Remove ${title}"]`).waitFor({ state: "detached", timeout: 20000 });
+        await page.evaluate(() => window.tavlorin.whenStored());
         await openList(page, server.url);
         assert.deepEqual(await page.evaluate(() => window.tavlorin.songs()), []);
       } finally {
