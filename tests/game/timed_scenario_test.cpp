@@ -28,6 +28,7 @@ constexpr long first_running_frame = 40;
 struct ChartNote {
     int lane;
     double frame;  // when the tabs are level with it, in frames (with the fraction)
+    bool head;     // a long note's head
 };
 
 // The notes (normal notes and long-note heads) of a song's chart, from the data the build made.
@@ -44,7 +45,8 @@ std::vector<ChartNote> notes_of(const game::SongEntry& song) {
             const game::Lane& l = game::lane_table[lane];
             if (name != l.normal_note && name != l.long_head) continue;
             const double x = chart.read_real(section, "X", 0);
-            out.push_back({static_cast<int>(lane), first_running_frame - 1 + (x - layout::tab_x) / layout::pixels_per_frame});
+            out.push_back({static_cast<int>(lane), first_running_frame - 1 + (x - layout::tab_x) / layout::pixels_per_frame,
+                           name == l.long_head});
         }
     }
     std::sort(out.begin(), out.end(), [](const ChartNote& a, const ChartNote& b) { return a.frame < b.frame; });
@@ -171,6 +173,44 @@ TEST(TimedScenario, PressesOffTheNoteTimeAreJudgedByHowFarOff) {
             else
                 ASSERT_NEAR((*j)["ms"].num(), c.ms, 0.06) << j->to_string();
         }
+    }
+}
+
+// Holding green's clearing key over a green note on its released tab: CLASSIC takes the note off
+// the highway (no score, no miss); TIMED leaves it where the judge counts it, in sight.
+TEST(TimedScenario, TheClearingKeysClearOnlyInTheClassicStyle) {
+    const game::SongEntry& song = game::song_table[0];  // MUSIC 1
+    const game::Lane& green = game::lane_table[0];
+    ASSERT_TRUE(green.clears_while_held);
+    const std::vector<ChartNote> notes = notes_of(song);
+    const auto first = std::find_if(notes.begin(), notes.end(), [](const ChartNote& n) { return n.lane == 0 && !n.head; });
+    ASSERT_NE(first, notes.end());
+    struct Case {
+        const char* style;
+        long first_running_frame;  // CLASSIC's loading screen lasts its full 300 frames
+        bool cleared;
+    };
+    for (const Case c : {Case{"classic", 325, true}, Case{"timed", first_running_frame, false}}) {
+        SCOPED_TRACE(c.style);
+        // The frame after the note is level with the tabs: not yet judged a miss in TIMED.
+        const long look = std::lround(std::ceil(first->frame - first_running_frame + c.first_running_frame)) + 1;
+        long counts[2] = {};
+        for (const bool held : {false, true}) {
+            scenario::TempFolder dir;
+            scenario::Scenario s;
+            s.room = song.song_room;
+            s.frames = look + 1;
+            s.dumps = {look};
+            std::ofstream(dir.path() + "/play.ini") << "[save1]\nstyle=" << c.style << "\n";
+            s.storage_dir = dir.path();
+            if (held) s.script = std::to_string(c.first_running_frame - 10) + " down " + std::string(1, static_cast<char>(green.clearing_key)) + "\n";
+            const scenario::Outcome o = scenario::run_in_process(s);
+            ASSERT_EQ(o.exit_code, 0) << o.errors;
+            const Json* dump = o.dump_at(look);
+            ASSERT_NE(dump, nullptr);
+            counts[held] = static_cast<long>(scenario::instances_of(*dump, green.normal_note).size());
+        }
+        EXPECT_EQ(counts[0] - counts[1], c.cleared ? 1 : 0) << "green notes without / with the key held";
     }
 }
 

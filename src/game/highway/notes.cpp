@@ -215,13 +215,16 @@ void register_notes(rt::World& w, Game& g) {
         normal.draw = [l, end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
             draw_note_block(f, self, *l, end_line, highway_spread(f, g, window_kind));
         };
+        // In timed play the judge owns every note by its time: a clearing key there would take the
+        // note's picture away while the judge still counts it (a miss the player never saw), so the
+        // keys clear only in the classic style.
         if (lane.clears_while_held) {
-            normal.on_key_held = [l, released_tab](rt::Frame& f, rt::Instance& self, int key) {
-                if (key == l->clearing_key) clear_if_on_released_tab(f, self, released_tab);
+            normal.on_key_held = [l, released_tab, &g](rt::Frame& f, rt::Instance& self, int key) {
+                if (key == l->clearing_key && !timed_play(g)) clear_if_on_released_tab(f, self, released_tab);
             };
         } else {
-            normal.on_key_press = [l, released_tab](rt::Frame& f, rt::Instance& self, int key) {
-                if (key == l->clearing_key) clear_if_on_released_tab(f, self, released_tab);
+            normal.on_key_press = [l, released_tab, &g](rt::Frame& f, rt::Instance& self, int key) {
+                if (key == l->clearing_key && !timed_play(g)) clear_if_on_released_tab(f, self, released_tab);
             };
         }
         w.define(std::move(normal));
