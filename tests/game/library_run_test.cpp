@@ -149,6 +149,47 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
     EXPECT_EQ(filled, 5);  // a flawless run
 }
 
+// A timed run's best shows on its row while timed play is chosen, with the stars it earns against
+// the level's flawless timed run; the classic row still shows the classic best (none here).
+TEST(SongFolders, TheRowsShowTheBestsOfTheStyleChosen) {
+    testing_support::TempDir songs, storage;
+    write_three_songs(songs.path);
+    game::Options o;
+    o.song_dirs = {songs.path};
+    o.autoplay = true;
+    o.timed = true;
+    double score = 0;
+    {
+        GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
+        open_list(fx);
+        tap(fx, first_slot_x, slot_y);  // EASY on the first song
+        tap(fx, play_x, play_y);
+        ASSERT_EQ(fx.room(), "room_lagu_impor");
+        const long give_up = fx.world->frame_number() + 3000;
+        while (fx.room() != "berakhir_impor" && fx.world->frame_number() < give_up) fx.frame();
+        ASSERT_EQ(fx.room(), "berakhir_impor");
+        score = fx.state().song(game::SongId::impor).score;
+        ASSERT_GT(score, 0);
+    }
+    struct Case {
+        bool timed;
+        std::string best_text;
+        int stars;
+    };
+    for (const Case& c : {Case{true, "Timed Best : " + rt::IniFile::format_real(score), 5}, Case{false, "Best : 0", 0}}) {
+        SCOPED_TRACE(c.best_text);
+        o.timed = c.timed;
+        GameFixture again(o, TAVLORIN_DATA_DIR, storage.path);
+        open_list(again);
+        tap(again, first_slot_x, slot_y);
+        const auto shown = texts(again);
+        EXPECT_TRUE(has(shown, c.best_text));
+        int filled = 0;
+        for (const auto& s : again.renderer->sprites) filled += s.name == "spr_star_full";
+        EXPECT_EQ(filled, c.stars);  // a flawless run earns all five
+    }
+}
+
 TEST(SongFolders, TheSearchReadsOnlyWhatChangedAndCountsWhatCannotBeRead) {
     testing_support::TempDir songs, storage;
     write_three_songs(songs.path);

@@ -10,6 +10,7 @@
 
 #include "game/library/song_folder.hpp"
 #include "game/library/text.hpp"
+#include "game/timed/run.hpp"
 #include "runtime/storage/folders.hpp"
 #include "runtime/storage/storage.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr long long max_ini_bytes = 1 << 20;  // as the song folder's reader: a larger song.ini is not read
 // Raised when what a folder is read into changes: every folder is read afresh once.
-constexpr const char* cache_header = "tavlorin song cache 5";
+constexpr const char* cache_header = "tavlorin song cache 6";
 
 // What says a song folder is as it was: the size and time of its song.ini, its chart file and
 // each of its audio files (the row's length, notice and flawless scores follow the audio).
@@ -78,6 +79,7 @@ std::string cache_line(const std::string& dir, const CacheEntry& e) {
     line += "\t" + g.title + "\t" + g.artist + "\t" + g.album + "\t" + std::to_string(g.level) + "\t" +
             fmt(g.length_ms);
     for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.flawless[d]) : std::string("-"));
+    for (size_t d = 0; d < 4; ++d) line += "\t" + (g.has[d] ? fmt(g.timed_flawless[d]) : std::string("-"));
     return line + "\t" + g.notice + "\n";
 }
 
@@ -106,7 +108,7 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
         if (f[7] == "!") {
             e.reason = std::string(f[8]);
         } else {
-            if (f.size() != 22) continue;
+            if (f.size() != 26) continue;
             LibrarySong& g = e.song;
             g.dir = std::string(f[0]);
             g.key = std::string(f[7]);
@@ -119,9 +121,10 @@ std::unordered_map<std::string, CacheEntry> read_cache(const std::string& text) 
             for (size_t d = 0; d < 4; ++d) {
                 g.has[d] = f[17 + d] != "-";
                 if (g.has[d] && !number(f[17 + d], g.flawless[d])) ok = false;
+                if (g.has[d] != (f[21 + d] != "-") || (g.has[d] && !number(f[21 + d], g.timed_flawless[d]))) ok = false;
             }
             if (!ok) continue;
-            g.notice = std::string(f[21]);
+            g.notice = std::string(f[25]);
         }
         out.emplace(std::string(f[0]), std::move(e));
     }
@@ -152,7 +155,10 @@ LibrarySong summary(const SongFolder& s) {
     const double audio_ms = s.audio_ms();
     for (size_t d = 0; d < 4; ++d) {
         g.has[d] = !s.chart.parts[d].empty();
-        if (g.has[d]) g.flawless[d] = place_notes(s.chart.parts[d], s.shift_ms(), audio_ms).flawless_score;
+        if (!g.has[d]) continue;
+        g.flawless[d] = place_notes(s.chart.parts[d], s.shift_ms(), audio_ms).flawless_score;
+        g.timed_flawless[d] =
+            timed::flawless_score_of_placements(place_notes(s.chart.parts[d], s.shift_ms(), audio_ms, timed_gap_px).instances);
     }
     return g;
 }

@@ -39,6 +39,7 @@ struct LibrarySong {
     double length_ms = 0;
     std::array<bool, 4> has{};         // by Difficulty
     std::array<double, 4> flawless{};  // the flawless score of each difficulty present
+    std::array<double, 4> timed_flawless{};  // the same in timed play (placed and scored its way)
     std::string notice;                // a short word on its audio ("no audio"), empty when fine
     bool operator==(const LibrarySong&) const = default;
 };

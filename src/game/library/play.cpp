@@ -25,14 +25,9 @@ std::string sound_name(const std::string& key, const std::string& stem) { return
 
 }  // namespace
 
-namespace {
-
-// Timed runs keep their bests beside the classic ones, under the difficulty's name and "_timed".
 std::string best_key(Difficulty d, bool timed) {
     return std::string(difficulty_names[static_cast<size_t>(d)]) + (timed ? "_timed" : "");
 }
-
-}  // namespace
 
 double read_imported_best(const rt::Storage& storage, const std::string& key, Difficulty d, bool timed) {
     if (!storage.exists(best_file)) return 0;

@@ -22,6 +22,9 @@ rt::BestStore store_imported_best(rt::Storage& storage, const std::string& key, 
 
 // 1 to 5 stars at 20, 40, 60, 75 and 90 % of the chart's flawless score.
 int imported_stars(double best, double flawless);
+// The key of a level's best in its song's section of the bests file: timed runs keep theirs beside
+// the classic ones, under the difficulty's name and "_timed".
+std::string best_key(Difficulty d, bool timed);
 
 class LibrarySongs final : public PlayerSongs {
 public:

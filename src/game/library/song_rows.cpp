@@ -106,7 +106,8 @@ practice::ButtonBox practice_box(double top) {
             menu_layout::song_button_x + practice_right_dx, top + practice_bottom_dy};
 }
 
-void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i) {
+// `timed`: the row shows the timed play's best and its stars, as the five songs' rows do.
+void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i, bool timed) {
     const LibrarySong& s = rows.song(i);
     const double top = row_top(rows, i);
     const double a = card_visibility(f, top);
@@ -130,9 +131,9 @@ void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i) {
     }
 
     const int chosen = rows.chosen(i);
-    const double best = rows.best(i, chosen);
-    d.draw_text(title_x, top + best_dy, "Best : " + rt::IniFile::format_real(best));
-    const int stars = imported_stars(best, s.flawless[static_cast<size_t>(chosen)]);
+    const double best = rows.best(i, chosen, timed);
+    d.draw_text(title_x, top + best_dy, (timed ? "Timed Best : " : "Best : ") + rt::IniFile::format_real(best));
+    const int stars = imported_stars(best, (timed ? s.timed_flawless : s.flawless)[static_cast<size_t>(chosen)]);
     for (int k = 0; k < 5; ++k)
         d.draw_sprite_ext(k < stars ? n.sprites.spr_star_full : n.sprites.spr_star_empty, 0, star_x0 + star_step * k,
                           top + best_dy + 14, star_scale, star_scale, 0, rt::colour_white, a);
@@ -267,9 +268,9 @@ int SongRows::chosen(size_t row) const {
 
 void SongRows::choose(size_t row, int d) { chosen_by_key[song(row).key] = d; }
 
-double SongRows::best(size_t row, int d) const {
+double SongRows::best(size_t row, int d, bool timed) const {
     const std::string& key = song(row).level_keys[static_cast<size_t>(d)];
-    return key.empty() ? 0 : bests.read_real(key, difficulty_names[static_cast<size_t>(d)], 0);
+    return key.empty() ? 0 : bests.read_real(key, best_key(static_cast<Difficulty>(d), timed), 0);
 }
 
 void SongRows::arrange() {
@@ -423,7 +424,7 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           d.set_alpha(1);
                       }
                       const auto [from, to] = shown_rows(f, *rows);
-                      for (size_t i = from; i < to; ++i) draw_row(f, g.names, *rows, i);
+                      for (size_t i = from; i < to; ++i) draw_row(f, g.names, *rows, i, timed_style(g));
                       d.set_halign(rt::HAlign::left);
                       // The rows end above the back button: the list's backdrop below that line,
                       // over the rows' ends (the list's own backdrop leaves it out).

@@ -32,7 +32,7 @@ struct SongRows {
     const LibrarySong& song(size_t row) const { return lib.songs[shown[row]]; }
     int chosen(size_t row) const;  // the chosen difficulty, else the hardest present
     void choose(size_t row, int d);
-    double best(size_t row, int d) const;
+    double best(size_t row, int d, bool timed = false) const;  // timed: the timed play's best
     // Works out `shown` from the songs, the filter and the order.
     void arrange();
 };

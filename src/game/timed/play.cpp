@@ -190,19 +190,14 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, std::
     return notes;
 }
 
-std::vector<Note> notes_of_chart(std::string_view chart_text) {
-    // Placed as the loader places the sections (instance_0 up to the first gap), each kind a lane's
-    // note, head or segment at its X; grouped as the room's instances are.
-    const rt::IniFile ini = rt::IniFile::parse(std::string(chart_text));
+std::vector<Note> notes_of_placements(const std::vector<rt::Placement>& placed) {
+    // Each kind a lane's note, head or segment at its X; grouped as the room's instances are.
     std::vector<Note> notes;
     for (const Lane& lane : lane_table) {
         std::vector<std::pair<double, int>> items;  // x, and 0 note, 1 head, 2 segment
-        for (size_t n = 0;; ++n) {
-            const std::string section = "instance_" + std::to_string(n);
-            if (!ini.section_exists(section)) break;
-            const std::string name = ini.read_string(section, "name", "");
-            const int kind = name == lane.normal_note ? 0 : name == lane.long_head ? 1 : name == lane.sustain ? 2 : -1;
-            if (kind >= 0) items.push_back({ini.read_real(section, "X", 0), kind});
+        for (const rt::Placement& p : placed) {
+            const int kind = p.kind == lane.normal_note ? 0 : p.kind == lane.long_head ? 1 : p.kind == lane.sustain ? 2 : -1;
+            if (kind >= 0) items.push_back({p.x, kind});
         }
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::optional<size_t> head;
@@ -218,7 +213,22 @@ std::vector<Note> notes_of_chart(std::string_view chart_text) {
     return notes;
 }
 
+std::vector<Note> notes_of_chart(std::string_view chart_text) {
+    // Placed as the loader places the sections: instance_0 up to the first gap.
+    const rt::IniFile ini = rt::IniFile::parse(std::string(chart_text));
+    std::vector<rt::Placement> placed;
+    for (size_t n = 0;; ++n) {
+        const std::string section = "instance_" + std::to_string(n);
+        if (!ini.section_exists(section)) break;
+        placed.push_back({ini.read_string(section, "name", ""), ini.read_real(section, "X", 0), 0});
+    }
+    return notes_of_placements(placed);
+}
+
 double flawless_score_of_chart(std::string_view chart_text) { return flawless_score(notes_of_chart(chart_text), frame_ms); }
+double flawless_score_of_placements(const std::vector<rt::Placement>& placed) {
+    return flawless_score(notes_of_placements(placed), frame_ms);
+}
 
 double accuracy_percent(const Run& r) {
     return r.judged > 0 ? 100 * r.judged_points / (perfect_points * r.judged) : 100;

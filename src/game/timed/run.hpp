@@ -7,6 +7,7 @@
 #include "game/core/game.hpp"
 #include "game/core/layout.hpp"
 #include "game/timed/judge.hpp"
+#include "runtime/engine/catalogue.hpp"
 
 namespace game::timed {
 
@@ -39,6 +40,9 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes,
 // judge's notes; and the score of their flawless timed run.
 std::vector<Note> notes_of_chart(std::string_view chart_text);
 double flawless_score_of_chart(std::string_view chart_text);
+// The same of notes already placed (a song folder's chart placed for timed play).
+std::vector<Note> notes_of_placements(const std::vector<rt::Placement>& placed);
+double flawless_score_of_placements(const std::vector<rt::Placement>& placed);
 
 // The song room starts a timed run: its judge and what draws it.
 void start_run(rt::World& w, Game& g);
