@@ -87,7 +87,11 @@ void BM_DrawPlayFrame(benchmark::State& state) {
 }
 
 // Frames of play drawn the same way, one every fifth frame of the song from where the one above is
-// drawn to about a minute in: the song's busier and quieter moments, not one frame's.
+// drawn to about a minute in: the song's busier and quieter moments, not one frame's. The argument
+// is how far past its logic frame each drawing shows the room, in hundredths of a frame: 0 draws
+// the logic frame itself (all that `--no-smooth` draws), 50 the frame smooth motion draws halfway
+// to the next one at 60 frames a second (what each frame it adds costs). The counters are the
+// draw calls and quads of a frame.
 void BM_DrawPlaySong(benchmark::State& state) {
     std::string error;
     OffscreenSong song("tavlorin-bench-song", error);
@@ -95,13 +99,20 @@ void BM_DrawPlaySong(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    const double ahead = static_cast<double>(state.range(0)) / 100;
+    double calls = 0, quads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i) song.world->run_frame({});
         state.ResumeTiming();
-        song.world->draw_ahead(0);
+        song.world->draw_ahead(ahead);
         glFinish();
+        const rt::gfx::FrameStats s = song.renderer->last_frame_stats();
+        calls += s.draw_calls;
+        quads += s.quads;
     }
+    state.counters["draw_calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+    state.counters["quads"] = benchmark::Counter(quads, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -109,4 +120,4 @@ void BM_DrawPlaySong(benchmark::State& state) {
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlayFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 // 300 frames, 5 apart: 1500 frames, 50 s at 30 frames a second.
-BENCHMARK(BM_DrawPlaySong)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(300);
+BENCHMARK(BM_DrawPlaySong)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(300);
