@@ -239,6 +239,136 @@ TEST(Replays, HeadlessReplayWithoutFramesEndsAtItsResults) {
     EXPECT_EQ(song_lines(first, music3), song_lines(o, music3));
 }
 
+// The frames at which a run's song room starts, in order.
+std::vector<long> song_starts(const scenario::Outcome& o, const game::SongEntry& song) {
+    std::vector<long> out;
+    for (const Json* r : o.lines_of("room"))
+        if ((*r)["room"].str() == song.song_room) out.push_back(static_cast<long>((*r)["f"].num()));
+    return out;
+}
+
+// The trace of the song from its room's line at `start` up to its results, dumps included, each line's frame
+// counted from the start and each dumped instance's id from the first one's (the world numbers
+// instances from its boot, and the way into a watched song passes a room of its own); file lines
+// and the end left out, and the globals named in `aside` (a best stored in between).
+std::vector<std::string> run_lines(const scenario::Outcome& o, const game::SongEntry& song, long start,
+                                   const std::vector<std::string>& aside) {
+    std::vector<std::string> out;
+    bool started = false;
+    for (const Json& j : o.lines) {
+        const std::string ev = j["ev"].str();
+        started = started || (ev == "room" && j["room"].str() == song.song_room && j["f"].num() == static_cast<double>(start));
+        if (!started || ev == "file" || ev == "quit") continue;
+        Json shifted = j;
+        for (auto& [k, v] : shifted.members) {
+            if (k == "f") v.number -= static_cast<double>(start);
+            if (k == "globals")
+                std::erase_if(v.members, [&](const auto& m) { return std::count(aside.begin(), aside.end(), m.first) > 0; });
+            if (k == "instances" && !v.items.empty()) {
+                const double first = v.items.front()["id"].num();
+                for (Json& inst : v.items)
+                    for (auto& [ik, iv] : inst.members)
+                        if (ik == "id") iv.number -= first;
+            }
+        }
+        out.push_back(shifted.to_string());
+        if (ev == "room" && j["room"].str() == song.end_room) break;
+    }
+    return out;
+}
+
+// The judgement words of the classic style are picked at random, and the dumps show them: a
+// watched run draws them from the random source as it stood when the run's song started, not as
+// the watching game's stands (another seed, or the draws of an earlier try or of the run itself),
+// so its dumps are the run's frame for frame.
+TEST(Replays, AWatchedRunDrawsTheRunsJudgementWords) {
+    const long results = scenario::results_frame(music3.chart_file);
+    std::vector<long> dumped;  // from the song's start, over the song's first three quarters
+    for (long f = 300; f < 3300; f += 97) dumped.push_back(f);
+    struct Case {
+        const char* what;
+        uint64_t seed;
+        std::string script;
+        long frames;
+        bool watch_on_results;  // WATCH on the results, else --replay of the stored file
+    };
+    const Case cases[] = {
+        {"played with another seed", 7, "", results + 100, false},
+        {"restarted from the pause menu once some words were drawn", 1,
+         "800 down Escape\n801 up Escape\n820 down X\n821 up X\n", results + 920, false},
+        {"watched on its results, after the run's own draws", 1, "", 0, true},
+    };
+    // Each case on its own, so that one failing leaves the others to run.
+    auto check = [&](const Case& c) {
+        scenario::Scenario played;
+        played.room = music3.song_room;
+        played.autoplay = true;
+        played.seed = c.seed;
+        played.script = c.script;
+        played.frames = c.frames;
+        if (c.watch_on_results) {
+            // WATCH shows with the way out, 60 frames into the results.
+            played.script = std::to_string(results + 70) + " down W\n" + std::to_string(results + 71) + " up W\n";
+            played.frames = 2 * results + 200;
+        }
+        const scenario::Outcome probe = scenario::run_binary(played);
+        ASSERT_EQ(probe.exit_code, 0) << probe.errors;
+        const std::vector<long> starts = song_starts(probe, music3);
+        ASSERT_EQ(starts.size(), c.watch_on_results || !c.script.empty() ? 2u : 1u);
+        auto dumps_from = [&](long start) {
+            std::vector<long> out;
+            for (long d : dumped) out.push_back(start + d);
+            return out;
+        };
+        played.dumps = dumps_from(c.watch_on_results ? starts[0] : starts.back());
+        if (c.watch_on_results) {
+            const std::vector<long> more = dumps_from(starts[1]);
+            played.dumps.insert(played.dumps.end(), more.begin(), more.end());
+        }
+        const scenario::Outcome run = scenario::run_binary(played);
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+        std::vector<std::string> original, again;
+        if (c.watch_on_results) {
+            original = run_lines(run, music3, starts[0], {"tinggijalan"});
+            again = run_lines(run, music3, starts[1], {"tinggijalan"});
+        } else {
+            const std::vector<std::string> files = replay_files(run.storage_dir);
+            ASSERT_EQ(files.size(), 1u);
+            scenario::Scenario watched;
+            watched.frames = results + 200;
+            watched.extra_args = {"--replay", run.storage_dir + "/replays/" + files[0]};
+            const scenario::Outcome first_look = scenario::run_binary(watched);
+            const std::vector<long> watched_starts = song_starts(first_look, music3);
+            ASSERT_EQ(watched_starts.size(), 1u) << first_look.errors;
+            watched.dumps = dumps_from(watched_starts[0]);
+            const scenario::Outcome replayed = scenario::run_binary(watched);
+            ASSERT_EQ(replayed.exit_code, 0) << replayed.errors;
+            original = run_lines(run, music3, starts.back(), {});
+            again = run_lines(replayed, music3, watched_starts[0], {});
+        }
+        // Many dumps hold a judgement word (each shows for 10 frames), so that words drawn
+        // otherwise show.
+        int words = 0;
+        for (long d : dumped) {
+            const Json* dump = run.dump_at((c.watch_on_results ? starts[0] : starts.back()) + d);
+            ASSERT_NE(dump, nullptr);
+            for (const char* w : {"good", "great", "perfect"}) words += !scenario::instances_of(*dump, w).empty();
+        }
+        EXPECT_GE(words, 8);
+        ASSERT_EQ(std::count_if(original.begin(), original.end(),
+                                [](const std::string& l) { return l.find("\"ev\":\"dump\"") != std::string::npos; }),
+                  static_cast<long>(dumped.size()));
+        ASSERT_EQ(original.size(), again.size());
+        for (size_t i = 0; i < original.size(); ++i)
+            ASSERT_EQ(original[i], again[i]) << "line " << i << " from the song's start";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
+}
+
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
     const scenario::Outcome first = autoplayed_music3();
     ASSERT_EQ(first.exit_code, 0) << first.errors;
