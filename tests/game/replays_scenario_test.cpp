@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../scenarios/harness.hpp"
+#include "library_support.hpp"
 #include "game/core/layout.hpp"
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
@@ -367,6 +368,127 @@ TEST(Replays, AWatchedRunDrawsTheRunsJudgementWords) {
         SCOPED_TRACE(c.what);
         check(c);
     }
+}
+
+// A small song folder: 120 notes, a quarter of a second apart over all five lanes, some long.
+void write_small_song(const fs::path& dir) {
+    std::string chart = "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n[ExpertSingle]\n{\n";
+    for (int i = 0; i < 120; ++i)
+        chart += "  " + std::to_string(768 + i * 96) + " = N " + std::to_string(i % 5) + " " + (i % 7 == 0 ? "192" : "0") + "\n";
+    chart += "}\n";
+    library_test::write_file(dir / "song.ini", "[song]\nname = Small Song\nartist = The Tests\n");
+    library_test::write_file(dir / "notes.chart", chart);
+}
+
+// A song folder's run is kept like the five songs': played by hand (in the timed style, off its
+// notes by uneven amounts) or by the built-in player (in the classic style, the judgement words
+// in its dumps), then played again from its file with the same judgements, dumps and score; a
+// chart changed since, or a folder removed, says so and does not play.
+TEST(Replays, ASongFoldersRunPlaysAgainFromItsFile) {
+    scenario::TempFolder songs;
+    const fs::path dir = fs::path(songs.path()) / "Small Song";
+    write_small_song(dir);
+    const long frames = 1500;  // the song's results come before
+    // Where the notes are: the built-in player presses each on its time, and timed play judges it.
+    scenario::Scenario probe;
+    probe.frames = frames;
+    probe.autoplay = true;
+    probe.extra_args = {"--song", dir.string(), "--style", "timed"};
+    const scenario::Outcome timed_notes = scenario::run_binary(probe);
+    ASSERT_EQ(timed_notes.exit_code, 0) << timed_notes.errors;
+    std::vector<ChartNote> notes;
+    for (const Json* j : timed_notes.lines_of("judge"))
+        for (const game::Lane& l : game::lane_table)
+            if ((*j)["lane"].str() == l.colour) notes.push_back({static_cast<char>(l.key), (*j)["f"].num()});
+    ASSERT_GT(notes.size(), 100u);
+
+    struct Case {
+        const char* what;
+        std::string script;
+        bool autoplay;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"timed, by hand", uneven_script(notes), false, {"--style", "timed"}},
+        {"classic, by the built-in player", "", true, {"--seed", "7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<long> dumps;
+        for (long f = 100; f < frames; f += 53) dumps.push_back(f);
+        scenario::Scenario played;
+        played.frames = frames;
+        played.script = c.script;
+        played.autoplay = c.autoplay;
+        played.extra_args = {"--song", dir.string()};
+        played.extra_args.insert(played.extra_args.end(), c.args.begin(), c.args.end());
+        played.dumps = dumps;
+        const scenario::Outcome first = scenario::run_binary(played);
+        ASSERT_EQ(first.exit_code, 0) << first.errors;
+        const std::vector<long> starts = song_starts(first, game::imported_song);
+        ASSERT_EQ(starts.size(), 1u);
+        ASSERT_NE(first.room_line(game::imported_song.end_room), nullptr) << "the run reaches its results";
+        const std::vector<std::string> files = replay_files(first.storage_dir);
+        ASSERT_EQ(files.size(), 1u);
+        const std::string file = first.storage_dir + "/replays/" + files[0];
+
+        // Watched from another folder's storage: the song is found by its folder.
+        scenario::Scenario again;
+        again.frames = frames + 10;
+        again.extra_args = {"--replay", file};
+        const scenario::Outcome look = scenario::run_binary(again);
+        const std::vector<long> watched_starts = song_starts(look, game::imported_song);
+        ASSERT_EQ(watched_starts.size(), 1u) << look.errors;
+        for (long d : dumps) again.dumps.push_back(d - starts[0] + watched_starts[0]);
+        const scenario::Outcome second = scenario::run_binary(again);
+        ASSERT_EQ(second.exit_code, 0) << second.errors;
+
+        const std::vector<std::string> a = run_lines(first, game::imported_song, starts[0], {}),
+                                       b = run_lines(second, game::imported_song, watched_starts[0], {});
+        ASSERT_GT(a.size(), 20u);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i << " from the song's start";
+        const Json* last = first.dump_at(dumps.back());
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(scenario::global(*last, "scoreimpor")->num(), 0);
+        EXPECT_TRUE(replay_files(second.storage_dir).empty()) << "a watched run is not stored again";
+        if (!c.autoplay) {  // judged on both sides of the beat, and not all missed
+            int early = 0, late = 0, hits = 0;
+            for (const Json* j : first.lines_of("judge")) {
+                early += (*j)["ms"].num(0) < 0;
+                late += (*j)["ms"].num(0) > 0;
+                hits += (*j)["word"].str() != "miss";
+            }
+            EXPECT_GT(early, 10);
+            EXPECT_GT(late, 10);
+            EXPECT_GT(hits, 60);
+        }
+    }
+
+    // The chart edited since, then the folder gone: said, and nothing played.
+    scenario::Scenario played;
+    played.frames = frames;
+    played.autoplay = true;
+    played.extra_args = {"--song", dir.string()};
+    const scenario::Outcome first = scenario::run_binary(played);
+    ASSERT_EQ(replay_files(first.storage_dir).size(), 1u) << first.errors;
+    const std::string file = first.storage_dir + "/replays/" + replay_files(first.storage_dir)[0];
+    auto watch = [&] {
+        return scenario::run_binary_args({"--headless", "--frames", "10", "--trace", "-", "--data", TAVLORIN_DATA_DIR,
+                                          "--storage", first.storage_dir, "--replay", file});
+    };
+    std::string chart = read_text((dir / "notes.chart").string());
+    chart.replace(chart.find("  768 = N 0"), 11, "  770 = N 0");
+    library_test::write_file(dir / "notes.chart", chart);
+    const scenario::Outcome edited = watch();
+    EXPECT_EQ(edited.exit_code, 1);
+    EXPECT_NE(edited.errors.find("has changed since"), std::string::npos) << edited.errors;
+    EXPECT_EQ(edited.room_line(game::imported_song.song_room), nullptr);
+    fs::remove_all(dir);
+    const scenario::Outcome removed = watch();
+    EXPECT_EQ(removed.exit_code, 1);
+    EXPECT_NE(removed.errors.find("moved or removed"), std::string::npos) << removed.errors;
+    EXPECT_NE(removed.errors.find("Small Song"), std::string::npos) << removed.errors;
 }
 
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {

@@ -17,6 +17,7 @@ namespace game {
 
 // The player's song chosen to play: everything its room needs, set before the room starts.
 struct ImportedPlay {
+    std::string dir;             // its folder, as a whole path
     std::string title, artist;
     // What the loading screen says of it besides its title (empty where the folder does not say).
     std::string album, year, charter, loading_phrase;
@@ -103,6 +104,9 @@ public:
 
     // The song chosen to play, and storing a new best of it (the library owns its file).
     virtual const ImportedPlay& chosen() const = 0;
+    // Makes the song folder at `dir` the one chosen, at `difficulty`, as a replay of it asks:
+    // empty, or why it cannot be read (then nothing is chosen).
+    virtual std::string choose_folder(rt::World& w, const std::string& dir, int difficulty) = 0;
     virtual rt::BestStore store_best(rt::World& w, double best) = 0;
 };
 

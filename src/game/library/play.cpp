@@ -62,6 +62,10 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     PlacedChart placed = place_notes(song.chart.parts[static_cast<size_t>(d)], song.shift_ms(), audio_ms);
 
     ImportedPlay& p = chosen_;
+    // Kept whole, so that a replay of the song finds it from wherever the game is started.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(song.dir, ec);
+    p.dir = ec ? song.dir : whole.lexically_normal().string();
     p.title = song.title();
     p.artist = song.info.artist;
     p.album = song.info.album;
@@ -235,6 +239,14 @@ ListPreview LibrarySongs::list_preview(rt::World& w, size_t i) {
         p.sounds.push_back(w.assets().attach_sound_file("impor_preview_" + song.key + "_" + a.stem, a.path));
     }
     return p;
+}
+
+std::string LibrarySongs::choose_folder(rt::World& w, const std::string& dir, int difficulty) {
+    const SongFolder song = load_song_folder(dir);
+    if (!song.error.empty()) return song.error;
+    if (difficulty < 0 || difficulty >= static_cast<int>(difficulty_names.size())) return "no such level";
+    if (!choose(w, song, static_cast<Difficulty>(difficulty))) return "it has no chart to play";
+    return "";
 }
 
 rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {

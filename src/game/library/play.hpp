@@ -63,6 +63,7 @@ public:
     ListPreview list_preview(rt::World& w, size_t i) override;
     std::vector<std::pair<std::string, std::string>> found_songs() const override;
     const ImportedPlay& chosen() const override { return chosen_; }
+    std::string choose_folder(rt::World& w, const std::string& dir, int difficulty) override;
     rt::BestStore store_best(rt::World& w, double best) override;
 
 private:

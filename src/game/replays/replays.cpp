@@ -50,6 +50,8 @@ struct Session {
     bool watch_pressed = false;
     // The room that leads into the song to be watched.
     rt::RoomRef gate;
+    // Why the song folder of the replay watched from the boot cannot be read, if it cannot.
+    std::string folder_error;
     // What watching changed, given back when it ends.
     struct Aside {
         Options options;
@@ -120,12 +122,24 @@ bool real(std::string_view s, double& out) { return rt::parse_whole(s, out) && s
 
 const SongEntry* replay_song(const Replay& r) {
     const SongEntry* song = song_by_key(r.song);
+    if (song == &imported_song) return r.folder.empty() ? nullptr : song;
     return song && level_song_index(song) < level_songs ? song : nullptr;
 }
 
 std::string song_words(const Replay& r) {
     const SongEntry* song = replay_song(r);
-    return song ? std::string(song->label) + " (" + levels::names[static_cast<size_t>(r.level)] + ")" : r.song;
+    const std::string level = std::string(" (") + levels::names[static_cast<size_t>(r.level)] + ")";
+    if (song == &imported_song) return "the song folder '" + r.folder + "'" + level;
+    return song ? std::string(song->label) + level : r.song;
+}
+
+// The name the song's replay files go by: a song folder's made from its folder, so that each
+// folder keeps its own last runs.
+std::string file_key(const Replay& r) {
+    if (replay_song(r) != &imported_song) return r.song;
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%08" PRIx64, chart_identity(r.folder) & 0xffffffffu);
+    return r.song + "_" + hex;
 }
 
 void put_aside(Session& s, Game& g) {
@@ -146,6 +160,7 @@ void take_options(Game& g, const Replay& r) {
     const SongEntry& song = *replay_song(r);
     g.options.timed = r.timed;
     g.options.autoplay = r.autoplay;
+    if (&song == &imported_song) return;  // the folder's level is the one it was chosen at
     g.levels.forced_song = static_cast<int>(level_song_index(&song));
     g.levels.forced_level = r.level;
 }
@@ -185,13 +200,14 @@ void store(rt::World& w, const Replay& r, bool best) {
     const std::vector<std::string> names = storage.list_in(folder);
     long highest = 0;
     for (const std::string& n : names) highest = std::max(highest, number_of(n));
-    if (!storage.store_in(folder, file_name(r.song, highest + 1, best), write_text(r))) return;
+    const std::string key = file_key(r);
+    if (!storage.store_in(folder, file_name(key, highest + 1, best), write_text(r))) return;
     // The song's oldest ordinary replays go once it has more than it keeps; bests stay.
     std::vector<std::string> ordinary;
     for (const std::string& n : storage.list_in(folder)) {
         std::string key;
         bool is_best = false;
-        if (number_of(n, &key, &is_best) >= 0 && key == r.song && !is_best) ordinary.push_back(n);
+        if (number_of(n, &key, &is_best) >= 0 && key == file_key(r) && !is_best) ordinary.push_back(n);
     }
     for (size_t i = 0; i + kept_per_song < ordinary.size(); ++i) storage.remove_in(folder, ordinary[i]);
 }
@@ -260,6 +276,7 @@ std::string write_text(const Replay& r) {
     std::string out = std::string(magic) + "\n";
     auto line = [&](const char* key, const std::string& value) { out += std::string(key) + " " + value + "\n"; };
     line("song", r.song);
+    if (!r.folder.empty()) line("folder", r.folder);
     char hex[20];
     std::snprintf(hex, sizeof hex, "%016" PRIx64, r.chart);
     line("chart", hex);
@@ -322,6 +339,17 @@ std::optional<Replay> parse_text(std::string_view text, std::string& error) {
             if (!wrong.empty()) return fail(wrong);
             continue;
         }
+        if (key == "folder") {
+            // A folder's path may hold spaces: the rest of the line.
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return fail("'folder' given twice");
+            seen.push_back(key);
+            std::string_view rest = line.substr(line.find("folder") + 6);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+            if (rest.empty()) return fail("'folder' takes a folder");
+            r.folder = std::string(rest);
+            continue;
+        }
         if (w.size() != 2) return fail("'" + key.substr(0, 40) + "' takes one value");
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) return fail("'" + key + "' given twice");
         seen.push_back(key);
@@ -344,7 +372,8 @@ std::optional<Replay> parse_text(std::string_view text, std::string& error) {
             return std::nullopt;
         }
     if (!replay_song(r)) {
-        error = "'" + r.song.substr(0, 40) + "' is not one of the five songs";
+        error = r.song == imported_song.key ? "a song folder's replay without its 'folder' line"
+                                            : "'" + r.song.substr(0, 40) + "' is not one of the five songs nor a song folder";
         return std::nullopt;
     }
     return r;
@@ -371,13 +400,33 @@ uint64_t chart_identity(std::string_view text) {
     return h;
 }
 
+uint64_t folder_chart_identity(const ImportedPlay& p) {
+    std::string text = p.key + "\n";
+    auto add = [&text](const std::vector<rt::Placement>& placed, double room_width) {
+        text += exact(room_width) + "\n";
+        for (const rt::Placement& n : placed) text += n.kind + " " + exact(n.x) + " " + exact(n.y) + "\n";
+    };
+    add(p.chart, p.room_width);
+    add(p.timed_chart, p.timed_room_width);
+    return chart_identity(text);
+}
+
 uint64_t current_chart_identity(rt::World& w, const Game& g, const Replay& r) {
     const SongEntry* song = replay_song(r);
     if (!song) return 0;
+    if (song == &imported_song) {
+        // Only the folder the run was played from, chosen at the run's level.
+        const ImportedPlay& chosen = g.songs().chosen();
+        if (!g.state.imported_chosen || chosen.dir != r.folder || chosen.difficulty != r.level) return 0;
+        return folder_chart_identity(chosen);
+    }
     return chart_identity(open_chart(w, g, level_chart_file(level_song_index(song), r.level)));
 }
 
 std::string why_not_playable(rt::World& w, const Game& g, const Replay& r) {
+    if (replay_song(r) == &imported_song && g.replays && !g.replays->folder_error.empty())
+        return song_words(r) + " cannot be read (" + g.replays->folder_error +
+               "): it has been moved or removed since this replay was recorded, so it cannot be played";
     if (current_chart_identity(w, g, r) == r.chart) return "";
     return "the chart of " + song_words(r) + " has changed since this replay was recorded, so it cannot be played";
 }
@@ -424,12 +473,21 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
         return;
     }
     const size_t index = level_song_index(&song);
-    if (index >= level_songs) return;  // a song folder's chart is not kept with its replays yet
     Replay& r = s.taking;
     r = Replay{};
     r.song = song.key;
-    r.level = level_played(g, index);
-    r.chart = chart_identity(open_chart(w, g, level_chart_file(index, r.level)));
+    if (&song == &imported_song) {
+        const ImportedPlay& chosen = g.songs().chosen();
+        // A folder whose path cannot be written on one line is played, not kept.
+        if (chosen.dir.empty() || chosen.dir.find_first_of("\r\n") != std::string::npos) return;
+        r.folder = chosen.dir;
+        r.level = chosen.difficulty;
+        r.chart = folder_chart_identity(chosen);
+    } else {
+        if (index >= level_songs) return;
+        r.level = level_played(g, index);
+        r.chart = chart_identity(open_chart(w, g, level_chart_file(index, r.level)));
+    }
     r.timed = timed_style(g);
     r.strict = g.play.strict;
     r.autoplay = g.options.autoplay;
@@ -523,7 +581,11 @@ void results_step(rt::World& w, Game& g, bool shown) {
 void register_replays(rt::World& w, Game& g) {
     g.replays = std::make_shared<Session>();
     g.replays->gate = w.room_ref(gate_room);
-    if (g.options.replay) watch_from_boot(g, *g.options.replay, g.options.quit_after_replay);
+    if (const std::shared_ptr<const Replay>& r = g.options.replay) {
+        // A song folder's run is watched from its folder as it stands now, at the run's level.
+        if (replay_song(*r) == &imported_song) g.replays->folder_error = g.songs().choose_folder(w, r->folder, r->level);
+        watch_from_boot(g, *r, g.options.quit_after_replay);
+    }
     auto go = [&g](rt::Frame& f) {
         const Session& s = session(g);
         if (!s.watched) {

@@ -26,6 +26,7 @@ struct Event {
 
 struct Replay {
     std::string song;        // its key in the song table
+    std::string folder;      // a song folder's run: the folder, as a whole path
     uint64_t chart = 0;      // chart_identity() of the chart played
     int level = 0;
     bool timed = false, strict = false, autoplay = false;
@@ -49,6 +50,10 @@ std::optional<Replay> read_replay_file(const std::string& path, std::string& err
 
 // What a chart's bytes are: a run is only played again over the very chart it was played on.
 uint64_t chart_identity(std::string_view chart_text);
+// What a song folder's chart is as the game plays it at the level chosen: its notes placed for
+// both styles (so that an edited chart, another delay in its song.ini or audio of another length
+// all say so).
+uint64_t folder_chart_identity(const ImportedPlay& chosen);
 // The identity of the chart the replay's song and level read now in this world (the --chart
 // file, when one is given).
 uint64_t current_chart_identity(rt::World& w, const Game& g, const Replay& r);
