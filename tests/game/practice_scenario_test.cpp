@@ -45,15 +45,27 @@ double final_global(const scenario::Outcome& o, long frame, std::string_view nam
     return v ? v->num(-1) : -1;
 }
 
+// The replay files the run kept.
+std::vector<std::string> kept_replays(const scenario::Outcome& o) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(o.storage_dir + "/replays", ec))
+        out.push_back(e.path().filename().string());
+    return out;
+}
+
+// A best-score file stored, or a run kept as a best.
 bool stored_any_best(const scenario::Outcome& o) {
     for (const scenario::Json* l : o.lines_of("file"))
         if ((*l)["op"].str() == "write") return true;
-    return std::filesystem::exists(o.storage_dir + "/replays");
+    for (const std::string& f : kept_replays(o))
+        if (f.find("-best") != std::string::npos) return true;
+    return false;
 }
 
 // MUSIC 3 by the built-in player at full speed, then slowed: the highway and the music take
 // 1/speed as long from the music's start to the results, every note is still hit, and only the
-// full-speed run keeps a best and a replay.
+// full-speed run keeps a best; the slowed ones keep their replay as an ordinary run.
 TEST(PracticeScenario, ASlowedSongLastsLongerByItsSpeedAndKeepsNoBest) {
     // Long enough for the song at half speed to reach its results.
     const long frames = 2 * scenario::results_frame(music3.chart_file) + 60;
@@ -95,6 +107,7 @@ TEST(PracticeScenario, ASlowedSongLastsLongerByItsSpeedAndKeepsNoBest) {
             slowed = slowed || ((*l)["op"].str() == "speed" && (*l)["value"].num() == c.factor);
         EXPECT_TRUE(slowed);
         EXPECT_FALSE(stored_any_best(slow));
+        EXPECT_EQ(kept_replays(slow).size(), 1u);
     }
 }
 

@@ -248,7 +248,8 @@ std::vector<long> song_starts(const scenario::Outcome& o, const game::SongEntry&
     return out;
 }
 
-// The trace of the song from its room's line at `start` up to its results, dumps included, each line's frame
+// The trace of the song from its room's line at `start` up to the room it leads to (its results, or
+// the song list a looped section is left for), dumps included, each line's frame
 // counted from the start and each dumped instance's id from the first one's (the world numbers
 // instances from its boot, and the way into a watched song passes a room of its own); file lines
 // and the end left out, and the globals named in `aside` (a best stored in between).
@@ -273,7 +274,7 @@ std::vector<std::string> run_lines(const scenario::Outcome& o, const game::SongE
             }
         }
         out.push_back(shifted.to_string());
-        if (ev == "room" && j["room"].str() == song.end_room) break;
+        if (ev == "room" && j["room"].str() != song.song_room) break;
     }
     return out;
 }
@@ -489,6 +490,98 @@ TEST(Replays, ASongFoldersRunPlaysAgainFromItsFile) {
     EXPECT_EQ(removed.exit_code, 1);
     EXPECT_NE(removed.errors.find("moved or removed"), std::string::npos) << removed.errors;
     EXPECT_NE(removed.errors.find("Small Song"), std::string::npos) << removed.errors;
+}
+
+// A practice play is kept too, with its speed and section, and never as a best: played again (by
+// --replay, or WATCH on its results) it goes at its speed and round its section as it did, dumps
+// included; a looped section's run, left from the pause menu, ends there again.
+TEST(Replays, APracticePlayIsKeptAndPlaysAgainAtItsSpeed) {
+    const long results = scenario::results_frame(music3.chart_file);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script;
+        long frames;
+        bool watch_on_results;
+        const char* kept_lines;  // what the replay file says of the practice
+    };
+    // Home (Z) on the pause menu, once the section has gone round twice.
+    const std::string home = "1700 down Escape\n1701 up Escape\n1720 down Z\n1721 up Z\n";
+    const Case cases[] = {
+        {"the whole song at 75 %, by --replay", {"--speed", "75"}, "", results * 4 / 3 + 100, false, "speed 75\n"},
+        {"a section at 75 %, left from the pause menu", {"--speed", "75", "--practice", "3"}, home, 1800, false,
+         "speed 75\nsection "},
+        {"a section at 100 %, left", {"--practice", "2"}, home, 1800, false, "section "},
+        {"the whole song at 50 %, by WATCH on its results", {"--speed", "50"}, "", 0, true, "speed 50\n"},
+    };
+    auto check = [&](const Case& c) {
+        std::vector<long> dumped;  // from the song's start
+        for (long f = 200; f < 1700; f += 71) dumped.push_back(f);
+        auto dumps_from = [&](long start) {
+            std::vector<long> out;
+            for (long d : dumped) out.push_back(start + d);
+            return out;
+        };
+        scenario::Scenario played;
+        played.room = music3.song_room;
+        played.autoplay = true;
+        played.seed = 7;
+        played.script = c.script;
+        played.frames = c.frames;
+        played.extra_args = c.args;
+        if (c.watch_on_results) {
+            const long slowed_results = 2 * results;
+            played.script = std::to_string(slowed_results + 70) + " down W\n" + std::to_string(slowed_results + 71) + " up W\n";
+            played.frames = 4 * results + 300;
+        }
+        const scenario::Outcome probe = scenario::run_binary(played);
+        ASSERT_EQ(probe.exit_code, 0) << probe.errors;
+        const std::vector<long> starts = song_starts(probe, music3);
+        ASSERT_EQ(starts.size(), c.watch_on_results ? 2u : 1u) << probe.errors;
+        played.dumps = dumps_from(starts[0]);
+        if (c.watch_on_results)
+            for (long d : dumps_from(starts[1])) played.dumps.push_back(d);
+        const scenario::Outcome run = scenario::run_binary(played);
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+        ASSERT_FALSE(run.lines_of("practice").empty()) << "a practice play";
+        const std::vector<std::string> files = replay_files(run.storage_dir);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].find("-best"), std::string::npos) << "a practice play is never a best";
+        const std::string text = read_text(run.storage_dir + "/replays/" + files[0]);
+        EXPECT_NE(text.find(c.kept_lines), std::string::npos) << text.substr(0, 400);
+
+        std::vector<std::string> original = run_lines(run, music3, starts[0], {}), again;
+        if (c.watch_on_results) {
+            again = run_lines(run, music3, starts[1], {});
+        } else {
+            // Headless without --frames: the game ends where the run did.
+            const std::vector<std::string> args = {"--headless", "--trace", "-", "--data", TAVLORIN_DATA_DIR,
+                                                   "--storage", run.storage_dir, "--replay",
+                                                   run.storage_dir + "/replays/" + files[0]};
+            const scenario::Outcome look = scenario::run_binary_args(args);
+            ASSERT_EQ(look.exit_code, 0) << look.errors;
+            EXPECT_EQ(look.lines.back()["ev"].str(), "quit");
+            const std::vector<long> watched_starts = song_starts(look, music3);
+            ASSERT_EQ(watched_starts.size(), 1u);
+            std::vector<std::string> with_dumps = args;
+            std::string list;
+            for (long d : dumps_from(watched_starts[0])) list += (list.empty() ? "" : ",") + std::to_string(d);
+            with_dumps.insert(with_dumps.end(), {"--dump", list});
+            const scenario::Outcome replayed = scenario::run_binary_args(with_dumps);
+            ASSERT_EQ(replayed.exit_code, 0) << replayed.errors;
+            again = run_lines(replayed, music3, watched_starts[0], {});
+            EXPECT_EQ(replay_files(run.storage_dir).size(), 1u) << "watching keeps no replay of its own";
+            EXPECT_TRUE(replayed.lines_of("file").empty()) << "and stores no best";
+        }
+        ASSERT_GT(original.size(), dumped.size() + 20);
+        for (size_t i = 0; i < std::min(original.size(), again.size()); ++i)
+            ASSERT_EQ(original[i], again[i]) << "line " << i << " from the song's start";
+        ASSERT_EQ(original.size(), again.size());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
 }
 
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {

@@ -123,7 +123,8 @@ void draw_practice(rt::Frame& f, const Game& g) {
     d.set_colour(gold);
     std::string line = "PRACTICE " + std::to_string(p.speed_percent) + "%";
     if (p.loop) line += "  " + p.loop->name;
-    d.draw_text(320, 62, line);
+    // A watched practice play says REPLAY where this line stands: the line goes beneath it.
+    d.draw_text(320, replays::watching(g) ? 94 : 62, line);
     if (p.loop) {
         const double left = p.loop->start_s - song_seconds(f, g.practice_refs);
         if (left > 0 && left <= count_in_seconds) {
@@ -174,7 +175,10 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song) {
             std::fprintf(stderr, "tavlorin: %s has no section '%s'; the whole song is played\n", song.label,
                          g.options.practice_section.c_str());
     } else {
-        percent = 100;
+        // A watched practice play goes as it went: at its speed, round its section.
+        const replays::Replay& r = *replays::watched_replay(g);
+        percent = r.speed_percent;
+        section = r.section;
     }
     // Where the music cannot be slowed down (a build without the time-stretcher), practice runs at
     // the song's own speed.
@@ -208,6 +212,13 @@ void register_practice(rt::World& w, Game& g) {
                       const Play& p = g.practice;
                       if (!p.loop || g.state.jalan != 0) return;
                       if (song_seconds(f, g.practice_refs) >= p.loop->end_s + loop_tail_seconds) go_round(f, g);
+                  },
+              // The music gets its own speed back as the play ends, so that every play (a
+              // watched one too) starts from it and sets its speed alike.
+              .on_room_end =
+                  [&g](rt::Frame& f, rt::Instance&) {
+                      if (g.practice.song)
+                          for (const rt::SoundRef& sound : music_of(g, *g.practice.song)) f.audio().set_speed(sound, 1);
                   },
               .draw = [&g](rt::Frame& f, rt::Instance&) { draw_practice(f, g); }});
     Refs& r = g.practice_refs;

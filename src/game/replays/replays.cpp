@@ -13,7 +13,9 @@
 #include "game/core/levels.hpp"
 #include "game/core/song_levels.hpp"
 #include "game/core/song_table.hpp"
+#include "game/practice/practice.hpp"
 #include "game/settings/calibration.hpp"
+#include "runtime/audio/audio.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/parse.hpp"
 #include "runtime/storage/storage.hpp"
@@ -195,6 +197,23 @@ long number_of(const std::string& name, std::string* key = nullptr, bool* best =
     return n;
 }
 
+void store(rt::World& w, const Replay& r, bool best);
+
+// The run being recorded ends (its results, or a looped section left): kept, with its practice.
+void keep_run(rt::World& w, Game& g, const SongEntry& song, bool best) {
+    Session& s = session(g);
+    s.recording = false;
+    s.taking.frames = w.frame_number() - s.start_frame;
+    s.taking.score = g.state.row(song).score;
+    const practice::Play& p = g.practice;
+    if (p.active && p.song == &song) {
+        s.taking.speed_percent = p.speed_percent;
+        s.taking.section = p.loop;
+    }
+    s.last = s.taking;
+    store(w, s.taking, best && !p.active);
+}
+
 void store(rt::World& w, const Replay& r, bool best) {
     rt::Storage& storage = w.storage();
     const std::vector<std::string> names = storage.list_in(folder);
@@ -265,6 +284,11 @@ bool read_value(const std::string& key, std::string_view v, Replay& r, bool& ok)
         ok = whole(v, r.loading_frames) && r.loading_frames >= 0 && r.loading_frames <= max_loading_frames;
     else if (key == "score")
         ok = real(v, r.score);
+    else if (key == "speed") {
+        const std::optional<int> percent = practice::parse_speed_percent(v);
+        ok = percent.has_value();
+        if (percent) r.speed_percent = *percent;
+    }
     else
         return false;
     return true;
@@ -291,6 +315,8 @@ std::string write_text(const Replay& r) {
     line("frames", std::to_string(r.frames));
     line("loading-frames", std::to_string(r.loading_frames));
     line("score", exact(r.score));
+    if (r.speed_percent != 100) line("speed", std::to_string(r.speed_percent));
+    if (r.section) line("section", exact(r.section->start_s) + " " + exact(r.section->end_s) + " " + r.section->name);
     // One input event a line: frame, type, key, finger, x, y, pad, button, value, fraction, age.
     for (const Event& e : r.events) {
         const rt::InputEvent& i = e.input;
@@ -337,6 +363,20 @@ std::optional<Replay> parse_text(std::string_view text, std::string& error) {
         if (key == "event") {
             const std::string wrong = read_event(w, r);
             if (!wrong.empty()) return fail(wrong);
+            continue;
+        }
+        if (key == "section") {
+            // Where it starts and ends in the music's seconds, then its name (which may hold spaces).
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return fail("'section' given twice");
+            seen.push_back(key);
+            practice::Section sec;
+            if (w.size() < 4 || !real(w[1], sec.start_s) || !real(w[2], sec.end_s) || sec.start_s < 0 ||
+                sec.end_s <= sec.start_s)
+                return fail("'section' takes its start and end in seconds, then its name");
+            std::string_view name = line.substr(static_cast<size_t>(w[3].data() - line.data()));
+            while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+            sec.name = std::string(name);
+            r.section = sec;
             continue;
         }
         if (key == "folder") {
@@ -424,6 +464,9 @@ uint64_t current_chart_identity(rt::World& w, const Game& g, const Replay& r) {
 }
 
 std::string why_not_playable(rt::World& w, const Game& g, const Replay& r) {
+    if (r.speed_percent < 100 && !w.audio().can_slow_down())
+        return "this replay was played at " + std::to_string(r.speed_percent) +
+               " %, and the music cannot be slowed down here, so it cannot be played";
     if (replay_song(r) == &imported_song && g.replays && !g.replays->folder_error.empty())
         return song_words(r) + " cannot be read (" + g.replays->folder_error +
                "): it has been moved or removed since this replay was recorded, so it cannot be played";
@@ -442,6 +485,7 @@ void watch_from_boot(Game& g, const Replay& r, bool quit_when_done) {
 }
 
 bool watching(const Game& g) { return g.replays && g.replays->watched.has_value(); }
+const Replay* watched_replay(const Game& g) { return watching(g) ? &*g.replays->watched : nullptr; }
 bool about_to_watch(const Game& g) { return watching(g) && !g.replays->playing; }
 
 double audio_delay_ms(rt::World& w, const Game& g) {
@@ -504,7 +548,11 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
     Session& s = session(g);
     const long frame = w.frame_number() - s.start_frame;
     if (s.playing) {
-        if (w.room().name != s.room) return;
+        if (w.room().name != s.room) {
+            // A looped section's replay leaves its room as the run did: it ends there.
+            stop_watching(w, g);
+            return;
+        }
         // The player watching may leave with the back key; everything else of theirs is set aside.
         for (const rt::InputEvent& e : events)
             if (e.type == Type::key_up && (e.key == rt::key::backspace || e.key == rt::key::escape)) {
@@ -537,7 +585,14 @@ void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events) {
     }
     if (!s.recording) return;
     if (w.room().name != s.room) {
-        s.recording = false;  // the song was left without its results
+        // A looped section has no results: it is done when the player leaves it, and kept then.
+        // Any other song left without its results is not kept.
+        const SongEntry* song = song_by_room(s.room);
+        if (song && g.practice.loop && g.practice.song == song) {
+            s.results_room.clear();
+            keep_run(w, g, *song, false);
+        }
+        s.recording = false;
         return;
     }
     for (const rt::InputEvent& e : events) s.taking.events.push_back({frame, e});
@@ -552,11 +607,7 @@ void song_ends(rt::World& w, Game& g, const SongEntry& song, bool new_best) {
     }
     if (!s.recording || s.room != song.song_room) return;
     s.results_room = song.end_room;
-    s.recording = false;
-    s.taking.frames = w.frame_number() - s.start_frame;
-    s.taking.score = g.state.row(song).score;
-    s.last = s.taking;
-    store(w, s.taking, new_best);
+    keep_run(w, g, song, new_best);
 }
 
 bool can_watch_last(const Game& g) { return g.replays && g.replays->last && !g.replays->watched; }

@@ -37,8 +37,11 @@ struct Replay {
     // How long a timed song's loading screen lasted, which waits for the song to be ready (files
     // from before it was kept were played after the fixed second these say).
     int loading_frames = 30;
-    long frames = 0;         // from the room's start to the results
+    long frames = 0;         // from the room's start to the results (or to leaving a looped section)
     double score = 0;
+    // A practice play's: its speed, and the section it looped (nothing: the whole song).
+    int speed_percent = 100;
+    std::optional<practice::Section> section;
     std::vector<Event> events;
 };
 
@@ -67,6 +70,8 @@ void watch_from_boot(Game& g, const Replay& r, bool quit_when_done);
 
 // Whether a replay is being played now (its song stores no best, and records nothing).
 bool watching(const Game& g);
+// The replay being played now, or null.
+const Replay* watched_replay(const Game& g);
 // Whether one is to be played, its song not started yet.
 bool about_to_watch(const Game& g);
 // The audio delay the song's music is placed by: the replay's while one is watched.
@@ -82,7 +87,8 @@ void song_starts(rt::World& w, Game& g, const SongEntry& song);
 // The frame's input, after the controls have mapped it: kept while recording, replaced by the
 // replay's own while watching.
 void take_input(rt::World& w, Game& g, std::vector<rt::InputEvent>& events);
-// The results screen starts: the run's replay is stored (or the watched one ends).
+// The results screen starts: the run's replay is stored (or the watched one ends). A practice
+// play's is stored too (never as a best); a looped section's when the player leaves its room.
 void song_ends(rt::World& w, Game& g, const SongEntry& song, bool new_best);
 // The run just ended can be watched (WATCH on the results screen).
 bool can_watch_last(const Game& g);

@@ -176,13 +176,13 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
               .on_create =
                   [&g, &song](rt::Frame& f, rt::Instance& self) {
                       // A replay watched again is no new run, and a practice play (slowed down)
-                      // is no run to be measured against others: neither stores a best, and a
-                      // practice play keeps no replay.
+                      // is no run to be measured against others: neither stores a best. A
+                      // practice play keeps its replay, as an ordinary run.
                       const bool watched = replays::watching(g);
                       const bool practised = g.practice.active;
                       const bool best = !watched && !practised && new_best(g.state.row(song).score, g.figures);
                       if (!watched && !practised) store_new_best(f, g, song);
-                      if (!practised) replays::song_ends(f, g, song, best);
+                      replays::song_ends(f, g, song, best);
                       self.set_timer(show_score, 10);
                       self.set_timer(show_hits, 20);
                       self.set_timer(show_misses, 30);
