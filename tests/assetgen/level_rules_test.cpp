@@ -29,12 +29,13 @@ struct LevelRule {
     int lanes;
     double max_chord_share;       // of the chart's moments
     bool three_lane_chords;
+    double min_peak_2s;           // notes a second in the chart's busiest two seconds
 };
 const LevelRule rules[levels::count] = {
-    {1.2, 2.0, 3, 0.0, false},   // easy: three lanes, no chords
-    {2.0, 3.0, 4, 0.10, false},  // medium: four lanes, two-lane chords rare
-    {3.0, 4.5, 5, 1.0, false},   // hard: five lanes, two-lane chords
-    {4.5, 7.5, 5, 1.0, true},    // expert: three-lane chords allowed
+    {1.2, 2.0, 3, 0.0, false, 0},   // easy: three lanes, no chords
+    {2.0, 3.0, 4, 0.10, false, 0},  // medium: four lanes, two-lane chords rare
+    {3.0, 4.5, 5, 1.0, false, 0},   // hard: five lanes, two-lane chords
+    {4.5, 7.5, 5, 1.0, true, 9.0},  // expert: three-lane chords allowed, and a peak a player feels
 };
 
 struct Built {
@@ -87,6 +88,7 @@ TEST(ContentLevels, EachLevelIsAsBusyAndAsWideAsItsNameSays) {
         const chart::Figures f = chart::figures(b.chart);
         EXPECT_GE(f.per_second, r.min_per_s);
         EXPECT_LE(f.per_second, r.max_per_s);
+        EXPECT_GE(f.peak_2s, r.min_peak_2s);
         EXPECT_EQ(f.lanes_used, r.lanes);
         for (const chart::Entry& e : b.chart.entries)
             if (is_note(e)) {

@@ -108,6 +108,7 @@ music::ChartStyle style_for(const music::Part& part, const music::ChartStyle& st
         s.riff_grid = s.riff_grid > 0 ? std::max(0.25, s.riff_grid / 2) : 1.0;
         if (s.riff_grid_alone > 0) s.riff_grid_alone = std::max(0.25, s.riff_grid_alone / 2);
         s.fills = true;
+        if (style.dense_chord_grid > 0) s.chord_grid = style.dense_chord_grid;
         // the easiest levels may come a little closer together
         if (style.min_gap_s >= 0.3) s.min_gap_s = 0.25;
     }
@@ -256,8 +257,12 @@ std::vector<Placed> lay_out(const std::vector<Moment>& ms, const music::ChartSty
                 // the neighbour away from where the tune goes next, so that its next step is free
                 const int next_midi = at + 1 < ms.size() ? ms[at + 1].midi : 0;
                 const bool next_up = next_midi > 0 && m.midi > 0 && next_midi > m.midi;
-                const std::array<int, 4> beside = next_up ? std::array<int, 4>{lane - 1, lane + 1, -1, -1}
-                                                          : std::array<int, 4>{lane + 1, lane - 1, -1, -1};
+                // (with chords_clear_of_tune only that one: in a run of steps the other is where the
+                // tune goes, and a chord there would push its next note off the contour)
+                const bool next_down = next_midi > 0 && m.midi > 0 && next_midi < m.midi;
+                const bool one_side = style.chords_clear_of_tune && (next_up || next_down);
+                const std::array<int, 4> beside = next_up ? std::array<int, 4>{lane - 1, one_side ? -1 : lane + 1, -1, -1}
+                                                          : std::array<int, 4>{lane + 1, one_side ? -1 : lane - 1, -1, -1};
                 for (int q : style.adjacent_chords ? beside : apart)
                     if (q >= 0 && q <= top && (!style.adjacent_chords || is_free(q))) {
                         p.partners.push_back(q);

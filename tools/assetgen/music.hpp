@@ -107,6 +107,10 @@ struct ChartStyle {
     bool beat_triads = false;  // in the densest parts, a lead note's chord on a half bar takes three lanes
     float thin_below = 0;
     float dense_from = 0;
+    double dense_chord_grid = 0;  // the chord grid in the densest parts (a chorus, a solo); 0: chord_grid
+    // a two-lane chord's second lane only on the side away from the tune's next step (else no chord),
+    // never on the side it steps to
+    bool chords_clear_of_tune = false;
     int five_star = 0;          // the song's 5-star bound (the default level's); 0: none
 };
 

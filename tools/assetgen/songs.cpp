@@ -603,9 +603,11 @@ Song cinta() {
     solo.crash = true;
     solo.energy = 0.95f;
     solo.riff_cues = false;
+    // the solo strums its tune in quarter-note stabs in its fourth and last two bars (the peaks of
+    // its chart: a chord on every beat)
     solo.melody = "5/2 1'/2 2'/2 3'/2 5'/4 3'/2 2'/2 | 1'/2 3'/2 1'/2 6/2 1'/4 r/4 | 3'/2 2'/2 3'/2 5'/2 4'/4 3'/4 | "
-                  "2'/2 1'/2 7/2 2'/2 4'/8 | 5'*/4 4'/2 3'/2 2'/2 3'/2 1'/4 | 6/2 1'/2 3'/2 1'/2 6/4 1'/4 | "
-                  "4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 4'/2 5'/2 | #7/4 2'/4 5'/8";
+                  "2'/4 7/4 2'/4 4'/4 | 5'*/4 4'/2 3'/2 2'/2 3'/2 1'/4 | 6/2 1'/2 3'/2 1'/2 6/4 1'/4 | "
+                  "4'/4 2'/4 3'/4 5'/4 | #7/4 2'/4 4'/4 5'/4";
     c.section(solo);
     // a third time round: the break, the verse with the guitar out and the plucked arpeggio under
     // it, a chorus, the break again and a half-time bridge, then the solo once more
@@ -632,7 +634,8 @@ Song cinta() {
 
     song.style = {.lanes = 5, .min_gap_s = 0.16, .hold_min_beats = 2, .holds_block = false, .riff_grid = 0.5,
                   .riffs_under_lead = true, .accents = true, .chords = 3, .lead_chords = true,
-                  .chord_grid = 2, .fills = true, .five_star = 57000};
+                  .chord_grid = 2, .fills = true, .beat_triads = true, .dense_chord_grid = 1,
+                  .chords_clear_of_tune = true, .five_star = 57000};
     set_levels(song, 4, levels::expert, {{
         {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid_alone = 2, .extra_cues = true},
         {.lanes = 4, .min_gap_s = 0.25, .hold_min_beats = 2, .holds_block = false, .riff_grid = 1,
@@ -643,7 +646,7 @@ Song cinta() {
          .adjacent_chords = true},
         {},
     }});
-    follow_energy(song, {0.85f, 0.85f, 0.85f, 0.0f}, 0.95f);
+    follow_energy(song, {0.85f, 0.85f, 0.85f, 0.85f}, 0.95f);
     return song;
 }
 
