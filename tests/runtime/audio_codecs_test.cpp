@@ -3,9 +3,11 @@
 // damaged files refused with a reason or played as far as they go.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "../support/sound_encoders.hpp"
 #include "audio_test_files.hpp"
@@ -78,6 +80,31 @@ TEST(CompressedSounds, TheFirstSoundIsHeardAtItsOwnSampleAndTheLengthIsTheSounds
         ASSERT_TRUE(d->rewind());
         EXPECT_NEAR(first_loud_frame(*d, 3 * e.rate), std::lround(0.75 * e.rate), 2);
         EXPECT_EQ(sf::decode_problem(path.string(), e.kind), "");
+    }
+}
+
+// A seek in an MP3 with its table of frame places (made beside the game for a played stream) lands
+// on the very sample a seek without one reaches by reading every frame up to it.
+TEST(CompressedSounds, AnMp3SeeksToTheSameSampleWithItsTableOfFramePlaces) {
+    audio_test::DataDir dir("codecs_seek");
+    const Encoded& e = encoded[1];
+    ASSERT_EQ(e.kind, sf::Kind::mp3);
+    const std::filesystem::path path = std::filesystem::path(dir.path()) / "late.mp3";
+    write_encoded(e, path, 60, 50.3);
+    std::unique_ptr<sf::Decoder> plain = sf::open_decoder(path.string(), e.kind);
+    std::unique_ptr<sf::Decoder> walked = sf::open_decoder(path.string(), e.kind);
+    ASSERT_TRUE(plain && walked);
+    walked->prepare_seeks();
+    for (int i = 0; i < 1000 && !walked->seeks_prepared(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(walked->seeks_prepared()) << "the walk through the file never finished";
+    for (double to : {50.0, 20.0, 49.9}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(plain->seek_seconds(to));
+        ASSERT_TRUE(walked->seek_seconds(to));
+        const long expected = std::lround((50.3 - to) * e.rate);
+        const long heard = first_loud_frame(*walked, 40 * e.rate);
+        EXPECT_EQ(heard, first_loud_frame(*plain, 40 * e.rate));
+        EXPECT_NEAR(heard, expected, 2);
     }
 }
 

@@ -6,9 +6,11 @@
 // each figure on a line of its own: the folder's reading, the start, the longest frame gap before
 // and from the start on, and the resident memory before, right after and 5 s into the song.
 //
-//   tavlorin_stem_start [--minutes N] [--stems K] [--keep DIR]
+//   tavlorin_stem_start [--minutes N] [--stems K] [--seek SECONDS] [--keep DIR]
 //
-// --stems K plays the MP3 with K-1 more copies of it as other stems. Exit 0 when it ran, 1 when
+// --stems K plays the MP3 with K-1 more copies of it as other stems. --seek S moves every stem
+// together to S seconds into the song a second after the start (as a practised section late in a
+// long song does), and prints what that cost the frame. Exit 0 when it ran, 1 when
 // the audio could not open or the song could not be read, 2 for a bad command line.
 #include <lame/lame.h>
 
@@ -28,6 +30,7 @@
 #include "game/library/song_folder.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/audio/audio.hpp"
+#include "runtime/audio/sound_file.hpp"
 #include "runtime/trace.hpp"
 
 namespace {
@@ -80,10 +83,11 @@ bool write_long_mp3(const fs::path& path, int minutes) {
 
 int main(int argc, char** argv) {
     int minutes = 60, stems = 1;
+    long seek_to = -1;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--minutes" || a == "--stems" || a == "--keep") && i + 1 < argc) {
+        if ((a == "--minutes" || a == "--stems" || a == "--seek" || a == "--keep") && i + 1 < argc) {
             const std::string v = argv[++i];
             if (a == "--keep") {
                 keep = v;
@@ -91,6 +95,14 @@ int main(int argc, char** argv) {
             }
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
+            if (a == "--seek") {
+                if (*end != '\0' || n < 0 || n > 600 * 60) {
+                    std::fprintf(stderr, "tavlorin_stem_start: --seek takes whole seconds (0 to 36000)\n");
+                    return 2;
+                }
+                seek_to = n;
+                continue;
+            }
             if (*end != '\0' || n < 1 || n > (a == "--minutes" ? 600 : 14)) {
                 std::fprintf(stderr, "tavlorin_stem_start: %s takes a whole number (%s)\n", a.c_str(),
                              a == "--minutes" ? "1 to 600" : "1 to 14");
@@ -98,7 +110,7 @@ int main(int argc, char** argv) {
             }
             (a == "--minutes" ? minutes : stems) = static_cast<int>(n);
         } else {
-            std::fprintf(stderr, "usage: tavlorin_stem_start [--minutes N] [--stems K] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: tavlorin_stem_start [--minutes N] [--stems K] [--seek SECONDS] [--keep DIR]\n");
             return 2;
         }
     }
@@ -129,7 +141,10 @@ int main(int argc, char** argv) {
     }
     constexpr double frame_ms = 1000.0 / 60;
     constexpr int start_frame = 30, frames = start_frame + 5 * 60;
+    constexpr int seek_frame = start_frame + 60;
     double longest_before = 0, longest_after = 0, read_ms = 0, start_ms = 0, rss_before = 0, rss_started = 0;
+    double seek_ms = -1, longest_at_seek = 0;
+    std::vector<std::string> names;
     const auto base = clock_type::now();
     auto last = base;
     for (int f = 0; f < frames; ++f) {
@@ -138,6 +153,7 @@ int main(int argc, char** argv) {
         const auto now = clock_type::now();
         const double gap = std::chrono::duration<double, std::milli>(now - last).count();
         if (f > 0) (f <= start_frame ? longest_before : longest_after) = std::max(f <= start_frame ? longest_before : longest_after, gap);
+        if (f > seek_frame && f <= seek_frame + 3) longest_at_seek = std::max(longest_at_seek, gap);
         last = now;
         if (f == start_frame) {
             rss_before = rss_mb();
@@ -148,7 +164,6 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "tavlorin_stem_start: the song folder: %s\n", song.error.c_str());
                 return 1;
             }
-            std::vector<std::string> names;
             for (const game::library::AudioFile& a : song.audio) {
                 if (!a.problem.empty()) std::fprintf(stderr, "tavlorin_stem_start: %s: %s\n", a.path.c_str(), a.problem.c_str());
                 names.push_back("stem_" + a.stem);
@@ -160,9 +175,29 @@ int main(int argc, char** argv) {
             rss_started = rss_mb();
             std::printf("stems: %zu, length read: %.1f s\n", names.size(), song.audio_ms() / 1000);
         }
+        if (f == seek_frame && seek_to >= 0) {
+            const auto t = clock_type::now();
+            audio->seek_together(names, static_cast<double>(seek_to), 10);
+            seek_ms = ms_since(t);
+        }
         audio->advance(frame_ms / 1000);
     }
     const double rss_playing = rss_mb();
+    // The seek itself happens where the sound is mixed, out of the frame loop's sight: timed here on
+    // a decoder of its own, with the first block read after it.
+    double decoder_seek_ms = -1;
+    if (seek_to >= 0) {
+        std::string why;
+        if (auto d = rt::sound_file::open_decoder((dir / "song.mp3").string(), rt::sound_file::Kind::mp3, &why)) {
+            d->prepare_seeks();
+            std::vector<short> block(4096 * 2);
+            // As a song's stems are: opened a while before the seek (the song has been playing).
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const auto t = clock_type::now();
+            const bool ok = d->seek_seconds(static_cast<double>(seek_to)) && d->read(block.data(), 4096) > 0;
+            decoder_seek_ms = ok ? ms_since(t) : -1;
+        }
+    }
     const bool playing = audio->is_playing("stem_song");
     audio.reset();
     if (keep.empty()) fs::remove_all(dir);
@@ -170,6 +205,10 @@ int main(int argc, char** argv) {
     std::printf("start of the stems: %.2f ms\n", start_ms);
     std::printf("longest frame gap before the start: %.2f ms\n", longest_before);
     std::printf("longest frame gap from the start on: %.2f ms\n", longest_after);
+    if (seek_ms >= 0)
+        std::printf("seek of the stems to %ld s: %.2f ms asked, longest frame gap of the 3 frames after it: %.2f ms; "
+                    "one decoder's seek and first block: %.2f ms\n",
+                    seek_to, seek_ms, longest_at_seek, decoder_seek_ms);
     std::printf("resident memory: %.1f MB before, %.1f MB started, %.1f MB after 5 s of the song%s\n", rss_before,
                 rss_started, rss_playing, playing ? "" : " (it had stopped)");
     return 0;

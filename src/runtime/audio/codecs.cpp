@@ -1,7 +1,10 @@
 // Opus (libopusfile) and MP3 (libmpg123, gapless) decoded from the file a block at a time, and the
 // check of whether a sound file can be played at all.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -99,6 +102,59 @@ std::unique_ptr<Decoder> open_opus(const std::string&, std::string* error) {
 
 #if TAVLORIN_HAVE_MPG123
 
+void set_up_mp3(mpg123_handle* h) {
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+}
+
+// An MP3 has no table of where its frames start, so a seek reads every frame up to its point:
+// about 2 ms a minute of music (130 ms an hour), and a stream's seeks are made on the audio
+// thread, where that leaves the device without sound. So a second reader walks the file beside
+// the game, once, and hands its table of frame places over; seeks made after that jump close to
+// their point. The walk goes in steps so that a decoder let go of early waits for one step only.
+struct FrameIndex {
+    std::vector<off_t> offsets;
+    off_t step = 0;
+};
+
+FrameIndex walk_frames(const std::string& path, const std::atomic<bool>& stop) {
+    FrameIndex out;
+    int code = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &code);
+    if (!h) return out;
+    set_up_mp3(h);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    // A table of up to 8192 places (64 KB): for an hour of music one every 32 frames, under a second.
+    mpg123_param(h, MPG123_INDEX_SIZE, 8192, 0);
+    if (mpg123_open(h, path.c_str()) == MPG123_OK && mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK) {
+        // mpg123 takes a seek past the end at its word, so the walk ends at the length it knows
+        // (from the header, else estimated from the file's size: the last stretch is then read
+        // by the seeks that go there, as before).
+        const off_t length = mpg123_length(h);
+        const off_t step = static_cast<off_t>(rate) * 20;  // samples: 20 s of music a step
+        bool whole = length > 0;
+        for (off_t to = step; whole && to < length; to += step) {
+            if (stop.load(std::memory_order_relaxed) || mpg123_seek(h, to, SEEK_SET) < 0) whole = false;
+        }
+        if (whole && mpg123_seek(h, length - 1, SEEK_SET) < 0) whole = false;
+        off_t* offsets = nullptr;
+        off_t frames_per_entry = 0;
+        size_t fill = 0;
+        if (whole && mpg123_index(h, &offsets, &frames_per_entry, &fill) == MPG123_OK && offsets && fill > 0) {
+            out.offsets.assign(offsets, offsets + fill);
+            out.step = frames_per_entry;
+        }
+    }
+    mpg123_close(h);
+    mpg123_delete(h);
+    return out;
+}
+
 // Gapless decoding: the encoder's delay at the start and its padding at the end, which a LAME or
 // Xing header states, are never heard, so that an MP3 stem starts with its first real sample like
 // the other stems. Mono is written as stereo so that a later frame cannot change the layout.
@@ -106,6 +162,8 @@ class Mp3Decoder final : public Decoder {
 public:
     explicit Mp3Decoder(mpg123_handle* h) : handle_(h) {}
     ~Mp3Decoder() override {
+        stop_walk_->store(true);
+        if (walk_.valid()) walk_.wait();
         mpg123_close(handle_);
         mpg123_delete(handle_);
     }
@@ -115,12 +173,7 @@ public:
             if (error) *error = why;
             return false;
         };
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO, 0);
-        mpg123_format_none(handle_);
-        const long* rates = nullptr;
-        size_t count = 0;
-        mpg123_rates(&rates, &count);
-        for (size_t i = 0; i < count; ++i) mpg123_format(handle_, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        set_up_mp3(handle_);
         if (mpg123_open(handle_, path.c_str()) != MPG123_OK) return fail("cannot be opened");
         long rate = 0;
         int channels = 0, encoding = 0;
@@ -129,7 +182,20 @@ public:
             return fail("an MP3 layout this reader does not play");
         channels_ = 2;
         rate_ = static_cast<int>(rate);
+        path_ = path;
         return true;
+    }
+
+    bool seeks_prepared() override {
+        take_walked_index();
+        return walked_;
+    }
+
+    void prepare_seeks() override {
+#ifndef __EMSCRIPTEN__  // the page has no threads to walk beside it
+        if (!walk_.valid())
+            walk_ = std::async(std::launch::async, [path = path_, stop = stop_walk_] { return walk_frames(path, *stop); });
+#endif
     }
 
     int read(short* out, int max_frames) override {
@@ -159,6 +225,7 @@ public:
     }
     bool seek_seconds(double seconds) override {
         if (!(seconds >= 0) || !std::isfinite(seconds)) return false;
+        take_walked_index();
         return mpg123_seek(handle_, static_cast<off_t>(std::llround(seconds * rate_)), SEEK_SET) >= 0;
     }
     double length_seconds() const override {
@@ -167,7 +234,19 @@ public:
     }
 
 private:
+    // The walk's table once it is done (a seek made before then reads its way, as without it).
+    void take_walked_index() {
+        if (!walk_.valid() || walk_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        FrameIndex index = walk_.get();
+        walked_ = !index.offsets.empty() &&
+                  mpg123_set_index(handle_, index.offsets.data(), index.step, index.offsets.size()) == MPG123_OK;
+    }
+
     mpg123_handle* handle_;
+    std::string path_;
+    bool walked_ = false;
+    std::shared_ptr<std::atomic<bool>> stop_walk_ = std::make_shared<std::atomic<bool>>(false);
+    std::future<FrameIndex> walk_;
 };
 
 std::unique_ptr<Decoder> open_mp3(const std::string& path, std::string* error) {

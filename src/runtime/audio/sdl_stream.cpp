@@ -245,6 +245,7 @@ std::unique_ptr<StreamSource> open_ogg_source(std::shared_ptr<const std::vector<
 std::unique_ptr<StreamSource> open_decoded_source(const std::string& path, sound_file::Kind kind, std::string* error) {
     std::unique_ptr<sound_file::Decoder> d = sound_file::open_decoder(path, kind, error);
     if (!d) return nullptr;
+    d->prepare_seeks();  // a stream's seeks are made on the audio thread, which must not wait
     return std::make_unique<DecodedSource>(std::move(d));
 }
 

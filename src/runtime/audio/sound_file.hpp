@@ -96,6 +96,11 @@ public:
     bool rewind() { return seek_seconds(0); }
     // From the headers (an MP3 without a LAME/Xing header: estimated); negative when not known.
     virtual double length_seconds() const = 0;
+    // For a decoder that will be played and moved about: makes its later seeks quick where the
+    // format needs work for that (an MP3's table of frame places, made beside the caller).
+    virtual void prepare_seeks() {}
+    // Whether that work is done (what is asked of a decoder that needs none: true).
+    virtual bool seeks_prepared() { return true; }
 
 protected:
     int channels_ = 0;
