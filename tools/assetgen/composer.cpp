@@ -123,6 +123,13 @@ void Composer::melody_line(const char* text, double start, int voice, int octave
 }
 
 void Composer::section(const Section& sec) {
+    // a section in another key: every pitch below moves with the tonic, which comes back after it
+    struct Tonic {
+        Key& key;
+        int was;
+        ~Tonic() { key.tonic = was; }
+    } tonic{key_, key_.tonic};
+    key_.tonic += sec.transpose;
     const double start = bar_beat();
     const std::vector<std::string> chord_tokens = words(sec.chords);
     if (chord_tokens.empty()) throw std::runtime_error("section without chords");
@@ -144,7 +151,29 @@ void Composer::section(const Section& sec) {
             const bool fill_bar = sec.fill && b == sec.bars - 1;
             for (int st = 0; st < 16; ++st) {
                 const double t = bar_start + st * 0.25;
-                const bool in_fill = fill_bar && st >= 8;
+                if (fill_bar && sec.fill_figure && sec.fill_figure[st] != '-') {
+                    const char f = sec.fill_figure[st];
+                    synth::Drum d = synth::Drum::snare;
+                    float v = 0.8f;
+                    switch (f) {
+                    case 's': break;
+                    case 'S': v = 1.0f; break;
+                    case 'h': d = synth::Drum::tom_high; break;
+                    case 'l': d = synth::Drum::tom_low; v = 0.9f; break;
+                    case 'k': d = synth::Drum::kick; v = 0.95f; break;
+                    case 'r': d = synth::Drum::rim; break;
+                    case 'c': d = synth::Drum::clap; v = 0.85f; break;
+                    case 'o': d = synth::Drum::open_hat; v = 0.75f; break;
+                    case 'x': d = synth::Drum::crash; v = 0.85f; break;
+                    case '.': continue;
+                    default: throw std::runtime_error(std::string("bad fill step '") + f + "'");
+                    }
+                    // a fill swells into the next section
+                    s_.hits.push_back({t, d, v * (0.8f + 0.015f * st) * e});
+                    s_.cues.push_back({t, 0.25, 0, CueKind::fill, false});
+                    continue;
+                }
+                const bool in_fill = fill_bar && !sec.fill_figure && st >= 8;
                 char k = g.kick[st], sn = g.snare[st], h = g.hat[st];
                 if (k == 'x' || k == 'X') s_.hits.push_back({t, synth::Drum::kick, (k == 'X' ? 1.0f : 0.85f) * e});
                 if (in_fill) {
@@ -175,7 +204,7 @@ void Composer::section(const Section& sec) {
                 }
             }
         }
-        if (sec.crash && b == 0) {
+        if (sec.crash && (b == 0 || (sec.crash_every > 0 && b % sec.crash_every == 0))) {
             s_.hits.push_back({bar_start, synth::Drum::crash, 0.9f * e});
             s_.hits.push_back({bar_start, synth::Drum::kick, 1.0f * e});
             s_.cues.push_back({bar_start, 0.5, 0, CueKind::accent, true});

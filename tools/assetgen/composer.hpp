@@ -40,6 +40,12 @@ struct Section {
     bool riff_cues = true;        // arpeggio and riff notes as chart cues
     bool comp_cues = false;       // comping strikes as chart cues
     bool pad = false;             // a sustained pad chord under every bar
+    int transpose = 0;            // semitones every pitched note of the section is moved by
+    // The fill's own figure over the last bar, when not the toms' roll: 16 steps, '-' the groove
+    // plays on, '.' silence, s snare, S a hard snare, h high tom, l low tom, k kick, r rim,
+    // c clap, o open hat, x crash (each a cue a busier chart may take)
+    const char* fill_figure = nullptr;
+    int crash_every = 0;          // with crash, again every this many bars (0: only the first)
 };
 
 struct Key {

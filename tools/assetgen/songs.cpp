@@ -101,7 +101,7 @@ Song pusaka() {
     Section verse{.bars = 4, .chords = "1 6 4 5", .groove = 0, .bass = "R-----F-R-------", .comp = "x---x-x---x-x---",
                   .arp = "0.2.3.2.4.2.3.2.", .energy = 0.8f, .riff_cues = false, .pad = true};
     Section chorus{.bars = 4, .chords = "4 5 3 6", .groove = 1, .bass = "R-----R-F---R---", .comp = "x---x-x-x---x-x-",
-                   .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
+                   .arp = "0.4.3.4.5.4.3.4.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
     auto verse_with = [&](const char* part, const char* mel, const char* chords) {
         Section v = verse;
         v.part = part;
@@ -117,21 +117,27 @@ Song pusaka() {
         v.crash = crash;
         return v;
     };
+    // the second verse sings the same tune with passing notes into its rests
+    const char* verse_a2 = "3/4 3/2 4/2 5/8 | 6/2 7/2 5/4 3/8 | 4/4 4/2 3/2 2/4 1/4 | 2/12 5,/2 7,/2";
+    const char* verse_b2 = "3/4 3/2 4/2 5/6 6/2 | 1'/8 7/4 6/4 | 6/4 5/4 4/4 3/2 2/2 | 1/12 5/2 7/2";
     for (int round = 0; round < 2; ++round) {
         // the second verse: the brushes give way to the kit, and the piano plays on every beat
-        Section va = verse_with("verse a", verse_a, "1 6 4 5");
+        Section va = verse_with("verse a", round == 1 ? verse_a2 : verse_a, "1 6 4 5");
         if (round == 1) {
             va.groove = 1;
             va.comp = "x---x---x---x---";
         }
         c.section(va);
-        Section vb = verse_with("verse b", verse_b, "1 6 4_5 1");
+        Section vb = verse_with("verse b", round == 1 ? verse_b2 : verse_b, "1 6 4_5 1");
+        // brushes end a verse with a soft pickup on the rim and the snare, not a roll of toms
         vb.fill = true;
+        vb.fill_figure = "------------r.rs";
         if (round == 1) vb.groove = 1;
         c.section(vb);
         c.section(chorus_with("chorus a", chorus_a, "4 5 3 6", true));
         Section cb = chorus_with("chorus b", chorus_b, "4 5 1 1", false);
         cb.fill = true;
+        cb.fill_figure = "--------s...s.hl";
         c.section(cb);
     }
     // the bridge: the kit gives way to the shaker, no arpeggio, a new tune over the relative
@@ -144,20 +150,24 @@ Song pusaka() {
     bridge.melody = "6/6 5/2 6/4 1'/4 | 2'/8 1'/4 7/4 | 1'/4 7/4 6/4 5/4 | 5/12 r/4";
     bridge.comp = "x-------x---x---";
     bridge.fill = true;
+    bridge.fill_figure = "--------l.l.h.hs";
     c.section(bridge);
-    // the last chorus lifts: a busier piano and bass, no arpeggio, louder
+    // the last chorus lifts a whole tone (the bridge's last chord leads into the new key): a
+    // busier piano and bass, no arpeggio, louder, and the song ends in the new key
     Section last_a = chorus_with("chorus a", chorus_a, "4 5 3 6", true);
     last_a.comp = "x-x-x-x-x-x-x-x-";
     last_a.bass = "R---R-R-F---R-F-";
     last_a.arp = nullptr;
     last_a.energy = 1.1f;
+    last_a.transpose = 2;
     c.section(last_a);
     Section last_b = chorus_with("chorus b", chorus_b, "4 5 1 1", false);
     last_b.comp = last_a.comp;
     last_b.energy = 1.1f;
+    last_b.transpose = 2;
     c.section(last_b);
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 2, .bass = "R---------------", .comp = "x---------------",
-               .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true});
+               .melody = "6/8 5/8 | 4/8 2/8 | 1/16 | r/16", .energy = 0.6f, .pad = true, .transpose = 2});
     c.finish();
 
     song.style = {.lanes = 3, .min_gap_s = 0.3, .hold_min_beats = 2, .holds_block = true, .riff_grid = 0.5,
@@ -229,12 +239,14 @@ Song bintang() {
     const char* chorus_a = "6/2 5/2 6/2 1'/4 6/2 5/4 | 5/4 3/4 5/8 | 7/2 1'/2 2'/4 1'/2 7/2 5/4 | 6/12 r/4";
     const char* chorus_b = "6/2 5/2 6/2 1'/4 6/2 5/4 | 5/4 3'/4 2'/4 1'/4 | 7/2 1'/2 2'/4 1'/4 7/4 | 1'/12 r/4";
 
+    // the hook builds on claps, a verse ends on a snare pickup, a chorus on the toms
     Section hook_sec{.bars = 4, .chords = "1 5 6 4", .groove = 0, .bass = "R.R.R.R.R.R.F.O.", .comp = "x..x..x...x..x..",
-                     .melody = hook, .crash = true, .energy = 0.9f, .pad = true};
+                     .melody = hook, .crash = true, .energy = 0.9f, .pad = true, .fill_figure = "--------c.c.cccc"};
     Section verse{.bars = 4, .chords = "1 5 6 4", .groove = 2, .bass = "R-..R-..R-..F-O-", .comp = "..x...x...x...x.",
-                  .energy = 0.8f, .riff_cues = false, .pad = true};
+                  .energy = 0.8f, .riff_cues = false, .pad = true, .fill_figure = "----------s.ssS."};
     Section chorus{.bars = 4, .chords = "4 1 5 6", .groove = 1, .bass = "R.R.R.R.R.R.R.O.", .comp = "x.x.x.x.x.x.x.x.",
-                   .arp = "0.2.4.3.0.2.4.3.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true};
+                   .arp = "0.2.4.3.0.2.4.3.", .crash = true, .energy = 1.0f, .riff_cues = false, .pad = true,
+                   .fill_figure = "--------S.s.h.l."};
     auto with = [](Section sec, const char* part, const char* mel, const char* chords, bool crash, bool fill) {
         sec.part = part;
         sec.melody = mel;
@@ -269,7 +281,8 @@ Song bintang() {
                .energy = 0.8f, .pad = true});
     c.section(with(hook_sec, "hook", hook, "1 5 6 4", true, true));
     for (int round = 0; round < 2; ++round) {
-        // the break-down chorus: bass, pad and beat alone under the hook; then all in, louder
+        // the break-down chorus: bass, pad and beat alone under the hook; then all in, louder and a
+        // semitone up
         Section ca = with(chorus, "chorus a", chorus_a, "4 1 5 6", true, false);
         Section cb = with(chorus, "chorus b", chorus_b, "4 1 5 1", false, round == 0);
         if (round == 0) {
@@ -278,13 +291,14 @@ Song bintang() {
             ca.groove = 2;
         } else {
             ca.energy = cb.energy = 1.1f;
+            ca.transpose = cb.transpose = 1;
         }
         c.section(ca);
         c.section(cb);
     }
     c.section({.bars = 4, .chords = "4 5 1 1", .groove = 0, .bass = "R.R.R.R.R-------", .comp = "x..x..x.........",
                .melody = "6/2 4/2 1'/2 4/2 6/4 5/4 | 7/2 5/2 2'/2 5/2 1'/2 5/2 2'/4 | 1'/16 | r/16",
-               .crash = true, .energy = 0.85f, .pad = true});
+               .crash = true, .energy = 0.85f, .pad = true, .transpose = 1});
     c.finish();
 
     song.style = {.lanes = 4, .min_gap_s = 0.24, .hold_min_beats = 1.5, .holds_block = true, .riff_grid = 0.5,
@@ -361,13 +375,18 @@ Song jalan() {
                        "5/12 r/4 | 5'*/2 4'/2 3'/2 2'/2 3'/2 2'/2 1'/2 7/2 | 1'/2 7/2 6/2 5/2 6/2 5/2 4/2 3/2 | "
                        "4/2 5/2 6/2 7/2 1'/2 2'/2 3'/2 4'/2 | #5'/12 r/4";
 
+    // the riff's fills punch kick against snare, the chorus's roll down the toms, and the chorus
+    // crashes on every fourth bar
     Section intro{.part = "riff", .bars = 4, .chords = "1", .groove = 2, .bass = "R.R.R.R.R.R.R.R.", .riff = riff_a, .crash = true,
-                  .energy = 0.9f};
+                  .energy = 0.9f, .fill_figure = "--------k.S.kSkS"};
     Section verse{.part = "verse", .bars = 8, .chords = "1", .groove = 0, .bass = "R.R.R.R.R.R.R.R.", .melody = verse_mel,
                   .riff = riff_a, .crash = true, .energy = 0.9f};
     Section chorus{.part = "chorus", .bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
                    .comp = "X-------x-x-x-x-", .melody = chorus_mel, .fill = true, .crash = true, .energy = 1.0f,
-                   .comp_cues = true};
+                   .comp_cues = true, .fill_figure = "--------S.hhh.ll", .crash_every = 4};
+    // the second verse sings into its rests
+    const char* verse_mel2 = "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1*/12 | 1/2 3/2 5/2 5/2 6/2 5/2 4/4 | 3/4 4/4 5*/8 | "
+                             "r/4 5/2 5/2 5/2 4/2 3/4 | 4/2 3/2 1*/8 r/4 | 1/2 3/2 4/2 5/2 6/4 5/4 | 4/4 3/4 2/8";
 
     c.section(intro);
     Section intro2 = intro;
@@ -377,7 +396,10 @@ Song jalan() {
     c.section(intro2);
     for (int round = 0; round < 2; ++round) {
         Section v = verse;
-        if (round == 1) v.comp = "x-------x-------";  // the second verse: the rhythm guitar joins the riff
+        if (round == 1) {  // the second verse: the rhythm guitar joins the riff
+            v.comp = "x-------x-------";
+            v.melody = verse_mel2;
+        }
         c.section(v);
         c.section(chorus);
         Section rf = intro;
@@ -386,7 +408,8 @@ Song jalan() {
         c.section(rf);
     }
     c.section({.bars = 8, .chords = "1 6 7 1 1 6 7 5+", .groove = 1, .bass = "R.R.R.R.R.R.R.R.",
-               .comp = "x-------x-------", .melody = solo, .fill = true, .crash = true, .energy = 1.0f});
+               .comp = "x-------x-------", .melody = solo, .fill = true, .crash = true, .energy = 1.0f,
+               .fill_figure = "--------SSSSllll"});
     // the bridge: half time, the rhythm guitar holding each chord under a low tune; then the riff
     // twice, building back into the last chorus
     c.section({.part = "bridge", .bars = 8, .chords = "6 7 1 1 6 7 4 5+", .groove = 2, .bass = "R-------R-------",
@@ -469,21 +492,26 @@ Song mimpi() {
                             "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 2'/8 | 1'/6 7/2 5/4 4/4 | 5/12 r/4";
     const char* chorus_mel = "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 7/8 | 3'*/4 2'/2 1'/2 7/4 5/4 | 1'/16 | "
                              "1'*/4 1'/2 7/2 1'/4 3'/4 | 2'/8 5'/8 | 4'*/4 3'/4 2'/4 7/4 | 1'/16";
+    // the bells' figure leaps up to the fifth above and falls back in waves; the verse comes in
+    // without a crash, only the choruses have one, and the fills are soft: toms and an open hat
     Section intro{.bars = 4, .chords = "1 3 1 6", .groove = -1, .bass = "R---------------",
-                  .arp = "0.2.4.2.3.2.4.2.", .energy = 0.7f, .pad = true};
+                  .arp = "0.4.2.5.3.4.2.5.", .energy = 0.7f, .pad = true};
     Section verse{.part = "verse", .bars = 8, .chords = "1 3 1 6 1 3 1 5", .groove = 0, .bass = "R-------R---F---",
-                  .arp = "0.2.4.2.3.2.4.2.", .melody = verse_mel, .crash = true, .energy = 0.85f, .pad = true};
+                  .arp = "0.4.2.5.3.4.2.5.", .melody = verse_mel, .energy = 0.85f, .pad = true};
     Section chorus{.part = "chorus", .bars = 8, .chords = "4 5 1 1 4 5 6 5+", .groove = 1, .bass = "R-----R---R-O---",
                    .comp = "x-----x---x-----", .arp = "0.2.4.5.4.2.0.2.", .melody = chorus_mel, .fill = true,
-                   .crash = true, .energy = 1.0f, .pad = true};
+                   .crash = true, .energy = 1.0f, .pad = true, .fill_figure = "----------l.h.o."};
     c.section(intro);
     c.section(verse);
     c.section(chorus);
     c.section({.bars = 4, .chords = "4 5 6 5+", .groove = 0, .bass = "R-------R-------",
-               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true});
+               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true, .fill_figure = "------------r.rr"});
     // the second time round: the electric piano under the verse, and a fuller, louder chorus
     Section verse2 = verse;
     verse2.comp = "x-------x-------";
+    // and the tune steps up into the chorus where it rested
+    verse2.melody = "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 7/8 | 1'/6 7/2 5/8 | 3/12 r/4 | "
+                    "5/4 4/2 3/2 1/8 | 3/4 4/2 5/2 2'/8 | 1'/6 7/2 5/4 4/4 | 5/12 6/2 7/2";
     c.section(verse2);
     Section chorus2 = chorus;
     chorus2.comp = "x---x-x---x-x---";
@@ -495,7 +523,7 @@ Song mimpi() {
                .arp = "0.......4.......", .melody = "3'/8 2'/4 1'/4 | 7/8 5/8 | 6/4 7/4 1'/8 | 2'/12 r/4",
                .energy = 0.65f, .pad = true});
     c.section({.bars = 4, .chords = "4 5 6 5+", .groove = 0, .bass = "R-------R-------",
-               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true});
+               .arp = "0.1.2.3.4.5.4.3.", .fill = true, .energy = 0.8f, .pad = true, .fill_figure = "--------l...l.hh"});
     Section chorus3 = chorus;
     chorus3.comp = "x-x-x-x-x-x-x-x-";
     chorus3.arp = "0123455443210123";  // the bells in sixteenths, over the same eighths
@@ -568,6 +596,7 @@ Song cinta() {
         {"x...x...x...x...", "....X.......X...", "..x...x...x...x."},
         {"x.x.x...x.x.x...", "....X.......X..g", "x.x.x.x.x.x.x.x."},
         {"x.......x.......", "....x.......x...", "x...x...x...x..."},
+        {"x...x...x...x...", "....X.......X..g", "x.o.x.o.x.o.x.o."},
     };
 
     const char* verse_mel = "1'/2 1'/2 7/2 1'/2 r/2 5/2 4/4 | 3/2 4/2 5/4 r/8 | 1'/2 1'/2 7/2 1'/2 r/2 2'/2 1'/4 | "
@@ -576,22 +605,25 @@ Song cinta() {
     const char* chorus_mel = "5'*/4 4'/2 3'/2 2'/2 1'/2 2'/4 | 3'/8 r/4 1'/2 2'/2 | 3'*/4 2'/2 1'/2 7/2 6/2 7/4 | "
                              "1'/12 r/4 | 5'*/4 4'/2 3'/2 2'/2 1'/2 2'/2 3'/2 | 4'/8 3'/4 2'/4 | "
                              "1'*/2 2'/2 3'/2 4'/2 5'/2 4'/2 3'/2 2'/2 | 1'/12 r/4";
+    // the guitar's arpeggio bounces in octaves; the fills are snare rolls, and the last chorus
+    // crashes every other bar over open hats on the off-beats
     Section intro{.bars = 8, .chords = "1 6 3 7", .groove = 2, .bass = "R.O.R.O.R.O.R.O.",
-                  .arp = "0.2.4.2.3.2.4.2.", .crash = true, .energy = 0.85f};
+                  .arp = "0.3.0.3.2.5.2.5.", .crash = true, .energy = 0.85f};
     Section verse{.part = "verse", .bars = 8, .chords = "1 6 3 7", .groove = 0, .bass = "R.O.R.O.R.O.R.O.",
                   .comp = "x.x.x.x.x.x.x.x.", .melody = verse_mel, .fill = true, .crash = true, .energy = 0.9f,
-                  .riff_cues = false};
+                  .riff_cues = false, .fill_figure = "--------s.s.ssss"};
     Section chorus{.part = "chorus", .bars = 8, .chords = "1 6 3 4 1 7 6 5+", .groove = 1, .bass = "R.R.O.R.R.R.O.R.",
                    .comp = "X.x.x.x.x.x.x.x.", .arp = "0242024202420242", .melody = chorus_mel, .fill = true,
-                   .crash = true, .energy = 1.0f, .riff_cues = false};
+                   .crash = true, .energy = 1.0f, .riff_cues = false, .fill_figure = "--------S.k.SSSS"};
     Section brk{.bars = 4, .chords = "6 7 1 1", .groove = 2, .bass = "R.......R.......",
-                .arp = "0.2.4.5.4.2.0.2.", .fill = true, .energy = 0.8f, .riff_cues = true};
+                .arp = "5.4.2.0.4.2.0.2.", .fill = true, .energy = 0.8f, .riff_cues = true,
+                .fill_figure = "--------l.l.h.hS"};
     c.section(intro);
     c.section(verse);
     c.section(chorus);
     c.section(brk);
     Section verse2 = verse;  // the second verse: the plucked arpeggio over the guitar
-    verse2.arp = "0.2.4.2.0.2.4.2.";
+    verse2.arp = "0.4.2.4.0.4.2.4.";
     c.section(verse2);
     c.section(chorus);
     Section solo = brk;
@@ -603,6 +635,7 @@ Song cinta() {
     solo.crash = true;
     solo.energy = 0.95f;
     solo.riff_cues = false;
+    solo.fill_figure = "--------h.h.llll";
     // the solo strums its tune in quarter-note stabs in its fourth and last two bars (the peaks of
     // its chart: a chord on every beat)
     solo.melody = "5/2 1'/2 2'/2 3'/2 5'/4 3'/2 2'/2 | 1'/2 3'/2 1'/2 6/2 1'/4 r/4 | 3'/2 2'/2 3'/2 5'/2 4'/4 3'/4 | "
@@ -614,7 +647,7 @@ Song cinta() {
     c.section(brk);
     Section verse3 = verse;
     verse3.comp = nullptr;
-    verse3.arp = "0.2.4.2.0.2.4.2.";
+    verse3.arp = "0.4.2.4.0.4.2.4.";
     c.section(verse3);
     c.section(chorus);
     c.section(brk);
@@ -626,6 +659,8 @@ Song cinta() {
     c.section({.bars = 1, .chords = "1", .energy = 0.5f});  // a bar's stop: everyone out
     Section last = chorus;  // the last chorus hits harder: the guitar accents every beat
     last.comp = "X.x.X.x.X.x.X.x.";
+    last.groove = 3;
+    last.crash_every = 2;
     last.energy = 1.1f;
     c.section(last);
     c.section({.bars = 4, .chords = "6 7 1 1", .groove = 1, .bass = "R.R.R.R.R.......", .comp = "X-------X-------",
