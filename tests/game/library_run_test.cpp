@@ -79,6 +79,22 @@ constexpr double first_row_top = 700;
 constexpr double play_x = 528, play_y = first_row_top + 60;
 constexpr double first_slot_x = 100, slot_y = first_row_top + 118;
 
+// From the list: EASY on the first row and PLAY, then the run to its results.
+void play_first_row_easy(GameFixture& fx) {
+    tap(fx, first_slot_x, slot_y);
+    tap(fx, play_x, play_y);
+    ASSERT_EQ(fx.room(), "room_lagu_impor");
+    const long give_up = fx.world->frame_number() + 3000;
+    while (fx.room() != "berakhir_impor" && fx.world->frame_number() < give_up) fx.frame();
+    ASSERT_EQ(fx.room(), "berakhir_impor");
+}
+
+int full_stars_drawn(const GameFixture& fx) {
+    int filled = 0;
+    for (const auto& s : fx.renderer->sprites) filled += s.name == "spr_star_full";
+    return filled;
+}
+
 TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARename) {
     testing_support::TempDir songs, storage;
     write_three_songs(songs.path);
@@ -113,12 +129,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
         fx.run(60);  // the fling has run out
         fx.world->view().y = 0;
 
-        tap(fx, first_slot_x, slot_y);  // EASY on the first song
-        tap(fx, play_x, play_y);
-        ASSERT_EQ(fx.room(), "room_lagu_impor");
-        const long give_up = fx.world->frame_number() + 3000;
-        while (fx.room() != "berakhir_impor" && fx.world->frame_number() < give_up) fx.frame();
-        ASSERT_EQ(fx.room(), "berakhir_impor");
+        ASSERT_NO_FATAL_FAILURE(play_first_row_easy(fx));
         EXPECT_EQ(fx.state().dapat, 12);
         EXPECT_EQ(fx.state().tinggal, 0);
         score = fx.state().song(game::SongId::impor).score;
@@ -144,9 +155,7 @@ TEST(SongFolders, ThreeFoldersListedPlayedAndTheirBestKeptAfterARestartAndARenam
     tap(again, first_slot_x, slot_y);
     shown = texts(again);
     EXPECT_TRUE(has(shown, "Best : " + rt::IniFile::format_real(score)));
-    int filled = 0;
-    for (const auto& s : again.renderer->sprites) filled += s.name == "spr_star_full";
-    EXPECT_EQ(filled, 5);  // a flawless run
+    EXPECT_EQ(full_stars_drawn(again), 5);  // a flawless run
 }
 
 // A timed run's best shows on its row while timed play is chosen, with the stars it earns against
@@ -162,12 +171,7 @@ TEST(SongFolders, TheRowsShowTheBestsOfTheStyleChosen) {
     {
         GameFixture fx(o, TAVLORIN_DATA_DIR, storage.path);
         open_list(fx);
-        tap(fx, first_slot_x, slot_y);  // EASY on the first song
-        tap(fx, play_x, play_y);
-        ASSERT_EQ(fx.room(), "room_lagu_impor");
-        const long give_up = fx.world->frame_number() + 3000;
-        while (fx.room() != "berakhir_impor" && fx.world->frame_number() < give_up) fx.frame();
-        ASSERT_EQ(fx.room(), "berakhir_impor");
+        ASSERT_NO_FATAL_FAILURE(play_first_row_easy(fx));
         score = fx.state().song(game::SongId::impor).score;
         ASSERT_GT(score, 0);
     }
@@ -184,9 +188,7 @@ TEST(SongFolders, TheRowsShowTheBestsOfTheStyleChosen) {
         tap(again, first_slot_x, slot_y);
         const auto shown = texts(again);
         EXPECT_TRUE(has(shown, c.best_text));
-        int filled = 0;
-        for (const auto& s : again.renderer->sprites) filled += s.name == "spr_star_full";
-        EXPECT_EQ(filled, c.stars);  // a flawless run earns all five
+        EXPECT_EQ(full_stars_drawn(again), c.stars);  // a flawless run earns all five
     }
 }
 
