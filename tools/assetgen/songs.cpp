@@ -465,8 +465,10 @@ Song mimpi() {
     s.drum_tone = 0.9f;
     s.reverb_room = 0.9f;
     s.reverb_wet = 1.4f;
-    s.echo_beats = 0.75;
-    s.echo_feedback = 0.45f;
+    // a short, dry echo: an eighth note (the bells' own grid, so that its repeats fall on their
+    // next notes, not between them) that fades fast, so each charted bell note is heard to start
+    s.echo_beats = 0.5;
+    s.echo_feedback = 0.25f;
     Composer c(s, {57, true});  // A minor
     Voice lead = make(Inst::soft_lead, 0.30f, {0.012, 0.3, 0.85, 0.09}, 0.45f, 0.22f, 0.0f);
     lead.cutoff = 3000;
