@@ -41,6 +41,15 @@ size_t first_shown(const Choice& c) {
     return std::min(first, n - visible_lines);
 }
 
+// A small wedge over or under the lines, pointing to lines the list holds beyond those in sight
+// (a song may have twenty sections, and a tap on the last line shown brings on the next ones).
+void draw_more_lines_mark(rt::Renderer& d, double tip_y, bool up) {
+    for (int k = 0; k < 6; ++k) {
+        const double half = 2 + 2.5 * k, y = up ? tip_y + 2 * k : tip_y - 2 * k - 2;
+        d.draw_rectangle(320 - half, y, 320 + half, y + 2, false);
+    }
+}
+
 std::string clock_text(double seconds) {
     const int s = static_cast<int>(std::max(0.0, seconds));
     char buf[32];
@@ -160,6 +169,9 @@ void draw_chooser(rt::Frame& f, const Game& g) {
         d.set_colour(line == c.selected ? selected_colour : line_colour);
         d.draw_text(lines_left + 14, top + 8, line_text(c, line));
     }
+    d.set_colour(line_colour);
+    if (first > 0) draw_more_lines_mark(d, lines_top - 16, true);
+    if (first + visible_lines < line_count(c)) draw_more_lines_mark(d, lines_top + line_height * visible_lines + 14, false);
     menu_look::draw_button(d, fonts, (back_button.left + back_button.right) / 2, (back_button.top + back_button.bottom) / 2,
                            back_button.right - back_button.left, back_button.bottom - back_button.top, "BACK");
     menu_look::draw_button(d, fonts, (start_button.left + start_button.right) / 2,

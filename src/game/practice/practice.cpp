@@ -123,8 +123,9 @@ void draw_practice(rt::Frame& f, const Game& g) {
     d.set_colour(gold);
     std::string line = "PRACTICE " + std::to_string(p.speed_percent) + "%";
     if (p.loop) line += "  " + p.loop->name;
-    // A watched practice play says REPLAY where this line stands: the line goes beneath it.
-    d.draw_text(320, replays::watching(g) ? 94 : 62, line);
+    // A watched practice play says REPLAY where this line stands: the line goes just beneath it,
+    // under the rule that closes the top of the screen.
+    d.draw_text(320, replays::watching(g) ? 80 : 62, line);
     if (p.loop) {
         const double left = p.loop->start_s - song_seconds(f, g.practice_refs);
         if (left > 0 && left <= count_in_seconds) {
