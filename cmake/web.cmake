@@ -21,6 +21,14 @@ set(SDL2_mixer_DIR "${TAVLORIN_WEB_DEPS}/lib/cmake/SDL2_mixer")
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 
+# The threaded build (scripts/web/build.sh makes it beside the other, from DEPS/prefix-threads):
+# everything compiled with -pthread, and SDL's Web Audio driver mixing on SDL's own audio thread
+# where the page allows it. index.html starts it on a cross-origin isolated page with AudioWorklet.
+option(TAVLORIN_WEB_THREADS "Build the threaded page (index-mt.*), against scripts/web/deps.sh's prefix-threads" OFF)
+if(TAVLORIN_WEB_THREADS)
+  add_compile_options(-pthread)
+endif()
+
 # -O2 rather than CMake's -O3 for Release; exceptions are caught (the game's loaders rely on it).
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
@@ -77,7 +85,11 @@ file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER APP_SOURCES EXCLUDE REGEX "/src/app/(main|windowed_loop|headless_loop|renderers)\\.cpp$")
 add_executable(tavlorin_web ${APP_SOURCES})
 target_link_libraries(tavlorin_web PRIVATE tavlorin_game)
-set_target_properties(tavlorin_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+if(TAVLORIN_WEB_THREADS)
+  set_target_properties(tavlorin_web PROPERTIES OUTPUT_NAME index-mt SUFFIX ".html")
+else()
+  set_target_properties(tavlorin_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+endif()
 
 # Settings that hold `$` names or quoted lists go through a response file: CMake and the shell
 # would mangle them on the command line. SDL's Web Audio code calls these two library functions.
@@ -140,7 +152,6 @@ add_custom_target(tavlorin_web_songs ALL DEPENDS ${song_copies})
 target_link_options(tavlorin_web PRIVATE
   -fexceptions
   "@${TAVLORIN_WEB_RSP}"
-  -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
@@ -149,12 +160,22 @@ target_link_options(tavlorin_web PRIVATE
   -lidbfs.js
   "--shell-file=${web_dir}/shell.html"
   "--pre-js=${songs_files_js}"
+  "--pre-js=${web_dir}/sound_worklet.js"
   "--pre-js=${web_dir}/pre.js"
   "--preload-file=${TAVLORIN_WEB_DATA}@/data"
   "--exclude-file=${TAVLORIN_WEB_DATA}/stamp"
   ${song_excludes})
+if(TAVLORIN_WEB_THREADS)
+  # Two workers made before main(): SDL's audio thread starts at once when the game opens its
+  # sound (a worker made later would wait for this thread to give way). The heap still grows, as
+  # the page's songs need; JavaScript's reads of it are checked for growth, which costs a little.
+  target_link_options(tavlorin_web PRIVATE -pthread -sENVIRONMENT=web,worker -sPTHREAD_POOL_SIZE=2
+                      -Wno-pthreads-mem-growth)
+else()
+  target_link_options(tavlorin_web PRIVATE -sENVIRONMENT=web)
+endif()
 set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS
-  "${web_dir}/shell.html" "${web_dir}/pre.js" "${songs_files_js}" "${TAVLORIN_WEB_RSP}")
+  "${web_dir}/shell.html" "${web_dir}/pre.js" "${web_dir}/sound_worklet.js" "${songs_files_js}" "${TAVLORIN_WEB_RSP}")
 # The page is linked again whenever the data changes.
 file(GLOB_RECURSE TAVLORIN_WEB_DATA_FILES CONFIGURE_DEPENDS "${TAVLORIN_WEB_DATA}/*")
 set_property(TARGET tavlorin_web APPEND PROPERTY LINK_DEPENDS ${TAVLORIN_WEB_DATA_FILES})

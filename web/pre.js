@@ -1,9 +1,11 @@
 // The page around the game: its options from the address, the storage on the browser's database,
 // the letterbox, full screen and audio on the first touch, the back button, the page being hidden,
 // and a small window.tavlorin object that tests (and curious players) can read the game through.
-// Runs inside the game's module, before the runtime starts.
+// Runs inside the game's module, before the runtime starts (on the page only: the threaded
+// build's workers load the same script, and have no page).
 (function () {
   "use strict";
+  if (Module["ENVIRONMENT_IS_PTHREAD"]) return;
   var STORAGE_DIR = "/storage";  // the folder web_main.cpp gives the game's storage
   var canvas = Module.canvas || document.getElementById("canvas");
   var statusBox = document.getElementById("status");
@@ -507,8 +509,163 @@
     if (e.persisted && state.endedByLeaving) window.location.reload();
   });
 
+  // --- the sound's way out ----------------------------------------------------------------------
+  // Where the page is cross-origin isolated and has AudioWorklet, index.html starts the threaded
+  // build (Module.tavlorinThreads): the context and the processors (web/sound_worklet.js) are made
+  // here before main(), and SDL's Web Audio driver (patched, scripts/web/sdl2-audio-thread.patch)
+  // then mixes on SDL's own audio thread into a ring the tavlorin-ring processor plays: the path
+  // "thread". The mixing no longer waits for this thread's frames.
+  //
+  // Elsewhere SDL plays the mixer through a ScriptProcessorNode (deprecated), calling the mixer
+  // from its onaudioprocess, a buffer (512 frames) at a time on this thread: the path "script".
+  // ?sound=worklet there plays it through an AudioWorkletNode instead (the path "worklet"): the
+  // ScriptProcessorNode is taken out of the graph and its handler, SDL's, is called here whenever
+  // the worklet asks for a buffer, into buffers of the same size, which go to the worklet's queue
+  // of two. The mixer still runs on this thread with as long as before to answer, and the worklet
+  // counts every quantum it had to leave silent. It is not the default: measured in the browser
+  // test (README), this thread answers the worklet's messages later than the node's events.
+  // window.tavlorin.sound says which path plays, with the mixer's callback times and the
+  // worklet's underruns; the console says it once.
+  var KEPT_CALLBACKS = 20000;
+  var soundOut = { path: "none", reason: "", rate: 0, block: 0, callbacks: 0, times: [], late: 0,
+                worklet: null, said: false };
+  function noteCallback(ctx, playbackTime) {
+    soundOut.callbacks++;
+    if (soundOut.times.length >= KEPT_CALLBACKS) soundOut.times.splice(0, KEPT_CALLBACKS / 2);
+    soundOut.times.push(performance.now());
+    // A ScriptProcessorNode's buffer is due at its playbackTime: mixed after that, the output has
+    // already played something else in its place.
+    if (playbackTime !== undefined && ctx.currentTime > playbackTime) soundOut.late++;
+  }
+  function sayPath(path, reason) {
+    soundOut.path = path;
+    soundOut.reason = reason;
+    if (soundOut.said) return;
+    soundOut.said = true;
+    console.log("tavlorin: sound plays through " + (path === "thread" ? "an AudioWorklet, mixed on its own thread"
+      : path === "worklet" ? "an AudioWorklet, mixed on the main thread" : "a ScriptProcessorNode") +
+      (reason ? " (" + reason + ")" : ""));
+  }
+  function workletSource() {
+    return "(" + Module.tavlorinSoundWorklet.toString() + ")();\n";
+  }
+  function loadWorklet(ctx) {
+    var url = URL.createObjectURL(new Blob([workletSource()], { type: "text/javascript" }));
+    return ctx.audioWorklet.addModule(url).then(function () { URL.revokeObjectURL(url); },
+      function (e) { URL.revokeObjectURL(url); throw e; });
+  }
+  // The threaded build: SDL takes this context, and mixes into the ring when the processors are
+  // loaded before main(); else it plays through its ScriptProcessorNode, as without threads.
+  if (Module.tavlorinThreads) {
+    Module.preRun.push(function () {
+      var ctx;
+      try {
+        ctx = new AudioContext();
+      } catch (e) {
+        console.warn("tavlorin: no sound context:", e);
+        return;
+      }
+      Module.SDL2 = Module.SDL2 || {};
+      Module.SDL2.audioContext = ctx;
+      addRunDependency("tavlorin-sound");
+      loadWorklet(ctx).then(function () { Module.tavlorinSoundRing = true; }, function (e) {
+        console.warn("tavlorin: the AudioWorklet could not start:", e);
+        soundOut.reason = "the AudioWorklet could not start";
+      }).then(function () { removeRunDependency("tavlorin-sound"); });
+    });
+  }
+  // Called by SDL's driver (on this thread) once it plays through the ring.
+  Module.tavlorinSoundRingOpened = function (node, block) {
+    var ctx = Module.SDL2.audioContext;
+    soundOut.rate = ctx.sampleRate;
+    soundOut.block = block;
+    soundOut.worklet = { quanta: 0, underruns: 0, missingFrames: 0, written: 0, read: 0, peak: 0 };
+    node.port.onmessage = function (e) { if (e.data.stats) soundOut.worklet = e.data.stats; };
+    sayPath("thread", "");
+  };
+  // Called once the game has opened its sound device (SDL made its context and node by then).
+  function startSound() {
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    var node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+    if (!ctx || !node || typeof node.onaudioprocess !== "function") return;
+    var sdlHandler = node.onaudioprocess;
+    soundOut.rate = ctx.sampleRate;
+    soundOut.block = node.bufferSize;
+    var ready = null;  // the worklet's module, once loaded
+    var wanted = params.get("sound");
+    // Why the threads' ring does not play (index.html says why it started the build without them).
+    var noRing = soundOut.reason || Module.tavlorinNoThreads || "no threads on this page";
+    var reason = wanted !== "worklet" || Module.tavlorinThreads ? noRing
+      : typeof AudioWorkletNode !== "function" || !ctx.audioWorklet ? "no AudioWorklet in this browser here"
+      : !Module.tavlorinSoundWorklet ? "no worklet in this build" : "";
+    if (!reason) {
+      loadWorklet(ctx).then(function () { ready = true; }).catch(function (e) {
+        console.warn("tavlorin: the AudioWorklet could not start:", e);
+        sayPath("script", "the AudioWorklet could not start");
+      });
+    } else {
+      sayPath("script", reason);
+    }
+    node.onaudioprocess = function (e) {
+      // The first buffer the running context asks for after the worklet is ready is the last
+      // one this node plays: from the next on, the worklet asks.
+      if (ready && soundOut.path !== "script") {
+        ready = false;
+        sdlHandler.call(node, e);
+        noteCallback(ctx);
+        toWorklet(ctx, node, sdlHandler, e.outputBuffer.numberOfChannels);
+        return;
+      }
+      sdlHandler.call(node, e);
+      noteCallback(ctx, e.playbackTime);
+    };
+  }
+  function toWorklet(ctx, node, sdlHandler, channels) {
+    var block = node.bufferSize;
+    var out;
+    try {
+      out = new AudioWorkletNode(ctx, "tavlorin-output", {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels],
+        processorOptions: { block: block, channels: channels },
+      });
+    } catch (e) {
+      console.warn("tavlorin: the AudioWorklet could not start:", e);
+      sayPath("script", "the AudioWorklet could not start");
+      return;
+    }
+    soundOut.worklet = { quanta: 0, underruns: 0, missingFrames: 0, buffers: 0, peak: 0 };
+    // What SDL's handler writes into: an output buffer of the node's own shape.
+    function mixOne() {
+      var sdl = Module.SDL2;
+      if (!sdl || !sdl.audio || sdl.audio.scriptProcessorNode !== node) {
+        // The game closed its device: the worklet stops asking.
+        out.port.postMessage({ stop: true });
+        return false;
+      }
+      var planes = [];
+      for (var c = 0; c < channels; c++) planes.push(new Float32Array(block));
+      var buffer = { numberOfChannels: channels, length: block, sampleRate: ctx.sampleRate,
+                     getChannelData: function (c) { return planes[c]; } };
+      sdlHandler.call(node, { outputBuffer: buffer });
+      noteCallback(ctx);
+      out.port.postMessage({ planes: planes }, planes.map(function (p) { return p.buffer; }));
+      return true;
+    }
+    out.port.onmessage = function (e) {
+      var d = e.data;
+      if (d.stats) soundOut.worklet = d.stats;
+      for (var i = 0; i < (d.need || 0); i++) if (!mixOne()) break;
+    };
+    node.disconnect();
+    node.onaudioprocess = null;
+    out.connect(ctx.destination);
+    sayPath("worklet", "");
+  }
+
   // --- what the game tells the page -------------------------------------------------------------
   Module.tavlorinStarted = function () {
+    startSound();
     fit();  // SDL gave the canvas the game's own size when it made the window
     state.started = true;
     state.startedAt = performance.now();
@@ -986,6 +1143,15 @@
     get serviceWorker() { return state.serviceWorker; },
     get persistAsked() { return !!state.persistAsked; },
     get loadingText() { return state.loadingText || ""; },
+    // The sound's path ("worklet", "script", or "none" before the device opened), why it is not
+    // the worklet, the rate and buffer, the mixer's callbacks (their count, the times of the
+    // last ones, ms since the navigation started; on the ScriptProcessorNode how many were mixed
+    // after their buffer was due) and the worklet's counts (quanta played, underruns among them).
+    get sound() {
+      return { path: soundOut.path, reason: soundOut.reason, rate: soundOut.rate, block: soundOut.block,
+               callbacks: soundOut.callbacks, times: soundOut.times.slice(), late: soundOut.late,
+               worklet: soundOut.worklet ? Object.assign({}, soundOut.worklet) : null };
+    },
     // What a tap presses on the screen now, as the game's kinds and display boxes.
     tapTargets: function () { return state.started ? tapTargets() : []; },
     // The titles of the songs added on the page (ADD SONGS), as the game lists them.

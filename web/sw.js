@@ -15,7 +15,30 @@ const START_FILES = [
   "index.js?v=" + BUILD,
   "index.wasm?v=" + BUILD,
   "index.data?v=" + BUILD,
+  // The threaded build (its sound mixed off the page's main thread), which a start on a
+  // cross-origin isolated page loads instead of index.js and index.wasm.
+  "index-mt.js?v=" + BUILD,
+  "index-mt.wasm?v=" + BUILD,
+  "index-mt.worker.js?v=" + BUILD,
 ];
+
+// The threaded build shares its memory with its workers only on a cross-origin isolated page: a
+// host that cannot send the headers for that gets them from here, on every answer this worker
+// gives (from the network or the cache), so that every start after the first is isolated.
+const ISOLATION = {
+  "Cross-Origin-Opener-Policy": "same-origin",
+  "Cross-Origin-Embedder-Policy": "require-corp",
+  "Cross-Origin-Resource-Policy": "same-origin",
+};
+function isolated(response) {
+  if (!response || response.type === "opaque" || response.type === "error" || response.headers.get("Cross-Origin-Embedder-Policy") ||
+      [101, 204, 205, 304].includes(response.status)) {
+    return response;
+  }
+  const headers = new Headers(response.headers);
+  for (const [name, value] of Object.entries(ISOLATION)) headers.set(name, value);
+  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+}
 
 self.addEventListener("install", (event) => {
   event.waitUntil(
@@ -50,7 +73,8 @@ self.addEventListener("fetch", (event) => {
           }
           return response;
         })
-        .catch(() => caches.open(CACHE).then((cache) => cache.match("./")).then((r) => r || Response.error())),
+        .catch(() => caches.open(CACHE).then((cache) => cache.match("./")).then((r) => r || Response.error()))
+        .then(isolated),
     );
     return;
   }
@@ -63,6 +87,6 @@ self.addEventListener("fetch", (event) => {
           return response;
         });
       }),
-    ),
+    ).then(isolated),
   );
 });

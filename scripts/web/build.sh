@@ -28,6 +28,18 @@ if [ ! -f "$web/page/CMakeCache.txt" ]; then
     -DTAVLORIN_WEB_DEPS="$web/deps/prefix" -DTAVLORIN_WEB_DATA="$data"
 fi
 cmake --build "$web/page" -j"$jobs"
+# The threaded build beside it (cmake/web.cmake, TAVLORIN_WEB_THREADS): its script, wasm and worker
+# go into the page as index-mt.*; it loads the same data file, which it must have made alike.
+if [ ! -f "$web/page-threads/CMakeCache.txt" ]; then
+  emcmake cmake -S "$here" -B "$web/page-threads" -DCMAKE_BUILD_TYPE=Release -DTAVLORIN_WEB_THREADS=ON \
+    -DTAVLORIN_WEB_DEPS="$web/deps/prefix-threads" -DTAVLORIN_WEB_DATA="$data"
+fi
+cmake --build "$web/page-threads" -j"$jobs"
+cmp -s "$web/page-threads/index-mt.data" "$web/page/index.data" ||
+  { echo "web build: the threaded build's data file differs from the page's (index-mt.data, index.data)" >&2; exit 1; }
+for f in index-mt.js index-mt.wasm index-mt.worker.js; do
+  cp "$web/page-threads/$f" "$web/page/$f.tmp" && mv "$web/page/$f.tmp" "$web/page/$f"
+done
 
 # Beside the page: its manifest and icons (the asset generator's), and the service worker. The
 # build is named by its files' hash: the page asks for them as NAME?v=BUILD (which the server lets
@@ -36,7 +48,7 @@ cmake --build "$web/page" -j"$jobs"
 page=$web/page
 "$native/assetgen" --icons "$page"
 cp "$here/web/manifest.webmanifest" "$page/manifest.webmanifest"
-build_id=$(cat "$page"/index.{js,wasm,data} "$page"/songs/* "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
+build_id=$(cat "$page"/index.{js,wasm,data} "$page"/index-mt.{js,wasm,worker.js} "$page"/songs/* "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
            sha256sum | cut -c1-16)
 sed "s/^const BUILD = \".*\";/const BUILD = \"$build_id\";/" "$here/web/sw.js" > "$page/sw.js.tmp"
 mv "$page/sw.js.tmp" "$page/sw.js"
@@ -47,7 +59,7 @@ grep -q "content=\"$build_id\"" "$page/index.html.tmp" && grep -q "index.js?v=$b
 mv "$page/index.html.tmp" "$page/index.html"
 # Precompressed copies for the server to send to browsers that take gzip (the wasm and the
 # script shrink to about a third; the data's sounds and pictures are compressed already).
-for f in index.html index.js index.wasm index.data sw.js manifest.webmanifest; do
+for f in index.html index.js index.wasm index.data index-mt.js index-mt.wasm index-mt.worker.js sw.js manifest.webmanifest; do
   gzip -9 -n -c "$page/$f" > "$page/$f.gz.tmp" && mv "$page/$f.gz.tmp" "$page/$f.gz"
 done
 

@@ -4,13 +4,22 @@
 # so that the page decodes Ogg with the same libvorbisfile as the desktop.
 # emscripten's bundled SDL2 port would be downloaded at link time, which these machines cannot do,
 # so the web build links against these instead.
+# The same two are built again with threads into DEPS_DIR/prefix-threads, SDL's Web Audio driver
+# patched (sdl2-audio-thread.patch beside this script) to mix on SDL's own audio thread into a ring
+# the page's AudioWorklet reads: the page's threaded build, for browsers that allow it.
 # Usage: scripts/web/deps.sh DEPS_DIR     (installs into DEPS_DIR/prefix; a second run is a no-op)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 deps=$(mkdir -p "${1:?usage: deps.sh DEPS_DIR}" && cd "$1" && pwd)
 prefix=$deps/prefix
 stamp=$prefix/.tavlorin-deps-v2
+threads=$deps/prefix-threads
+# The threaded build is made again whenever the patch changes.
+threads_stamp=$threads/.tavlorin-threads
+threads_want=$(sha256sum "$here/sdl2-audio-thread.patch" | cut -c1-16)
+threads_ready() { [ -f "$threads_stamp" ] && [ "$(cat "$threads_stamp")" = "$threads_want" ]; }
 vorbis_ready() { [ -f "$deps/src/ogg/src/framing.c" ] && [ -f "$deps/src/vorbis/lib/vorbisfile.c" ]; }
-if [ -f "$stamp" ] && vorbis_ready; then
+if [ -f "$stamp" ] && vorbis_ready && threads_ready; then
   exit 0
 fi
 jobs=$(nproc)
@@ -108,4 +117,27 @@ emcmake cmake -S "$src/sdl2-mixer" -B "$deps/build-sdl2-mixer" -DCMAKE_BUILD_TYP
 cmake --build "$deps/build-sdl2-mixer" -j"$jobs"
 cmake --install "$deps/build-sdl2-mixer"
 touch "$stamp"
+fi
+
+# --- the same with threads: SDL's Web Audio driver patched to mix off the page's main thread ---
+if ! threads_ready; then
+  rm -rf "$src/sdl2-threads" "$deps/build-sdl2-threads" "$deps/build-sdl2-mixer-threads" "$threads"
+  cp -a "$src/sdl2" "$src/sdl2-threads"
+  patch -d "$src/sdl2-threads" -p1 --no-backup-if-mismatch < "$here/sdl2-audio-thread.patch"
+  emcmake cmake -S "$src/sdl2-threads" -B "$deps/build-sdl2-threads" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS=-pthread -DCMAKE_INSTALL_PREFIX="$threads" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON
+  cmake --build "$deps/build-sdl2-threads" -j"$jobs"
+  cmake --install "$deps/build-sdl2-threads"
+  sdl2_dir=$(dirname "$(find "$threads" -name SDL2Config.cmake | head -1)")
+  emcmake cmake -S "$src/sdl2-mixer" -B "$deps/build-sdl2-mixer-threads" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="-pthread -include $deps/mixer-stb-vorbis-names.h" -DCMAKE_INSTALL_PREFIX="$threads" \
+    -DSDL2_DIR="$sdl2_dir" -DCMAKE_FIND_ROOT_PATH="$threads" \
+    -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF \
+    -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF
+  cmake --build "$deps/build-sdl2-mixer-threads" -j"$jobs"
+  cmake --install "$deps/build-sdl2-mixer-threads"
+  echo "$threads_want" > "$threads_stamp"
 fi

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Serves the web build's page over HTTP: only the page's own files (index.html, index.js,
-index.wasm, index.data, the service worker sw.js, manifest.webmanifest, the icons and the songs'
-music in songs/); anything
+index.wasm, index.data, the threaded build's index-mt.js, index-mt.wasm and index-mt.worker.js,
+the service worker sw.js, manifest.webmanifest, the icons and the songs' music in songs/); anything
 else in the folder, such as the build's CMakeCache.txt or its libraries, answers 404.
 
 A file with a precompressed NAME.gz beside it (scripts/web/build.sh makes them) is sent as that,
 gzip-encoded, to a browser that takes gzip. The build's versioned files (index.js, index.wasm,
 index.data and the songs asked for with ?v=BUILD, as the page asks for them) may be kept by the browser for a
 year; everything else is checked again at each start (no-cache: a 304 when it has not changed).
+Every answer makes the page cross-origin isolated (Cross-Origin-Opener-Policy: same-origin,
+Cross-Origin-Embedder-Policy: require-corp), which the threaded build needs to share its memory
+with its workers.
 
 Usage: serve.py DIR [PORT] [ADDRESS]   (default port 8080 on 127.0.0.1; port 0 picks a free one
 and prints it as "serving http://ADDRESS:PORT/" before anything else)."""
@@ -22,9 +25,9 @@ import urllib.parse
 # The page is built into the same folder as its build system's files, so the server names what it
 # serves rather than hiding what it does not.
 PAGE_FILES = {"index.html", "index.js", "index.wasm", "index.data", "sw.js", "manifest.webmanifest",
-              "icon-192.png", "icon-512.png"}
+              "icon-192.png", "icon-512.png", "index-mt.js", "index-mt.wasm", "index-mt.worker.js"}
 # Named by the build in their address (?v=BUILD): a new build asks for other addresses.
-VERSIONED_FILES = {"index.js", "index.wasm", "index.data"}
+VERSIONED_FILES = {"index.js", "index.wasm", "index.data", "index-mt.js", "index-mt.wasm", "index-mt.worker.js"}
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
          ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
          ".png": "image/png", ".ogg": "audio/ogg", ".wav": "audio/wav"}
@@ -111,6 +114,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             # A rebuilt page (and a new service worker) is always the one loaded.
             self.send_header("Cache-Control", "no-cache")
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", last_modified)
         self.send_header("Vary", "Accept-Encoding")

@@ -24,6 +24,7 @@ class ServeOnlyThePage(unittest.TestCase):
         files = {"index.html": b"<html>page</html>", "index.js": b"js", "index.wasm": b"\0asm",
                  "index.data": b"data", "sw.js": b"sw", "manifest.webmanifest": b"{}",
                  "icon-192.png": b"\x89PNG", "icon-512.png": b"\x89PNG",
+                 "index-mt.js": b"mt", "index-mt.wasm": b"\0asm-mt", "index-mt.worker.js": b"worker",
                  "index.wasm.gz": gzip.compress(b"\0asm"), "songs/ini_cinta.ogg": b"OggS", "songs/x.txt": b"no", "CMakeCache.txt": b"secret", "compile_commands.json": b"[]",
                  "libtavlorin_game.a": b"!<arch>", "CMakeFiles/x.log": b"log"}
         for name, body in files.items():
@@ -69,7 +70,10 @@ class ServeOnlyThePage(unittest.TestCase):
                  ("/manifest.webmanifest", "application/manifest+json", b"{}"),
                  ("/icon-192.png", "image/png", b"\x89PNG"),
                  ("/icon-512.png", "image/png", b"\x89PNG"),
-                 ("/songs/ini_cinta.ogg?v=abc123", "audio/ogg", b"OggS")]
+                 ("/songs/ini_cinta.ogg?v=abc123", "audio/ogg", b"OggS"),
+                 ("/index-mt.js?v=abc123", "text/javascript", b"mt"),
+                 ("/index-mt.wasm?v=abc123", "application/wasm", b"\0asm-mt"),
+                 ("/index-mt.worker.js?v=abc123", "text/javascript", b"worker")]
         for path, kind, body in cases:
             with self.subTest(path=path):
                 status, ctype, got = self.fetch(path)
@@ -102,12 +106,31 @@ class ServeOnlyThePage(unittest.TestCase):
 
     def test_only_versioned_files_are_kept_long(self):
         cases = [("/index.wasm?v=abc123", "immutable"), ("/index.js?v=abc123", "immutable"),
-                 ("/index.data?v=abc123", "immutable"),
+                 ("/index.data?v=abc123", "immutable"), ("/index-mt.wasm?v=abc123", "immutable"),
+                 ("/index-mt.worker.js?v=abc123", "immutable"), ("/index-mt.js", "no-cache"),
                  ("/songs/ini_cinta.ogg?v=abc123", "immutable"), ("/songs/ini_cinta.ogg", "no-cache"), ("/index.wasm", "no-cache"), ("/index.wasm?v=", "no-cache"),
                  ("/", "no-cache"), ("/index.html?v=abc123", "no-cache"), ("/sw.js", "no-cache")]
         for path, want in cases:
             with self.subTest(path=path):
                 self.assertIn(want, self.head(path)[1].get("Cache-Control"))
+
+    def test_every_answer_makes_the_page_cross_origin_isolated(self):
+        # The threaded build shares its memory with its workers only on such a page; a worker's
+        # script, the page and a 304 all carry it.
+        for path, headers in [("/", {}), ("/index-mt.worker.js?v=abc123", {}), ("/index.wasm", {"Accept-Encoding": "gzip"}),
+                              ("/sw.js", {})]:
+            with self.subTest(path=path):
+                status, got = self.head(path, headers)
+                self.assertEqual(status, 200)
+                self.assertEqual(got.get("Cross-Origin-Opener-Policy"), "same-origin")
+                self.assertEqual(got.get("Cross-Origin-Embedder-Policy"), "require-corp")
+        etag = self.head("/index.js")[1].get("ETag")
+        try:
+            urllib.request.urlopen(urllib.request.Request(self.url + "/index.js", headers={"If-None-Match": etag}))
+            self.fail("no 304")
+        except urllib.error.HTTPError as e:
+            self.assertEqual(e.code, 304)
+            self.assertEqual(e.headers.get("Cross-Origin-Embedder-Policy"), "require-corp")
 
     def test_an_unchanged_file_is_not_sent_again(self):
         status, headers = self.head("/index.js")

@@ -43,7 +43,8 @@ void SdlAudio::prepare(const std::string& sound) {
         return std::make_shared<const std::vector<unsigned char>>(text->begin(), text->end());
     };
 #ifdef __EMSCRIPTEN__
-    // The page has no threads: the read is done here.
+    // The page reads here: its files live in the page's own file system, which another thread
+    // (where the page has threads at all) would only reach through this one.
     std::promise<std::shared_ptr<const std::vector<unsigned char>>> done;
     done.set_value(read());
     s.reading = done.get_future().share();
