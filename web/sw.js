@@ -12,15 +12,15 @@ const START_FILES = [
   "manifest.webmanifest",
   "icon-192.png",
   "icon-512.png",
-  "index.js?v=" + BUILD,
-  "index.wasm?v=" + BUILD,
   "index.data?v=" + BUILD,
-  // The threaded build (its sound mixed off the page's main thread), which a start on a
-  // cross-origin isolated page loads instead of index.js and index.wasm.
-  "index-mt.js?v=" + BUILD,
-  "index-mt.wasm?v=" + BUILD,
-  "index-mt.worker.js?v=" + BUILD,
 ];
+// Each build's own files: the one without threads, and the threaded one (its sound mixed off the
+// page's main thread) that a start on a cross-origin isolated page loads instead. The page has
+// just loaded one of them, and only that one is kept at once (from the browser's cache, without
+// the network); the other is kept when a start first loads it. A start without a network that
+// finds its build missing starts the other (index.html).
+const BUILD_FILES = ["index.js", "index.wasm", "index-mt.js", "index-mt.wasm", "index-mt.worker.js"]
+  .map((name) => name + "?v=" + BUILD);
 
 // The threaded build shares its memory with its workers only on a cross-origin isolated page: a
 // host that cannot send the headers for that gets them from here, on every answer this worker
@@ -44,7 +44,9 @@ self.addEventListener("install", (event) => {
   event.waitUntil(
     // From the browser's cache where the page has just loaded them: a first visit downloads the
     // build once, not a second time for the worker.
-    caches.open(CACHE).then((cache) => cache.addAll(START_FILES))
+    caches.open(CACHE).then((cache) => cache.addAll(START_FILES).then(() => Promise.all(BUILD_FILES.map((name) =>
+      fetch(name, { cache: "only-if-cached", mode: "same-origin" })
+        .then((response) => (response.ok ? cache.put(name, response) : null), () => null)))))
       .then(() => self.skipWaiting()),
   );
 });

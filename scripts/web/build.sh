@@ -65,4 +65,5 @@ done
 
 size=$(du -cb "$page"/index.{html,js,wasm,data} | tail -1 | cut -f1)
 gz=$(du -cb "$page"/index.{html,js,wasm,data}.gz | tail -1 | cut -f1)
-echo "web page: $page/index.html ($(( (size + 524287) / 1048576 )) MB with its data: $size bytes; $gz bytes sent gzip-encoded; build $build_id)"
+mt_gz=$(du -cb "$page"/index.{html,data}.gz "$page"/index-mt.{js,wasm,worker.js}.gz | tail -1 | cut -f1)
+echo "web page: $page/index.html ($(( (size + 524287) / 1048576 )) MB with its data: $size bytes; $gz bytes sent gzip-encoded, $mt_gz with the threaded build; build $build_id)"

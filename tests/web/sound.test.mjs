@@ -128,4 +128,34 @@ describe("the sound's path during a song", { timeout: 10 * 60 * 1000 }, () => {
       }
     });
   }
+
+  // A start keeps the build it loaded, not the other: a later start without a network that finds
+  // the threaded build missing starts the one without threads.
+  it("keeps the build a start loaded, and starts the other without a network when its own is missing", async () => {
+    // A server of its own, stopped for the start without a network (the browser's offline mode
+    // does not reach the service worker's own fetches).
+    const own = await servePage(pageDir);
+    const phone = await launchPhone({ width: 390, height: 844, scale: 3 });
+    try {
+      const page = await phone.context.newPage();
+      await page.goto(`${own.url}?threads=0`);
+      await waitForRoom(page, "menu", { timeout: 60000 });
+      await waitForGame(page, "window.tavlorin.serviceWorker === 'ready'", { timeout: 60000, what: "the service worker" });
+      await waitForGame(page, "!!navigator.serviceWorker.controller", { timeout: 20000, what: "the page to be kept" });
+      const kept = await page.evaluate(async () => {
+        const cache = await caches.open("tavlorin-" + window.tavlorin.build);
+        return (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)).filter((n) => /^index/.test(n)).sort();
+      });
+      assert.deepEqual(kept, ["index.data", "index.js", "index.wasm"]);
+      await own.stop();
+      await page.goto(own.url);
+      await waitForRoom(page, "menu", { timeout: 60000 });
+      const started = await page.evaluate(() => ({ threads: Module.tavlorinThreads, why: Module.tavlorinNoThreads,
+                                                   isolated: window.crossOriginIsolated }));
+      assert.deepEqual(started, { threads: false, why: "no threaded build here", isolated: true });
+    } finally {
+      await phone.close();
+      await own.stop();
+    }
+  });
 });

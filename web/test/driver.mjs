@@ -82,7 +82,7 @@ function startServer(dir) {
         url: m[1],
         stop: () =>
           new Promise((done) => {
-            if (server.exitCode !== null) return done();
+            if (server.exitCode !== null || server.signalCode !== null) return done();  // stopped already
             server.once("exit", () => done());
             server.kill("SIGTERM");
           }),
