@@ -584,6 +584,28 @@ TEST(Replays, APracticePlayIsKeptAndPlaysAgainAtItsSpeed) {
     }
 }
 
+// WATCH shows on the results of a replay watched from its file too, and plays it once more.
+TEST(Replays, AReplayFromItsFileCanBeWatchedAgainOnItsResults) {
+    const scenario::Outcome first = autoplayed_music3();
+    ASSERT_EQ(first.exit_code, 0) << first.errors;
+    const std::vector<std::string> files = replay_files(first.storage_dir);
+    ASSERT_EQ(files.size(), 1u);
+    scenario::Scenario watched;
+    watched.frames = scenario::results_frame(music3.chart_file) + 100;
+    watched.extra_args = {"--replay", first.storage_dir + "/replays/" + files[0]};
+    const scenario::Outcome probe = scenario::run_binary(watched);
+    const Json* results = probe.room_line(music3.end_room);
+    ASSERT_NE(results, nullptr) << probe.errors;
+    const long at = static_cast<long>((*results)["f"].num()) + 70;  // the way out shows 60 frames in
+    watched.script = std::to_string(at) + " down W\n" + std::to_string(at + 1) + " up W\n";
+    watched.frames = 2 * scenario::results_frame(music3.chart_file) + 200;
+    const scenario::Outcome o = scenario::run_binary(watched);
+    ASSERT_EQ(o.exit_code, 0) << o.errors;
+    const std::vector<long> starts = song_starts(o, music3);
+    ASSERT_EQ(starts.size(), 2u) << "the replay plays again";
+    EXPECT_EQ(run_lines(o, music3, starts[0], {}), run_lines(o, music3, starts[1], {}));
+}
+
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
     const scenario::Outcome first = autoplayed_music3();
     ASSERT_EQ(first.exit_code, 0) << first.errors;

@@ -602,7 +602,11 @@ void song_ends(rt::World& w, Game& g, const SongEntry& song, bool new_best) {
     Session& s = session(g);
     s.watch_pressed = false;
     if (s.watched) {
-        if (s.playing) stop_watching(w, g);
+        if (!s.playing) return;
+        // A replay watched from its file offers WATCH on its results as the run's own would.
+        s.last = *s.watched;
+        s.results_room = song.end_room;
+        stop_watching(w, g);
         return;
     }
     if (!s.recording || s.room != song.song_room) return;
