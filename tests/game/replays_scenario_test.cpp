@@ -15,6 +15,7 @@
 #include "game/core/layout.hpp"
 #include "game/core/song_table.hpp"
 #include "game/highway/lanes.hpp"
+#include "game/replays/replays.hpp"
 #include "runtime/storage/ini.hpp"
 
 namespace {
@@ -606,6 +607,28 @@ TEST(Replays, AReplayFromItsFileCanBeWatchedAgainOnItsResults) {
     EXPECT_EQ(run_lines(o, music3, starts[0], {}), run_lines(o, music3, starts[1], {}));
 }
 
+// A song folder's path and a section's name may hold spaces (and a section's times any fraction):
+// the file gives them back whole.
+TEST(Replays, AFileGivesBackAFoldersPathAndASectionWhole) {
+    game::replays::Replay r;
+    r.song = game::imported_song.key;
+    r.folder = "/home/a player/Songs/My  Band - Live";
+    r.level = 2;
+    r.random = 42;
+    r.speed_percent = 65;
+    r.section = game::practice::Section{"bars 9-16", 12.345678901234567, 24.5};
+    std::string error;
+    const std::optional<game::replays::Replay> back = game::replays::parse_text(game::replays::write_text(r), error);
+    ASSERT_TRUE(back.has_value()) << error;
+    EXPECT_EQ(back->folder, r.folder);
+    EXPECT_EQ(back->speed_percent, 65);
+    ASSERT_TRUE(back->section.has_value());
+    EXPECT_EQ(back->section->name, "bars 9-16");
+    EXPECT_EQ(back->section->start_s, r.section->start_s);
+    EXPECT_EQ(back->section->end_s, 24.5);
+    EXPECT_EQ(back->level, 2);
+}
+
 TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
     const scenario::Outcome first = autoplayed_music3();
     ASSERT_EQ(first.exit_code, 0) << first.errors;
@@ -634,6 +657,10 @@ TEST(Replays, BadOrOutdatedReplayFilesAreRefusedWithAMessage) {
         {"a level that does not exist", replaced("level ", "level impossible\nx "), 2, "level"},
         {"a loading screen longer than any of ours", replaced("loading-frames ", "loading-frames 99999\nx "), 2, "line"},
         {"a chart changed since", replaced(chart_line, "chart 0123456789abcdef"), 1, "has changed"},
+        {"a speed practice has not", replaced("\nscore ", "\nspeed 33\nscore "), 2, "bad speed"},
+        {"a section without its times", replaced("\nscore ", "\nsection verse\nscore "), 2, "section"},
+        {"a section that ends before it starts", replaced("\nscore ", "\nsection 20 10 verse\nscore "), 2, "section"},
+        {"a song folder's replay without its folder", replaced("song jalan", "song impor"), 2, "folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
