@@ -12,8 +12,10 @@ Every answer makes the page cross-origin isolated (Cross-Origin-Opener-Policy: s
 Cross-Origin-Embedder-Policy: require-corp), which the threaded build needs to share its memory
 with its workers.
 
-Usage: serve.py DIR [PORT] [ADDRESS]   (default port 8080 on 127.0.0.1; port 0 picks a free one
-and prints it as "serving http://ADDRESS:PORT/" before anything else)."""
+Usage: serve.py DIR [PORT] [ADDRESS] [--no-isolation]   (default port 8080 on 127.0.0.1; port 0
+picks a free one and prints it as "serving http://ADDRESS:PORT/" before anything else).
+--no-isolation answers without the isolation headers, as a host that cannot send them does (the
+page's service worker then adds them to what it answers)."""
 import email.utils
 import functools
 import http.server
@@ -64,6 +66,7 @@ def takes_gzip(accept_encoding):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     folder = "."
+    isolation = True
 
     def do_HEAD(self):
         self.answer(send_body=False)
@@ -114,9 +117,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             # A rebuilt page (and a new service worker) is always the one loaded.
             self.send_header("Cache-Control", "no-cache")
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        if self.isolation:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+            self.send_header("Cross-Origin-Resource-Policy", "same-origin")
         self.send_header("ETag", etag)
         self.send_header("Last-Modified", last_modified)
         self.send_header("Vary", "Accept-Encoding")
@@ -127,14 +131,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "-q"]
+    args = [a for a in sys.argv[1:] if a not in ("-q", "--no-isolation")]
     if not args:
         print(__doc__, file=sys.stderr)
         return 2
     folder = args[0]
     port = int(args[1]) if len(args) > 1 else 8080
     address = args[2] if len(args) > 2 else "127.0.0.1"
-    handler = type("PageHandler", (Handler,), {"folder": os.path.abspath(folder)})
+    handler = type("PageHandler", (Handler,), {"folder": os.path.abspath(folder),
+                                               "isolation": "--no-isolation" not in sys.argv})
     server = http.server.ThreadingHTTPServer((address, port), handler)
     print(f"serving http://{address}:{server.server_address[1]}/", flush=True)
     try:

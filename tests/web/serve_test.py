@@ -132,6 +132,20 @@ class ServeOnlyThePage(unittest.TestCase):
             self.assertEqual(e.code, 304)
             self.assertEqual(e.headers.get("Cross-Origin-Embedder-Policy"), "require-corp")
 
+    def test_a_host_without_isolation_sends_none_of_its_headers(self):
+        server = subprocess.Popen([sys.executable, SERVE, os.path.join(self.dir.name, "page"), "0", "127.0.0.1", "-q",
+                                   "--no-isolation"], stdout=subprocess.PIPE, text=True)
+        try:
+            url = server.stdout.readline().strip()[len("serving "):].rstrip("/")
+            with urllib.request.urlopen(url + "/index-mt.js?v=abc123") as r:
+                self.assertEqual(r.read(), b"mt")
+                for name in ("Cross-Origin-Opener-Policy", "Cross-Origin-Embedder-Policy", "Cross-Origin-Resource-Policy"):
+                    self.assertIsNone(r.headers.get(name), name)
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
+
     def test_an_unchanged_file_is_not_sent_again(self):
         status, headers = self.head("/index.js")
         self.assertEqual(status, 200)

@@ -158,4 +158,31 @@ describe("the sound's path during a song", { timeout: 10 * 60 * 1000 }, () => {
       await own.stop();
     }
   });
+
+  // A host that cannot send the isolation headers: the first start plays without threads; the
+  // service worker adds the headers to what it answers, so the next start has them.
+  it("plays through the threads from the second start on a host without the isolation headers", async () => {
+    const own = await servePage(pageDir, { isolation: false });
+    const phone = await launchPhone({ width: 390, height: 844, scale: 3 });
+    const start = async (page) => {
+      await page.goto(own.url);
+      await waitForRoom(page, "menu", { timeout: 60000 });
+      return page.evaluate(() => ({ isolated: window.crossOriginIsolated, threads: Module.tavlorinThreads,
+                                    why: Module.tavlorinNoThreads }));
+    };
+    try {
+      const page = await phone.context.newPage();
+      assert.deepEqual(await start(page), { isolated: false, threads: false, why: "the page is not cross-origin isolated" });
+      await waitForGame(page, "window.tavlorin.serviceWorker === 'ready'", { timeout: 60000, what: "the service worker" });
+      await waitForGame(page, "!!navigator.serviceWorker.controller", { timeout: 20000, what: "the page to be kept" });
+      assert.deepEqual(await start(page), { isolated: true, threads: true, why: "" });
+      await tapInstance(page, "obj_mulai");
+      const sound = await waitForGame(page, "window.tavlorin.sound.worklet && window.tavlorin.sound.worklet.quanta > 0 && window.tavlorin.sound",
+        { timeout: 20000, what: "the sound to start" });
+      assert.equal(sound.path, "thread");
+    } finally {
+      await phone.close();
+      await own.stop();
+    }
+  });
 });

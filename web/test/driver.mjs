@@ -26,11 +26,12 @@ export function findChromium() {
   throw new Error("no Chromium on PATH: install Debian's chromium package (scripts/web/driver.sh)");
 }
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, stop(), bytesSent() }: the
+// Serves `dir` on 127.0.0.1 at a free port (`isolation: false`: as a host that cannot send the
+// cross-origin isolation headers); resolves to { url, stop(), bytesSent() }: the
 // server is reached through a small relay that counts every byte it sends the browser (headers
 // included), which is what a phone's network would carry.
-export async function servePage(dir) {
-  const inner = await startServer(dir);
+export async function servePage(dir, { isolation = true } = {}) {
+  const inner = await startServer(dir, isolation);
   const target = new URL(inner.url);
   let sent = 0;
   const sockets = new Set();
@@ -54,9 +55,10 @@ export async function servePage(dir) {
   };
 }
 
-function startServer(dir) {
+function startServer(dir, isolation) {
   return new Promise((resolvePromise, reject) => {
-    const server = spawn("python3", [join(repoRoot, "scripts/web/serve.py"), dir, "0", "127.0.0.1", "-q"], {
+    const args = [join(repoRoot, "scripts/web/serve.py"), dir, "0", "127.0.0.1", "-q", ...(isolation ? [] : ["--no-isolation"])];
+    const server = spawn("python3", args, {
       stdio: ["ignore", "pipe", "inherit"],
     });
     let seen = "";
