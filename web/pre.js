@@ -579,7 +579,8 @@
     var ctx = Module.SDL2.audioContext;
     soundOut.rate = ctx.sampleRate;
     soundOut.block = block;
-    soundOut.worklet = { quanta: 0, underruns: 0, missingFrames: 0, written: 0, read: 0, peak: 0 };
+    soundOut.worklet = { quanta: 0, underruns: 0, missingFrames: 0, written: 0, read: 0, peak: 0,
+                         gaps: new Array(17).fill(0) };
     node.port.onmessage = function (e) { if (e.data.stats) soundOut.worklet = e.data.stats; };
     sayPath("thread", "");
   };
@@ -1150,7 +1151,7 @@
     get sound() {
       return { path: soundOut.path, reason: soundOut.reason, rate: soundOut.rate, block: soundOut.block,
                callbacks: soundOut.callbacks, times: soundOut.times.slice(), late: soundOut.late,
-               worklet: soundOut.worklet ? Object.assign({}, soundOut.worklet) : null };
+               worklet: soundOut.worklet ? JSON.parse(JSON.stringify(soundOut.worklet)) : null };
     },
     // What a tap presses on the screen now, as the game's kinds and display boxes.
     tapTargets: function () { return state.started ? tapTargets() : []; },

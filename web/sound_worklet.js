@@ -120,7 +120,12 @@ Module.tavlorinSoundWorklet = function () {
       this.counters = new Int32Array(o.memory, o.counters, 2);
       this.playing = false;
       this.stopped = false;
-      this.stats = { quanta: 0, underruns: 0, missingFrames: 0, written: 0, read: 0, peak: 0 };
+      // gaps[n]: how often the thread's next write came n quanta after its last (n up to 16, the
+      // last counting everything longer): the mixing's intervals on the audio clock.
+      this.stats = { quanta: 0, underruns: 0, missingFrames: 0, written: 0, read: 0, peak: 0,
+                     gaps: new Array(17).fill(0) };
+      this.lastWritten = 0;
+      this.sinceWrite = 0;
       this.sinceReport = 0;
       this.port.onmessage = (e) => { if (e.data.stop) this.stopped = true; };
     }
@@ -157,11 +162,17 @@ Module.tavlorinSoundWorklet = function () {
           this.stats.underruns++;
           this.stats.missingFrames += frames - have;
         }
+        if (written !== this.lastWritten) {
+          this.stats.gaps[Math.min(16, this.sinceWrite)]++;
+          this.lastWritten = written;
+          this.sinceWrite = 0;
+        }
+        this.sinceWrite++;
         this.stats.written = written >>> 0;
         this.stats.read = (read + have) >>> 0;
         if (++this.sinceReport >= 64) {
           this.sinceReport = 0;
-          this.port.postMessage({ stats: Object.assign({}, this.stats) });
+          this.port.postMessage({ stats: Object.assign({}, this.stats, { gaps: this.stats.gaps.slice() }) });
         }
       }
       return true;

@@ -4,8 +4,9 @@
 // ScriptProcessorNode or (?sound=worklet) an AudioWorklet fed from the main thread. Each run says
 // its path once, plays the song's music out, and is measured over 20 s of the song played by
 // autoplay at its own speed: the worklets' underruns, the main thread's callback intervals (and
-// the time it left the ScriptProcessorNode without a fresh buffer). The figures go to
-// sound-report.json with the machine's load. Run by scripts/web/test.sh.
+// the time it left the ScriptProcessorNode without a fresh buffer), the intervals of the audio
+// thread's writes into the ring. The figures go to sound-report.json with the machine's load.
+// Run by scripts/web/test.sh.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
@@ -109,6 +110,22 @@ describe("the sound's path during a song", { timeout: 10 * 60 * 1000 }, () => {
           assert.ok(Math.abs(taken - played) <= 2 * b.s.block, `the worklet took ${taken} frames and played ${played}`);
           assert.ok(w.peak > 0.01, `the song's music did not reach the output (peak ${w.peak})`);
           run.mixed_seconds = round(taken / b.s.rate);
+          if (b.s.path === "thread") {
+            // The audio thread's writes into the ring, their intervals on the audio clock (quanta).
+            const gaps = w.gaps.map((n, q) => n - v.gaps[q]);
+            const quantumMs = (1000 * 128) / b.s.rate;
+            const at = (share) => {
+              let seen = 0;
+              const total = gaps.reduce((n, g) => n + g, 0);
+              for (let q = 0; q < gaps.length; q++) if ((seen += gaps[q]) >= share * total) return q;
+              return gaps.length - 1;
+            };
+            const longest = gaps.reduce((m, g, q) => (g > 0 ? q : m), 0);
+            run.write_intervals_ms = { count: gaps.reduce((n, g) => n + g, 0), median: round(at(0.5) * quantumMs),
+                                       p99: round(at(0.99) * quantumMs), max: round(longest * quantumMs),
+                                       max_is_at_least: longest === 16 };
+            assert.ok(run.write_intervals_ms.count > 0, "the audio thread wrote nothing into the ring");
+          }
         }
         // The mixer is asked at the sound's own rate, a buffer for each buffer's time played (on a
         // worklet less what it had to leave silent): not twice over, nor behind.
