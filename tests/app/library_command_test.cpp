@@ -20,15 +20,15 @@ std::string joined(const Outcome& r) {
 TEST(SongFolderOptions, CheckPrintsWhatTheRulesChangedPerDifficulty) {
     const fs::path dir = fs::path(testing::TempDir()) / "library_command_song";
     fs::remove_all(dir);
-    // Expert: two notes of one lane 50 ms apart (one goes), one in the first second; easy: one note.
+    // Expert: two notes of one lane 50 ms apart (one goes), one in the first second, an open note;
+    // easy: one note.
     library_test::write_file(dir / "notes.chart",
                              "[Song]\n{\n Resolution = 192\n}\n[ExpertSingle]\n{\n 96 = N 0 0\n 768 = N 1 0\n"
                              " 787 = N 1 0\n 1152 = N 7 0\n}\n[EasySingle]\n{\n 768 = N 2 0\n}\n");
     const Outcome r = scenario::run_binary_args({"--song", dir.string(), "--check"});
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string out = joined(r);
-    EXPECT_NE(out.find("open notes dropped: 1"), std::string::npos) << out;
-    EXPECT_NE(out.find("expert: 3 in the chart, 1 placed (0 long, 0 chords), 1 too close dropped, 0 sustains "
+    EXPECT_NE(out.find("expert: 4 in the chart, 2 placed (0 long, 0 chords, 1 open), 1 too close dropped, 0 sustains "
                        "shortened, 1 in the first second dropped"),
               std::string::npos)
         << out;

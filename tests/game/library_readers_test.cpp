@@ -249,10 +249,11 @@ TEST(LibraryReaders, ChartTextsWithQuirks) {
     const ReadChart r = read_text_chart("\xEF\xBB\xBF" + body);  // BOM, CRLF, quotes, no [SyncTrack]
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.offset_ms, 500);
-    EXPECT_EQ(r.open_notes_dropped, 1);
-    ASSERT_EQ(r.parts[3].size(), 2u);
+    ASSERT_EQ(r.parts[3].size(), 3u);
     EXPECT_EQ(r.parts[3][0].ms, 500);   // 120 bpm without a tempo
-    EXPECT_EQ(r.parts[3][1].ms, 1500);
+    EXPECT_EQ(r.parts[3][1].ms, 1000);  // fret 7: an open note
+    EXPECT_EQ(r.parts[3][1].lane, open_lane);
+    EXPECT_EQ(r.parts[3][2].ms, 1500);
     EXPECT_FALSE(read_text_chart("just words").error.empty());
     EXPECT_FALSE(read_text_chart("[Song]\n{\n}\n").error.empty());  // no notes
     const ReadChart zero = read_text_chart("[SyncTrack]\n{\n0 = B 0\n}\n[EasySingle]\n{\n192 = N 1 0\n}\n");

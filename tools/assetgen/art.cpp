@@ -183,6 +183,47 @@ Image far_lanes() {
     return im;
 }
 
+// The open note's colour: none of the lanes', since no lane is its own.
+const Col open_col = rgb(0xc35cff);
+
+// An open note: a long bar of glass across the five lanes, bright along its middle, with a light
+// rim and a darker edge. Symmetric both ways, so that whichever way a face is laid it reads the same.
+Image open_bar() {
+    const int w = 512, h = 64;
+    Image im(w, h);
+    const float mx = w / 2.0f, my = h / 2.0f;
+    auto outline = [=](float x, float y) { return sd_round_rect(x, y, mx, my, mx - 3, my - 3, 18); };
+    fill(im, outline, [=](float x, float y) {
+        const float r = std::clamp(-outline(x, y) / 22.0f, 0.0f, 1.0f);
+        return mix(darken(open_col, 0.5f), lighten(open_col, 0.45f), std::sqrt(r));
+    });
+    // a bright core along the bar, and a mark over each lane so that it reads as spanning them
+    fill_col(im, [=](float x, float y) { return sd_round_rect(x, y, mx, my, mx - 24, 4, 4); },
+             with_alpha(lighten(open_col, 0.8f), 0.9f));
+    for (int k = 0; k < 5; ++k) {
+        const float cx = w * (k + 0.5f) / 5;
+        glow(im, [=](float x, float y) { return sd_ellipse(x, y, cx, my, 10, 6); }, white, 5, 0.8f);
+    }
+    fill_col(im, [=](float x, float y) { return std::fabs(outline(x, y) + 2.5f) - 2.0f; },
+             with_alpha(lighten(open_col, 0.85f), 0.95f));
+    return im;
+}
+
+// The open note's sustain strip: the lanes' strips in one band of its colour, soft at both edges.
+Image open_sustain() {
+    const int n = 64;
+    Image im(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = std::fabs((x + 0.5f) / n - 0.5f) * 2, dy = std::fabs((y + 0.5f) / n - 0.5f) * 2;
+            const float core = std::exp(-dx * dx * 2.0f) * std::exp(-dy * dy * 2.0f);
+            Col col = mix(lighten(open_col, 0.35f), white, std::clamp(core * 0.6f, 0.0f, 1.0f));
+            col.a = std::clamp(0.35f + 0.55f * core, 0.0f, 1.0f);
+            im.blend(x, y, col, 1.0f);
+        }
+    return im;
+}
+
 Image sustain(Col c) {
     const int n = 64;
     Image im(n, n);
@@ -693,6 +734,8 @@ std::map<std::string, std::function<Image(int)>> sprite_painters() {
     p["spr_note"] = [](int) { return invisible(4, 8); };
     p["spr_sustain"] = [](int) { return invisible(4, 8); };
     p["spr_tab"] = [](int) { return invisible(16, 8); };
+    p["spr_open_note"] = [](int) { return invisible(4, 8); };
+    p["spr_open_sustain"] = [](int) { return invisible(4, 8); };
     p["spr_end_line"] = [](int) { return invisible(4, 80); };
     return p;
 }
@@ -901,6 +944,8 @@ std::vector<Job> art_jobs(const std::string& root) {
                         save(root + "/textures/14.png", floor_tile());
                         save(root + "/textures/15.png", ribbon());
                         save(root + "/textures/26.png", far_lanes());
+                        save(root + "/textures/30.png", open_bar());
+                        save(root + "/textures/31.png", open_sustain());
                     }});
     // The manifest the game reads its sprites' sub-images, origins and collision boxes from.
     jobs.push_back({"sprite manifest", 0.1, [root] { out::write_file(root + "/sprites.ini", sprite_manifest()); }});

@@ -21,7 +21,8 @@
 //
 // Textures (DATA/textures/N.png): 0..9 lane and sustain colours (orange 0/1, blue 2/3, yellow 4/5,
 // red 6/7, green 8/9), 10 tab base, 11 fire (for the fire walls, drawn additively), 12 soft glow,
-// 13 chrome rail, 14 fret-board floor (one tile = 50 units of highway, the whole width across).
+// 13 chrome rail, 14 fret-board floor (one tile = 50 units of highway, the whole width across),
+// 30 the open note's bar, 31 its sustain strip.
 //
 // Charts at the data folder's root, by the room that reads them:
 //   room_indonesia_pusaka ("MUSIC 1") -> small.ini      room_seperti_bintang ("MUSIC 2") -> melodic.ini
@@ -120,6 +121,10 @@ inline constexpr ArtSprite sprites[] = {
     {"spr_note", 1, 4, 8, 2, 4, true, -1.5, -2.5, 0.5, 2.5},
     {"spr_sustain", 1, 4, 8, 2, 4, true, -1.5, -2, 0.5, 2},
     {"spr_tab", 1, 16, 8, 8, 4, true, -7.5, -2.5, 6.5, 2.5},
+    // An open note and its segment: as long as a note's, across all five lanes, so that any lane's
+    // tab meets them (their place is the middle lane's line; the outer lanes' lines lie 11.2 off).
+    {"spr_open_note", 1, 4, 8, 2, 4, true, -1.5, -13.6, 0.5, 13.6},
+    {"spr_open_sustain", 1, 4, 8, 2, 4, true, -1.5, -13.6, 0.5, 13.6},
     // The end line: thin along the highway, across all five lanes.
     {"spr_end_line", 1, 4, 80, 2, 40, true, -2, -40, 2, 40},
 };

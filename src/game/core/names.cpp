@@ -17,7 +17,7 @@ Names take_names(rt::World& w) {
                      w.background_ref("bisa"),       w.background_ref("bg_setting"), w.background_ref("bg_results")};
     n.sprites = {w.sprite_ref("spr_star_full"), w.sprite_ref("spr_star_empty"), w.sprite_ref("spr_play")};
     n.kinds = {w.kind_ref("object270"), w.kind_ref("object46"), w.kind_ref("timed_judge"), w.kind_ref("timed_hud"),
-               lane_kinds(w)};
+               lane_kinds(w), open_note_kinds(w)};
     n.sounds = {w.sound_ref("button_sound"), w.sound_ref("combo_combo"),  w.sound_ref("rock_bagimu_negri"),
                 w.sound_ref("start1"),       w.sound_ref("start2"),       w.sound_ref("start3"),
                 w.sound_ref("pemberitahuan"), w.sound_ref("bg_sound"),    w.sound_ref("calibration_click"), w.sound_ref("miss_note")};

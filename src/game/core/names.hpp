@@ -42,6 +42,7 @@ struct Names {
         rt::KindRef object46;   // the highway's activation window, which leads the tabs
         rt::KindRef timed_judge, timed_hud;  // what a timed run is made of as its room starts
         LaneKindsTable lanes;
+        LaneKinds open_note;  // the open note's three kinds
     } kinds;
     struct Sounds {
         rt::SoundRef button_sound, combo_combo, rock_bagimu_negri, start1, start2, start3, pemberitahuan, bg_sound,

@@ -15,6 +15,12 @@ LaneKindsTable lane_kinds(rt::World& w) {
     return out;
 }
 
+LaneKinds open_note_kinds(rt::World& w) {
+    return {.normal_note = w.kind_ref(open_note.normal_note),
+            .long_head = w.kind_ref(open_note.long_head),
+            .sustain = w.kind_ref(open_note.sustain)};
+}
+
 std::array<rt::KindRef, note_kinds.size()> note_kind_refs(rt::World& w) {
     std::array<rt::KindRef, note_kinds.size()> out;
     for (size_t i = 0; i < note_kinds.size(); ++i) out[i] = w.kind_ref(note_kinds[i]);

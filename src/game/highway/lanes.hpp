@@ -54,15 +54,31 @@ constexpr int ribbon_texture = 15;
 // The five lanes' glow laid over the far part of the board, where the floor fades to a blur.
 constexpr int far_lanes_texture = 26;
 
-// The fifteen note kinds (normal notes, long-note heads, sustains, each in lane order), as the
-// loaders and loading controllers put them to sleep.
-inline constexpr std::array<const char*, 3 * lane_table.size()> note_kinds = [] {
-    std::array<const char*, 3 * lane_table.size()> out{};
+// The open note: no fret, so it lies across all five lanes and any lane's press takes it. Its
+// kinds stand on the middle lane's line; their boxes reach over every lane.
+struct OpenNote {
+    const char* normal_note;
+    const char* long_head;
+    const char* sustain;
+    int gem_texture, sustain_texture;
+    // The bar across the lanes, relative to the middle lane's line.
+    double across_from, across_to;
+};
+inline constexpr OpenNote open_note = {"obj_open", "open_panjang", "garis_open", 30, 31, -13.6, 13.6};
+constexpr size_t middle_lane = 2;
+
+// The note kinds (normal notes, long-note heads, sustains, each in lane order; then the open
+// note's three), as the loaders and loading controllers put them to sleep.
+inline constexpr std::array<const char*, 3 * lane_table.size() + 3> note_kinds = [] {
+    std::array<const char*, 3 * lane_table.size() + 3> out{};
     for (size_t i = 0; i < lane_table.size(); ++i) {
         out[i] = lane_table[i].normal_note;
         out[lane_table.size() + i] = lane_table[i].long_head;
         out[2 * lane_table.size() + i] = lane_table[i].sustain;
     }
+    out[3 * lane_table.size()] = open_note.normal_note;
+    out[3 * lane_table.size() + 1] = open_note.long_head;
+    out[3 * lane_table.size() + 2] = open_note.sustain;
     return out;
 }();
 
@@ -86,7 +102,9 @@ struct LaneKinds {
 };
 using LaneKindsTable = std::array<LaneKinds, lane_table.size()>;
 LaneKindsTable lane_kinds(rt::World& w);
-// The fifteen note kinds, in note_kinds' order.
+// The open note's kinds (its tab fields stay empty).
+LaneKinds open_note_kinds(rt::World& w);
+// The note kinds, in note_kinds' order.
 std::array<rt::KindRef, note_kinds.size()> note_kind_refs(rt::World& w);
 // The two groups a pressed tab and the end line meet.
 struct NoteGroups {

@@ -1,5 +1,5 @@
-// The fifteen note kinds (normal notes, long-note heads, sustain segments) and the activation
-// window object46 that keeps them asleep until the tabs come near.
+// The note kinds (each lane's normal notes, long-note heads and sustain segments, and the open
+// note's) and the activation window object46 that keeps them asleep until the tabs come near.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -159,6 +159,47 @@ void draw_sustain(rt::Frame& f, const rt::Instance& self, const Lane& lane, cons
 }
 
 
+// The open note and its head: a low bar across the five lanes, growing only along the highway and
+// up far ahead (it is as wide as the board already), sinking as it fades like the lanes' gems.
+void draw_open_block(rt::Frame& f, const rt::Instance& self, const rt::KindRef& end_line, const Spread& spread) {
+    rt::Renderer& d = f.gfx();
+    const double x = spread.at(self.x);
+    const double alpha = missed_note_alpha(f, x, end_line);
+    if (alpha <= 0) return;
+    const rt::Instance* line = f.first(end_line);
+    const double grow = line ? far_growth(x - line->x - tabs_ahead_of_end_line) : 0;
+    const double along = 1 + 2.0 * grow, up = 1 + 2.2 * grow;
+    const double sink = (1 - alpha) * 3.0;
+    enter_note_frame(d, self, x, 3);
+    d.set_colour(rt::colour_white);
+    d.set_alpha(alpha);
+    d.draw_box(2.5 - along, open_note.across_from, 0.9 * up - sink, 2.5 + along, open_note.across_to, -sink,
+               open_note.gem_texture, 1, 1);
+    d.set_alpha(1);
+}
+
+// The open note's segment: one glowing band across the lanes, and its strip over it.
+void draw_open_sustain(rt::Frame& f, const rt::Instance& self, const rt::KindRef& end_line, const Spread& spread) {
+    rt::Renderer& d = f.gfx();
+    const int colour = d.colour();
+    const double alpha = d.alpha();
+    const double x = spread.at(self.x);
+    const double fade = missed_note_alpha(f, x, end_line);
+    enter_note_frame(d, self, x, segment_back);
+    d.set_blend(rt::Blend::additive);
+    d.set_colour(rt::make_colour(195, 92, 255));
+    d.set_alpha(0.5 * fade);
+    d.draw_floor(spread.local(20, segment_back), open_note.across_from, 0.05, spread.local(0.1, segment_back),
+                 open_note.across_to, 0.05, ribbon_texture, 1, 1);
+    d.set_blend(rt::Blend::normal);
+    d.set_colour(rt::colour_white);
+    d.set_alpha(fade);
+    d.draw_floor(spread.local(20, segment_back), open_note.across_from + 2, 0.45, spread.local(0.1, segment_back),
+                 open_note.across_to - 2, 0, open_note.sustain_texture, 1, 1);
+    d.set_colour(colour);
+    d.set_alpha(alpha);
+}
+
 // A normal note lying on its lane's released tab goes away without scoring or counting a miss.
 void clear_if_on_released_tab(rt::Frame& f, rt::Instance& self, const rt::KindRef& released_tab) {
     if (f.overlaps_any(self, released_tab)) f.destroy(self);
@@ -244,6 +285,27 @@ void register_notes(rt::World& w, Game& g) {
         sustain.overlaps = scoring::sustain_overlaps(w, g, lane);
         w.define(std::move(sustain));
     }
+
+    // The open note meets every lane's pressed tab and the end line through the groups the lanes'
+    // notes are in; it has no clearing key, being no lane's own.
+    rt::KindDef open = note_kind(open_note.normal_note, "spr_open_note", window);
+    open.groups = {normal_notes_group};
+    open.draw = [end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
+        draw_open_block(f, self, end_line, highway_spread(f, g, window_kind));
+    };
+    w.define(std::move(open));
+    rt::KindDef open_head = note_kind(open_note.long_head, "spr_open_note", window);
+    open_head.groups = {long_note_heads_group};
+    open_head.draw = [end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
+        draw_open_block(f, self, end_line, highway_spread(f, g, window_kind));
+    };
+    w.define(std::move(open_head));
+    rt::KindDef open_sustain = note_kind(open_note.sustain, "spr_open_sustain", window);
+    open_sustain.draw = [end_line, window_kind, &g](rt::Frame& f, rt::Instance& self) {
+        draw_open_sustain(f, self, end_line, highway_spread(f, g, window_kind));
+    };
+    open_sustain.overlaps = scoring::open_sustain_overlaps(w, g);
+    w.define(std::move(open_sustain));
 }
 
 }  // namespace game

@@ -124,7 +124,7 @@ ReadChart read_text_chart(std::string_view text) {
             if (fret <= 4)
                 raw[d].push_back({tick, static_cast<int>(fret), length});
             else if (fret == open_fret)
-                ++out.open_notes_dropped;
+                raw[d].push_back({tick, open_lane, length});
             // 5 and 6 are flags on the notes of their tick: the game has no such notes.
             break;
         }

@@ -40,9 +40,13 @@ private:
     std::vector<Segment> segments_;
 };
 
+// An open note: played with no fret, so a press of any lane takes it (and any lane held holds a
+// long one). It stands across the five lanes.
+constexpr int open_lane = 5;
+
 struct ChartNote {
     double ms = 0;
-    int lane = 0;            // 0 green .. 4 orange
+    int lane = 0;            // 0 green .. 4 orange, or open_lane
     double sustain_ms = 0;   // 0: a normal note; otherwise a long note held this long
 };
 
@@ -64,7 +68,6 @@ constexpr size_t longest_section_name = 64;
 // What a reader found. `error` is empty when the file could be read as a chart at all.
 struct ReadChart {
     std::array<std::vector<ChartNote>, 4> parts;  // by Difficulty, sorted by time then lane
-    int open_notes_dropped = 0;                   // .chart open notes (fret 7), every difficulty
     int far_notes_dropped = 0;                    // past the longest song the game plays
     double offset_ms = 0;                         // .chart Offset: the notes stand this much later
     SongInfo names;                               // .chart [Song]: Name, Artist, Album, Genre, Year, Charter
@@ -89,7 +92,7 @@ constexpr size_t most_notes_per_part = 200000;
 // A note as a reader finds it, before the tempo map: its tick, lane and length in ticks.
 struct RawNote {
     std::uint64_t tick = 0;
-    int lane = 0;
+    int lane = 0;  // as ChartNote's
     std::uint64_t length = 0;
 };
 // Times the raw notes of each difficulty through the map: one note per tick and lane (the longest

@@ -1,6 +1,8 @@
 // notes.mid: a Standard MIDI File (format 0 or 1). The tempo map comes from the tempo events of
 // the first track; the guitar notes from the track named PART GUITAR (or T1 GEMS), else from the
-// track holding the most notes in the four difficulties' ranges.
+// track holding the most notes in the four difficulties' ranges. Open notes come two ways: green
+// notes inside a sysex open-note phrase, or the note below each difficulty's green in a track
+// that says [ENHANCED_OPENS].
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -21,11 +23,22 @@ int difficulty_of(int note) {
     return -1;
 }
 
+// Where a sysex phrase turns a difficulty's green notes into open notes on or off.
+struct OpenSwitch {
+    std::uint64_t tick;
+    bool on;
+};
+
 struct Track {
     std::string name;
     std::vector<TempoChange> tempos;
     std::array<std::vector<RawNote>, 4> notes;
     std::vector<RawSection> sections;  // the `[section ...]` texts of the EVENTS track
+    // The notes just below each difficulty's green: open notes where the track says
+    // [ENHANCED_OPENS], else nothing.
+    std::array<std::vector<RawNote>, 4> below_green;
+    bool enhanced_opens = false;
+    std::array<std::vector<OpenSwitch>, 4> open_switches;
     size_t note_count() const {
         size_t n = 0;
         for (const auto& p : notes) n += p.size();
@@ -111,10 +124,12 @@ public:
         std::int64_t& since = on_since_[channel][note];
         if (since < 0) return;  // an off without an on
         const int d = difficulty_of(static_cast<int>(note));
+        const auto start = static_cast<std::uint64_t>(since);
         if (d >= 0)
             t.notes[static_cast<size_t>(d)].push_back(
-                {static_cast<std::uint64_t>(since), static_cast<int>(note) - lowest_note[static_cast<size_t>(d)],
-                 tick - static_cast<std::uint64_t>(since)});
+                {start, static_cast<int>(note) - lowest_note[static_cast<size_t>(d)], tick - start});
+        for (size_t k = 0; k < lowest_note.size(); ++k)
+            if (static_cast<int>(note) == lowest_note[k] - 1) t.below_green[k].push_back({start, open_lane, tick - start});
         since = -1;
     }
     void end_all(std::uint64_t tick, Track& t) {
@@ -128,6 +143,34 @@ private:
 
 enum class Event { read, broken, end_of_track };
 
+// A sysex message's bytes after its F0: the open-note phrase is 'P' 'S' 0 0, the difficulty (0 easy
+// to 3 expert, 0xff every one), 1, and 1 for its start or 0 for its end.
+void read_sysex(std::string_view data, std::uint64_t tick, Track& t) {
+    if (data.size() < 7 || data.substr(0, 4) != std::string_view("PS\0\0", 4) || data[5] != 1) return;
+    const unsigned difficulty = static_cast<unsigned char>(data[4]);
+    const bool on = data[6] != 0;
+    for (size_t d = 0; d < t.open_switches.size(); ++d)
+        if (difficulty == 0xff || difficulty == d) t.open_switches[d].push_back({tick, on});
+}
+
+// The track's open notes in among its notes: green notes that start inside an open-note phrase
+// become open notes, and so do the notes below green where the track says it holds them.
+void take_in_opens(Track& t) {
+    for (size_t d = 0; d < t.notes.size(); ++d) {
+        std::vector<OpenSwitch>& sw = t.open_switches[d];
+        // Of switches at one tick, the last in the file holds.
+        std::stable_sort(sw.begin(), sw.end(), [](const OpenSwitch& a, const OpenSwitch& b) { return a.tick < b.tick; });
+        if (!sw.empty())
+            for (RawNote& n : t.notes[d]) {
+                if (n.lane != 0) continue;
+                auto after = std::upper_bound(sw.begin(), sw.end(), n.tick,
+                                              [](std::uint64_t tick, const OpenSwitch& s) { return tick < s.tick; });
+                if (after != sw.begin() && std::prev(after)->on) n.lane = open_lane;
+            }
+        if (t.enhanced_opens) t.notes[d].insert(t.notes[d].end(), t.below_green[d].begin(), t.below_green[d].end());
+    }
+}
+
 // A meta event, after its 0xff: the track's name, a tempo, or the end of the track.
 Event read_meta(Bytes& in, std::uint64_t tick, Track& t, ReadChart& out) {
     auto type = in.byte();
@@ -136,6 +179,10 @@ Event read_meta(Bytes& in, std::uint64_t tick, Track& t, ReadChart& out) {
     std::string_view data = in.take(*len);
     if (*type == 0x2f) return Event::end_of_track;
     if (*type == 0x03) t.name = std::string(data);
+    if (*type == 0x01) {
+        const std::string text = upper_trimmed(data);
+        if (text == "[ENHANCED_OPENS]" || text == "ENHANCED_OPENS") t.enhanced_opens = true;
+    }
     if (*type == 0x01 && t.sections.size() < most_sections) {
         std::string name = section_name_of(data);
         if (!name.empty()) t.sections.push_back({tick, std::move(name)});
@@ -201,7 +248,12 @@ TrackEnd read_track(std::string_view b, size_t start, size_t end, Track& t, Read
             e = read_meta(in, tick, t, out);
         } else if (status == 0xf0 || status == 0xf7) {
             auto len = in.vlq();
-            if (!len || !in.skip(*len)) e = Event::broken;
+            if (!len || *len > end - in.pos()) {
+                e = Event::broken;
+            } else {
+                const std::string_view data = in.take(*len);
+                if (status == 0xf0) read_sysex(data, tick, t);
+            }
         } else if (status >= 0xf1) {
             // System messages other than sysex carry 0 to 2 data bytes and have no business in a
             // file; step over them.
@@ -214,11 +266,13 @@ TrackEnd read_track(std::string_view b, size_t start, size_t end, Track& t, Read
         if (e == Event::broken) break;
         if (e == Event::end_of_track) {
             sounding.end_all(tick, t);
+            take_in_opens(t);
             return {in.pos(), true};
         }
     }
     // Notes still sounding when the track stops end there.
     sounding.end_all(tick, t);
+    take_in_opens(t);
     return {in.pos(), false};
 }
 

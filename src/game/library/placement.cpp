@@ -33,14 +33,13 @@ constexpr double end_after_last_s = 2.0;
 constexpr double end_after_last_px = 60;
 constexpr double room_beyond_end_px = 1000;
 
-using Lanes = std::array<std::vector<Laid>, 5>;
-
-// Each note where the tabs reach at its time, lane by lane; notes before the first moment a
-// note can stand are counted and left out.
-Lanes lay_out(const std::vector<ChartNote>& notes, double shift_ms, Thinning& c) {
-    Lanes lanes;
+// Each note where the tabs reach at its time, in the chart's order; notes before the first moment
+// a note can stand are counted and left out.
+std::vector<Laid> lay_out(const std::vector<ChartNote>& notes, double shift_ms, Thinning& c) {
+    std::vector<Laid> laid;
+    laid.reserve(notes.size());
     for (const ChartNote& n : notes) {
-        if (n.lane < 0 || n.lane > 4) continue;
+        if (n.lane < 0 || (n.lane > 4 && n.lane != open_lane)) continue;
         const double ms = n.ms + shift_ms;
         if (!(ms >= first_note_ms)) {
             ++c.too_early;
@@ -50,50 +49,73 @@ Lanes lay_out(const std::vector<ChartNote>& notes, double shift_ms, Thinning& c)
         int segments = 0;
         if (n.sustain_ms > 0)
             segments = static_cast<int>(std::floor((x_at_ms(ms + n.sustain_ms) - x) / layout::sustain_step + 1e-9));
-        lanes[static_cast<size_t>(n.lane)].push_back({x, n.lane, std::max(segments, 0)});
+        laid.push_back({x, n.lane, std::max(segments, 0)});
     }
-    return lanes;
+    return laid;
 }
 
-// One lane at a time: the next note must leave room to let go and press again after the note
-// before it, and after the last segment of a long note.
-void keep_gaps(Lanes& lanes, Thinning& c, double gap_px) {
-    for (auto& lane : lanes) {
-        Laid* prev = nullptr;
-        for (Laid& cur : lane) {
-            if (prev) {
-                const double end = prev->x + prev->segments * layout::sustain_step;
-                if (cur.x - end < gap_px) {
-                    if (prev->segments > 0 && cur.x - prev->x >= gap_px) {
-                        prev->segments = static_cast<int>(
-                            std::floor((cur.x - gap_px - prev->x) / layout::sustain_step + 1e-9));
-                        ++c.sustains_shortened;
-                    } else {
-                        cur.dropped = true;
-                        ++c.too_close;
-                        continue;
-                    }
+// Lane by lane: the next note must leave room to let go and press again after the note before it,
+// and after the last segment of a long note. An open note may be played with any lane, so it
+// stands in every lane here: it needs that room after each lane's note before it, and each lane's
+// next note needs it after the open note.
+void keep_gaps(std::vector<Laid>& laid, Thinning& c, double gap_px) {
+    std::array<Laid*, 5> prev{};
+    auto end_of = [](const Laid& n) { return n.x + n.segments * layout::sustain_step; };
+    auto shorten = [&](Laid& n, double before_x) {
+        n.segments = static_cast<int>(std::floor((before_x - gap_px - n.x) / layout::sustain_step + 1e-9));
+        ++c.sustains_shortened;
+    };
+    for (Laid& cur : laid) {
+        if (cur.lane != open_lane) {
+            Laid*& p = prev[static_cast<size_t>(cur.lane)];
+            if (p && cur.x - end_of(*p) < gap_px) {
+                if (p->segments > 0 && cur.x - p->x >= gap_px) {
+                    shorten(*p, cur.x);
+                } else {
+                    cur.dropped = true;
+                    ++c.too_close;
+                    continue;
                 }
             }
-            prev = &cur;
+            p = &cur;
+            continue;
         }
+        // The notes before it that crowd it, each once (one open note may stand before it in
+        // every lane): it stays only if every one can be shortened to make room.
+        std::vector<Laid*> crowding;
+        bool fits = true;
+        for (Laid* p : prev) {
+            if (!p || cur.x - end_of(*p) >= gap_px || std::find(crowding.begin(), crowding.end(), p) != crowding.end())
+                continue;
+            if (p->segments > 0 && cur.x - p->x >= gap_px)
+                crowding.push_back(p);
+            else
+                fits = false;
+        }
+        if (!fits) {
+            cur.dropped = true;
+            ++c.too_close;
+            continue;
+        }
+        for (Laid* p : crowding) shorten(*p, cur.x);
+        prev.fill(&cur);
     }
 }
 
 // The kept notes and their segments in the order the room places them: along the highway, then
-// by lane.
-std::vector<Entry> entries_of(const Lanes& lanes, Thinning& c) {
+// by lane (the open note after the lanes).
+std::vector<Entry> entries_of(const std::vector<Laid>& laid, Thinning& c) {
     std::vector<Entry> entries;
-    for (const auto& lane : lanes)
-        for (const Laid& n : lane) {
-            if (n.dropped) continue;
-            entries.push_back({n.x, n.lane, n.segments > 0 ? Kind::head : Kind::note});
-            for (int k = 1; k <= n.segments; ++k)
-                entries.push_back({round_px(n.x + k * layout::sustain_step), n.lane, Kind::segment});
-            ++c.notes;
-            if (n.segments > 0) ++c.long_notes;
-            c.segments += n.segments;
-        }
+    for (const Laid& n : laid) {
+        if (n.dropped) continue;
+        entries.push_back({n.x, n.lane, n.segments > 0 ? Kind::head : Kind::note});
+        for (int k = 1; k <= n.segments; ++k)
+            entries.push_back({round_px(n.x + k * layout::sustain_step), n.lane, Kind::segment});
+        ++c.notes;
+        if (n.lane == open_lane) ++c.opens;
+        if (n.segments > 0) ++c.long_notes;
+        c.segments += n.segments;
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.x != b.x) return a.x < b.x;
         if (a.lane != b.lane) return a.lane < b.lane;
@@ -141,9 +163,9 @@ double flawless_score(const std::vector<Entry>& entries, Thinning& c, double& la
 PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, double audio_ms, double gap_px) {
     PlacedChart out;
     Thinning& c = out.counts;
-    Lanes lanes = lay_out(notes, shift_ms, c);
-    keep_gaps(lanes, c, gap_px);
-    const std::vector<Entry> entries = entries_of(lanes, c);
+    std::vector<Laid> laid = lay_out(notes, shift_ms, c);
+    keep_gaps(laid, c, gap_px);
+    const std::vector<Entry> entries = entries_of(laid, c);
     double last_x = 0;
     out.flawless_score = flawless_score(entries, c, last_x);
 
@@ -154,6 +176,13 @@ PlacedChart place_notes(const std::vector<ChartNote>& notes, double shift_ms, do
 
     out.instances.reserve(entries.size() + 1);
     for (const Entry& e : entries) {
+        if (e.lane == open_lane) {
+            const char* kind = e.kind == Kind::note   ? open_note.normal_note
+                               : e.kind == Kind::head ? open_note.long_head
+                                                      : open_note.sustain;
+            out.instances.push_back({kind, e.x, layout::lane_y[middle_lane]});
+            continue;
+        }
         const Lane& lane = lane_table[static_cast<size_t>(e.lane)];
         const char* kind = e.kind == Kind::note ? lane.normal_note : e.kind == Kind::head ? lane.long_head : lane.sustain;
         out.instances.push_back({kind, e.x, layout::lane_y[static_cast<size_t>(e.lane)]});

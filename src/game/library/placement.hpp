@@ -10,11 +10,13 @@
 namespace game::library {
 
 struct Thinning {
-    int notes = 0;             // notes placed (chord members count one each)
+    int notes = 0;             // notes placed (chord members count one each), open notes among them
+    int opens = 0;             // open notes placed
     int long_notes = 0;
     int chords = 0;            // moments of two or more notes
     int segments = 0;
     int too_close = 0;         // dropped: a lane pressed again sooner than the one-press rule allows
+                               // (an open note counts in every lane)
     int sustains_shortened = 0;  // a long note cut short so that the lane's next note can be pressed
     int too_early = 0;         // dropped: in the song's first second
 };

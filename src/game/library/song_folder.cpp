@@ -204,7 +204,6 @@ std::string check_report(const SongFolder& song) {
     if (!song.error.empty()) return out + "cannot be played: " + song.error + "\n";
     for (const std::string& w : song.chart.warnings) out += "warning: " + w + "\n";
     for (const std::string& n : song.notices) out += "notice: " + n + "\n";
-    if (song.chart.open_notes_dropped) out += "open notes dropped: " + std::to_string(song.chart.open_notes_dropped) + "\n";
     if (song.chart.far_notes_dropped) out += "notes past 30 minutes dropped: " + std::to_string(song.chart.far_notes_dropped) + "\n";
     const double audio_ms = song.audio_ms();
     for (int d = 3; d >= 0; --d) {
@@ -214,9 +213,9 @@ std::string check_report(const SongFolder& song) {
         const Thinning& c = p.counts;
         char line[300];
         std::snprintf(line, sizeof line,
-                      "%-6s: %zu in the chart, %d placed (%d long, %d chords), %d too close dropped, "
+                      "%-6s: %zu in the chart, %d placed (%d long, %d chords, %d open), %d too close dropped, "
                       "%d sustains shortened, %d in the first second dropped\n",
-                      difficulty_names[static_cast<size_t>(d)], part.size(), c.notes, c.long_notes, c.chords,
+                      difficulty_names[static_cast<size_t>(d)], part.size(), c.notes, c.long_notes, c.chords, c.opens,
                       c.too_close, c.sustains_shortened, c.too_early);
         out += line;
     }

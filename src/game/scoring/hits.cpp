@@ -162,6 +162,18 @@ std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lan
     return sustain_overlaps(w, g, index_of(lane));
 }
 
+std::vector<rt::Overlap> open_sustain_overlaps(rt::World& w, Game& g) {
+    const rt::KindRef fire = w.kind_ref("obj_fire2");
+    std::vector<rt::Overlap> out;
+    // A segment under two held tabs is collected once: the first takes it off the highway.
+    for (int lane = 0; lane < static_cast<int>(lane_table.size()); ++lane)
+        out.push_back({lane_at(lane).pressed, [&g, fire, lane](rt::Frame& f, rt::Instance& segment, rt::Instance& tab) {
+                           if (!timed_play(g)) collect_segment(f, g, fire, lane, segment, tab);
+                       }});
+    out.push_back({"batas_akhir", [](rt::Frame& f, rt::Instance& segment, rt::Instance&) { f.destroy(segment); }});
+    return out;
+}
+
 void register_hits(rt::World& w, Game& g) {
     // In timed play a note has been judged long before the end line takes it off the highway.
     rt::OverlapHandler missed = [&g](rt::Frame& f, rt::Instance&, rt::Instance& note) {

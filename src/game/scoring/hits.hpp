@@ -14,6 +14,8 @@ std::vector<rt::Overlap> pressed_tab_overlaps(rt::World& w, Game& g, const Lane&
 // The lane's sustain segment with its own lane's pressed tab and with the end line.
 std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, int lane);
 std::vector<rt::Overlap> sustain_overlaps(rt::World& w, Game& g, const Lane& lane);
+// The open note's segment with every lane's pressed tab (any lane held collects it) and the end line.
+std::vector<rt::Overlap> open_sustain_overlaps(rt::World& w, Game& g);
 
 // The judgement words, in the order the random pick numbers them.
 inline constexpr const char* judgement_words[] = {"good", "great", "perfect"};

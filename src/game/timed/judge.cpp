@@ -45,7 +45,7 @@ Judge::Judge(std::vector<Note> notes) : notes_(std::move(notes)), state_(notes_.
                      [this](int a, int b) { return notes_[static_cast<size_t>(a)].ms < notes_[static_cast<size_t>(b)].ms; });
     for (int i : by_time_) {
         const int lane = notes_[static_cast<size_t>(i)].lane;
-        if (lane >= 0 && lane < lanes) by_lane_[static_cast<size_t>(lane)].push_back(i);
+        if (lane >= 0 && lane <= open_lane) by_lane_[static_cast<size_t>(lane)].push_back(i);
     }
 }
 
@@ -69,12 +69,12 @@ Judgement Judge::judge(int note, Word w, std::optional<double> offset_ms) {
         if (w == Word::perfect) ++counts_.perfect;
         if (w == Word::great) ++counts_.great;
         if (w == Word::good) ++counts_.good;
-        if (n.is_long() && n.lane >= 0 && n.lane < lanes) held_[static_cast<size_t>(n.lane)] = note;
+        if (n.is_long() && n.lane >= 0 && n.lane <= open_lane) held_[static_cast<size_t>(n.lane)] = note;
     }
     j.combo = combo_;
     j.multiplier = multiplier_for(combo_);
     j.score = score_;
-    if (n.lane >= 0 && n.lane < lanes) {
+    if (n.lane >= 0 && n.lane <= open_lane) {
         const auto& lane = by_lane_[static_cast<size_t>(n.lane)];
         size_t& next = next_[static_cast<size_t>(n.lane)];
         while (next < lane.size() && state_[static_cast<size_t>(lane[next])] != State::waiting) ++next;
@@ -95,21 +95,25 @@ std::vector<Judgement> Judge::advance(double ms) {
 std::vector<Judgement> Judge::press(int lane, double ms) {
     std::vector<Judgement> out = advance(ms);
     if (lane < 0 || lane >= lanes) return out;
-    const auto& order = by_lane_[static_cast<size_t>(lane)];
-    // The unhit note nearest in time within the good window; on a tie the earlier one, which
-    // would pass first.
+    // The unhit note nearest in time within the good window, of the lane's own and the open
+    // notes; on a tie the earlier one, which would pass first (the lane's own at one time).
     std::optional<int> nearest;
     double nearest_d = 0;
     std::optional<int> next_after;
-    for (size_t k = next_[static_cast<size_t>(lane)]; k < order.size(); ++k) {
-        const int i = order[k];
-        if (state_[static_cast<size_t>(i)] != State::waiting) continue;
-        const double d = ms - notes_[static_cast<size_t>(i)].ms;
-        if (d < 0 && !next_after) next_after = i;
-        if (-d > early_miss_ms) break;
-        if (std::fabs(d) <= good_ms && (!nearest || std::fabs(d) < nearest_d)) {
-            nearest = i;
-            nearest_d = std::fabs(d);
+    for (const int from : {lane, open_lane}) {
+        const auto& order = by_lane_[static_cast<size_t>(from)];
+        for (size_t k = next_[static_cast<size_t>(from)]; k < order.size(); ++k) {
+            const int i = order[k];
+            if (state_[static_cast<size_t>(i)] != State::waiting) continue;
+            const double d = ms - notes_[static_cast<size_t>(i)].ms;
+            if (d < 0 && (!next_after || notes_[static_cast<size_t>(i)].ms < notes_[static_cast<size_t>(*next_after)].ms))
+                next_after = i;
+            if (-d > early_miss_ms) break;
+            const bool earlier = nearest && notes_[static_cast<size_t>(i)].ms < notes_[static_cast<size_t>(*nearest)].ms;
+            if (std::fabs(d) <= good_ms && (!nearest || std::fabs(d) < nearest_d || (std::fabs(d) == nearest_d && earlier))) {
+                nearest = i;
+                nearest_d = std::fabs(d);
+            }
         }
     }
     if (nearest) {
@@ -123,11 +127,11 @@ std::vector<Judgement> Judge::press(int lane, double ms) {
 }
 
 void Judge::release(int lane) {
-    if (lane >= 0 && lane < lanes) held_[static_cast<size_t>(lane)].reset();
+    if (lane >= 0 && lane <= open_lane) held_[static_cast<size_t>(lane)].reset();
 }
 
 double Judge::hold_frame(int lane, double ms) {
-    if (lane < 0 || lane >= lanes) return 0;
+    if (lane < 0 || lane > open_lane) return 0;
     std::optional<int>& held = held_[static_cast<size_t>(lane)];
     if (!held) return 0;
     const Note& n = notes_[static_cast<size_t>(*held)];
@@ -144,7 +148,7 @@ double Judge::hold_frame(int lane, double ms) {
 }
 
 std::optional<int> Judge::next_note(int lane) const {
-    if (lane < 0 || lane >= lanes) return std::nullopt;
+    if (lane < 0 || lane > open_lane) return std::nullopt;
     const auto& order = by_lane_[static_cast<size_t>(lane)];
     const size_t next = next_[static_cast<size_t>(lane)];
     if (next >= order.size()) return std::nullopt;
@@ -152,7 +156,7 @@ std::optional<int> Judge::next_note(int lane) const {
 }
 
 std::optional<int> Judge::holding(int lane) const {
-    if (lane < 0 || lane >= lanes) return std::nullopt;
+    if (lane < 0 || lane > open_lane) return std::nullopt;
     return held_[static_cast<size_t>(lane)];
 }
 
@@ -185,10 +189,10 @@ double flawless_score(const std::vector<Note>& notes, double frame_ms) {
         const double t = static_cast<double>(k) * frame_ms;
         while (next < order.size() && notes[static_cast<size_t>(order[next])].ms <= t) {
             const Note& n = notes[static_cast<size_t>(order[next])];
-            judge.press(n.lane, n.ms);
+            judge.press(n.lane == open_lane ? 0 : n.lane, n.ms);
             ++next;
         }
-        for (int lane = 0; lane < lanes; ++lane) judge.hold_frame(lane, t);
+        for (int lane = 0; lane <= open_lane; ++lane) judge.hold_frame(lane, t);
     }
     return judge.score();
 }

@@ -8,6 +8,9 @@
 namespace game::timed {
 
 constexpr int lanes = 5;
+// A note of this lane is an open note: a press of any lane takes it, and while it is a long note
+// any lane held holds it (the room asks hold_frame and release of this lane for that).
+constexpr int open_lane = lanes;
 
 // Windows, as distances in ms from a note's time (either side).
 constexpr double perfect_ms = 40;
@@ -60,7 +63,8 @@ public:
     // Notes in any order; each lane's are judged in time order.
     explicit Judge(std::vector<Note> notes);
 
-    // A press of the lane at `ms`. First every note whose window closed before `ms` is missed.
+    // A press of the lane at `ms` (0 to 4), which may take the lane's notes or the open notes.
+    // First every note whose window closed before `ms` is missed.
     // Returns the judgements in order (the misses, then the press's own hit or early miss, if any).
     std::vector<Judgement> press(int lane, double ms);
     // Letting go ends a long note being held (no miss: it scored what was held).
@@ -94,9 +98,10 @@ private:
     Judgement judge(int note, Word w, std::optional<double> offset_ms);
     std::vector<Note> notes_;
     std::vector<State> state_;
-    std::array<std::vector<int>, lanes> by_lane_;  // note indices in time order
-    std::array<size_t, lanes> next_{};              // first note of the lane not yet judged
-    std::array<std::optional<int>, lanes> held_;    // long note held since its head
+    // By lane, the open notes last.
+    std::array<std::vector<int>, lanes + 1> by_lane_;  // note indices in time order
+    std::array<size_t, lanes + 1> next_{};              // first note of the lane not yet judged
+    std::array<std::optional<int>, lanes + 1> held_;    // long note held since its head
     std::vector<int> by_time_;                      // every note in time order, for misses
     size_t next_miss_ = 0;
     int combo_ = 0, longest_ = 0;

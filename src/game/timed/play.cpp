@@ -56,7 +56,7 @@ double round_tenth(double v) { return std::round(v * 10) / 10; }
 
 void trace_judgement(rt::Frame& f, const Judgement& j, double score) {
     f.trace().event("judge", [&](rt::JsonWriter& w) {
-        w.field("lane", lane_table[static_cast<size_t>(j.lane)].colour);
+        w.field("lane", j.lane == open_lane ? "open" : lane_table[static_cast<size_t>(j.lane)].colour);
         w.key("ms");
         if (j.offset_ms)
             w.value(round_tenth(*j.offset_ms));
@@ -100,13 +100,15 @@ void show(rt::Frame& f, Game& g, const Judgement& j) {
     trace_judgement(f, j, song ? s.row(*song).score : j.score);
 }
 
-void take(rt::Frame& f, Game& g, const Kinds& k, const std::vector<Judgement>& js) {
+// `pressed` is the lane whose press made the judgements (none for those of time passing).
+void take(rt::Frame& f, Game& g, const Kinds& k, const std::vector<Judgement>& js, int pressed = -1) {
     for (const Judgement& j : js) {
         show(f, g, j);
         if (j.word == Word::miss) continue;
-        // A hit takes the note off the highway, with the lane's burst or, for a long note, its fire.
+        // A hit takes the note off the highway, with the lane's burst or, for a long note, its fire;
+        // an open note's show at the tab that took it.
         Run& run = *g.timed_run;
-        const size_t lane = static_cast<size_t>(j.lane);
+        const size_t lane = static_cast<size_t>(j.lane == open_lane ? std::max(pressed, 0) : j.lane);
         if (rt::Instance* note = f.find(run.note_ids[static_cast<size_t>(j.note)]); note && note->alive) f.destroy(*note);
         const double x = tabs_x(f, g, k, 0);
         const double y = layout::lane_y[lane];
@@ -123,7 +125,7 @@ void lane_press(rt::Frame& f, Game& g, const Kinds& k, int key) {
     const Lane* lane = lane_of_key(key);
     if (!lane || !g.timed_run || !running(f, g, k)) return;
     const double ms = ms_at_x(tabs_x(f, g, k, f.key_press_at_frames(key)));
-    take(f, g, k, g.timed_run->judge.press(lane_index(*lane), ms));
+    take(f, g, k, g.timed_run->judge.press(lane_index(*lane), ms), lane_index(*lane));
 }
 
 // Every frame: the notes whose time has passed are missed, and each held long note scores and
@@ -134,11 +136,14 @@ void step(rt::Frame& f, Game& g, const Kinds& k) {
     const double x = tabs_x(f, g, k, 0);
     const double now = ms_at_x(x);
     take(f, g, k, run.judge.advance(now));
-    for (const Lane& lane : lane_table) {
-        const int i = lane_index(lane);
+    for (int i = 0; i <= open_lane; ++i) {
         const std::optional<int> held = run.judge.holding(i);
         if (!held) continue;
-        if (!f.key_down(lane.key)) {
+        // An open long note is held while any lane is.
+        const bool down = i == open_lane ? std::any_of(lane_table.begin(), lane_table.end(),
+                                                       [&f](const Lane& l) { return f.key_down(l.key); })
+                                         : f.key_down(lane_table[static_cast<size_t>(i)].key);
+        if (!down) {
             run.judge.release(i);
             continue;
         }
@@ -154,8 +159,8 @@ void step(rt::Frame& f, Game& g, const Kinds& k) {
 
 }  // namespace
 
-std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, std::vector<rt::InstanceId>* ids,
-                                std::vector<std::vector<rt::InstanceId>>* segments,
+std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, const LaneKinds& open,
+                                std::vector<rt::InstanceId>* ids, std::vector<std::vector<rt::InstanceId>>* segments,
                                 std::vector<std::vector<double>>* segment_x) {
     struct Item {
         double x;
@@ -163,9 +168,9 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, std::
         rt::InstanceId id;
     };
     std::vector<Note> notes;
-    for (const Lane& lane : lane_table) {
+    for (int lane = 0; lane <= open_lane; ++lane) {
         std::vector<Item> items;
-        const LaneKinds& k = lanes[static_cast<size_t>(lane_index(lane))];
+        const LaneKinds& k = lane == open_lane ? open : lanes[static_cast<size_t>(lane)];
         const rt::KindRef* kinds[] = {&k.normal_note, &k.long_head, &k.sustain};
         for (int kind = 0; kind < 3; ++kind)
             w.each_instance(*kinds[kind], [&](rt::Instance& inst) { items.push_back({inst.x, kind, inst.id}); });
@@ -180,7 +185,7 @@ std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, std::
                 if (segment_x) (*segment_x)[*head].push_back(it.x);
                 continue;
             }
-            notes.push_back({.lane = lane_index(lane), .ms = ms_at_x(it.x), .tail_ms = ms_at_x(it.x)});
+            notes.push_back({.lane = lane, .ms = ms_at_x(it.x), .tail_ms = ms_at_x(it.x)});
             if (ids) ids->push_back(it.id);
             if (segments) segments->emplace_back();
             if (segment_x) segment_x->emplace_back();
@@ -238,7 +243,7 @@ void start_run(rt::World& w, Game& g) {
     std::vector<rt::InstanceId> ids;
     std::vector<std::vector<rt::InstanceId>> segments;
     std::vector<std::vector<double>> segment_x;
-    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, &ids, &segments, &segment_x);
+    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, g.names.kinds.open_note, &ids, &segments, &segment_x);
     g.figures.flawless_score = flawless_score(notes, frame_ms);
     g.timed_run = std::make_shared<Run>(std::move(notes));
     g.timed_run->note_ids = std::move(ids);
@@ -252,7 +257,7 @@ void restart_notes(rt::World& w, Game& g) {
     std::vector<rt::InstanceId> ids;
     std::vector<std::vector<rt::InstanceId>> segments;
     std::vector<std::vector<double>> segment_x;
-    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, &ids, &segments, &segment_x);
+    std::vector<Note> notes = notes_of_room(w, g.names.kinds.lanes, g.names.kinds.open_note, &ids, &segments, &segment_x);
     auto run = std::make_shared<Run>(std::move(notes));
     run->note_ids = std::move(ids);
     run->segments = std::move(segments);
@@ -273,10 +278,17 @@ void autoplay_step(rt::Frame& f, Game& g) {
     // than this frame's will.
     const double next_start = ms_at_x(window->x - layout::window_lead + 2 * travel_speed * practice::speed(g));
     const auto& notes = run.judge.notes();
+    const double step_ms = frame_ms * practice::speed(g);  // the song's time a frame covers
     for (const Lane& lane : lane_table) {
         const int i = lane_index(lane);
-        const std::optional<int> next = run.judge.next_note(i);
-        const double step_ms = frame_ms * practice::speed(g);  // the song's time a frame covers
+        std::optional<int> next = run.judge.next_note(i);
+        bool holding = run.judge.holding(i).has_value();
+        // Green plays the open notes too: each lane's next note stands clear of them.
+        if (i == 0) {
+            const std::optional<int> open = run.judge.next_note(open_lane);
+            if (open && (!next || notes[static_cast<size_t>(*open)].ms < notes[static_cast<size_t>(*next)].ms)) next = open;
+            holding = holding || run.judge.holding(open_lane).has_value();
+        }
         const bool due = next && notes[static_cast<size_t>(*next)].ms < next_start + step_ms;
         const bool held = f.key_down(lane.key);
         if (due) {
@@ -284,7 +296,7 @@ void autoplay_step(rt::Frame& f, Game& g) {
             if (held) f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});
             const double fraction = std::clamp((notes[static_cast<size_t>(*next)].ms - next_start) / step_ms, 0.0, 0.999);
             f.post_input({.type = rt::InputEvent::Type::key_down, .key = lane.key, .frame_fraction = fraction});
-        } else if (held && !run.judge.holding(i)) {
+        } else if (held && !holding) {
             f.post_input({.type = rt::InputEvent::Type::key_up, .key = lane.key});
         }
     }

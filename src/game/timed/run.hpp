@@ -30,8 +30,9 @@ struct Run {
     long last_frame = -1000;
 };
 
-// The notes of the room as it stands (every note kind, asleep or not), as the judge's notes.
-std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes,
+// The notes of the room as it stands (every note kind, asleep or not), as the judge's notes; the
+// open note's kinds give notes of open_lane.
+std::vector<Note> notes_of_room(rt::World& w, const LaneKindsTable& lanes, const LaneKinds& open,
                                 std::vector<rt::InstanceId>* ids = nullptr,
                                 std::vector<std::vector<rt::InstanceId>>* segments = nullptr,
                                 std::vector<std::vector<double>>* segment_x = nullptr);
