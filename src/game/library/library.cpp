@@ -20,7 +20,7 @@ namespace {
 
 constexpr long long max_ini_bytes = 1 << 20;  // as the song folder's reader: a larger song.ini is not read
 // Raised when what a folder is read into changes: every folder is read afresh once.
-constexpr const char* cache_header = "tavlorin song cache 6";
+constexpr const char* cache_header = "tavlorin song cache 7";
 
 // What says a song folder is as it was: the size and time of its song.ini, its chart file and
 // each of its audio files (the row's length, notice and flawless scores follow the audio).
