@@ -23,9 +23,6 @@ constexpr double accuracy_x = 20, accuracy_y = 104;
 constexpr int word_frames = 18;  // how long a judgement stays up (0.6 s)
 
 constexpr int gold = rt::colour_rgb(0xff, 0xd2, 0x3c);
-constexpr int early_colour = rt::colour_rgb(0x6e, 0xc8, 0xff);
-constexpr int late_colour = rt::colour_rgb(0xff, 0x8c, 0x5a);
-constexpr int miss_colour = rt::colour_rgb(0xff, 0x46, 0x46);
 constexpr int multiplier_colours[] = {rt::colour_white, rt::colour_rgb(0x7c, 0xff, 0x8a),
                                       rt::colour_rgb(0x6e, 0xc8, 0xff), gold};
 

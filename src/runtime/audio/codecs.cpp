@@ -192,7 +192,7 @@ public:
     }
 
     void prepare_seeks() override {
-#ifndef __EMSCRIPTEN__  // the page has no threads to walk beside it
+#ifndef __EMSCRIPTEN__  // the page is built without an MP3 decoder, and not every page has threads
         if (!walk_.valid())
             walk_ = std::async(std::launch::async, [path = path_, stop = stop_walk_] { return walk_frames(path, *stop); });
 #endif
