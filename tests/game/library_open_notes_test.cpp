@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "../scenarios/harness.hpp"
+#include "../support/game_fixture.hpp"
 #include "game/core/song_table.hpp"
 #include "game/library/charts.hpp"
+#include "game/library/library.hpp"
 #include "game/library/placement.hpp"
+#include "game/library/song_folder.hpp"
+#include "runtime/storage/storage.hpp"
 #include "game/timed/judge.hpp"
 #include "library_support.hpp"
 #include "scoring_play.hpp"
@@ -149,6 +153,48 @@ TEST(OpenNotes, EachEncodingReadsAsOpenNotesAtTheirTimesAndLengths) {
     EXPECT_EQ(read_midi_chart(cases[0].bytes).parts[2][0].lane, 0);
     EXPECT_EQ(read_midi_chart(cases[1].bytes).parts[2][0].lane, open_lane);
     EXPECT_EQ(read_text_chart(cases[4].bytes).parts[2][0].lane, open_lane);
+}
+
+// A best kept before open notes were read (the chart's level then held its notes without them,
+// or with sysex opens as green) is taken over by the level as it reads now.
+TEST(OpenNotes, ABestFromBeforeOpenNotesWereReadIsKept) {
+    namespace fs = std::filesystem;
+    const std::vector<ReaderCase> cases = reader_cases();
+    struct Case {
+        const char* what;
+        std::string file, bytes;
+        std::string before;  // the level's notes as an earlier reader gave them, in the same format
+    };
+    std::string chart_without_opens = cases[4].bytes;
+    for (const char* line : {"  960 = N 7 0\n", "  1440 = N 7 480\n"})
+        chart_without_opens.erase(chart_without_opens.find(line), std::string(line).size());
+    MidiTrack green;  // case 0's notes, the phrases not read
+    green.name("PART GUITAR");
+    green.on(960, 96).on(960, 84).off(1000, 96).off(1000, 84);
+    green.on(1440, 96).off(1920, 96);
+    green.on(1920, 96).off(1940, 96);
+    green.on(2400, 97).off(2420, 97);
+    const Case table[] = {
+        {".chart fret 7 once left out", "notes.chart", cases[4].bytes, chart_without_opens},
+        {"sysex opens once played as green", "notes.mid", cases[0].bytes,
+         midi_file(1, tpb, {tempo_track().chunk(), green.chunk()})},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir songs, storage;
+        library_test::write_file(fs::path(songs.path) / "song" / c.file, c.bytes);
+        const ReadChart before = c.file == "notes.mid" ? read_midi_chart(c.before) : read_text_chart(c.before);
+        const std::string old_key = notes_key(before.parts[3]);
+        const SongFolder now = load_song_folder((fs::path(songs.path) / "song").string());
+        ASSERT_NE(now.level_keys[3], old_key) << "the level reads otherwise now";
+        rt::Storage st(storage.path, nullptr);
+        ASSERT_TRUE(st.store_text(best_file, "[" + old_key + "]\nexpert = 2100\nexpert_timed = 900\n"));
+        scan_library({songs.path}, &st);
+        const rt::IniFile bests = st.open(best_file);
+        EXPECT_EQ(bests.read_real(now.level_keys[3], "expert", 0), 2100);
+        EXPECT_EQ(bests.read_real(now.level_keys[3], "expert_timed", 0), 900);
+        EXPECT_EQ(bests.read_real(old_key, "expert", 0), 2100) << "the old section stays";
+    }
 }
 
 // Any lane may take an open note, so the one-press rule gives it room in every lane.

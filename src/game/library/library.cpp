@@ -279,7 +279,7 @@ struct Walker {
                 e.reason = s.error;
             } else {
                 e.song = summary(s);
-                lib.read_keys.push_back({s.key, s.level_keys});
+                lib.read_keys.push_back({s.key, s.level_keys, s.earlier_level_keys});
             }
         }
         if (!e.reason.empty()) {
@@ -302,15 +302,19 @@ bool take_over_old_bests(rt::Storage& storage, const std::vector<ChartKeys>& cha
     rt::IniFile& bests = opened.ini;
     bool changed = false;
     for (const ChartKeys& c : charts) {
-        if (c.file_key.empty() || !bests.section_exists(c.file_key)) continue;
         for (size_t d = 0; d < 4; ++d) {
-            if (c.level_keys[d].empty() || c.level_keys[d] == c.file_key) continue;
-            for (const std::string suffix : {"", "_timed"}) {
-                const std::string key = std::string(difficulty_names[d]) + suffix;
-                const double old = bests.read_real(c.file_key, key, 0);
-                if (!(old > 0) || !std::isfinite(old) || bests.read_real(c.level_keys[d], key, 0) >= old) continue;
-                bests.write_real(c.level_keys[d], key, old);
-                changed = true;
+            if (c.level_keys[d].empty()) continue;
+            std::vector<std::string> sources = c.earlier_level_keys[d];
+            if (!c.file_key.empty()) sources.push_back(c.file_key);
+            for (const std::string& from : sources) {
+                if (from == c.level_keys[d] || !bests.section_exists(from)) continue;
+                for (const std::string suffix : {"", "_timed"}) {
+                    const std::string key = std::string(difficulty_names[d]) + suffix;
+                    const double old = bests.read_real(from, key, 0);
+                    if (!(old > 0) || !std::isfinite(old) || bests.read_real(c.level_keys[d], key, 0) >= old) continue;
+                    bests.write_real(c.level_keys[d], key, old);
+                    changed = true;
+                }
             }
         }
     }

@@ -20,10 +20,12 @@ namespace game::library {
 constexpr const char* best_file = "imported_best.ini";
 
 // A chart's keys as a search found them: bests that an earlier version kept under the chart
-// file's content key are taken over by the keys of its levels' notes.
+// file's content key, or under a level's notes before its open notes were read, are taken over by
+// the keys of its levels' notes.
 struct ChartKeys {
     std::string file_key;
     std::array<std::string, 4> level_keys;
+    std::array<std::vector<std::string>, 4> earlier_level_keys{};
 };
 // Copies each old best to its level's key where that holds none or a lower one; the old sections
 // stay, so that nothing is lost. Stores the file (atomically) only when something was copied, and

@@ -95,7 +95,7 @@ bool LibrarySongs::choose(rt::World& w, const SongFolder& song, Difficulty d) {
     GameState& s = game_.state;
     s.imported_chosen = true;
     SongRow& row = s.row(imported_song);
-    take_over_old_bests(w.storage(), {{song.key, song.level_keys}});
+    take_over_old_bests(w.storage(), {{song.key, song.level_keys, song.earlier_level_keys}});
     row.best = read_imported_best(w.storage(), p.key, d);
     row.timed_best = read_imported_best(w.storage(), p.key, d, true);
     // Strict runs of a song folder are not stored: each chosen song starts strict mode afresh.

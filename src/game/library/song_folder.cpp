@@ -1,6 +1,7 @@
 // Reading a song folder: which files it has, its names and its chart.
 #include "game/library/song_folder.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -106,6 +107,23 @@ std::string notes_key(const std::vector<ChartNote>& notes) {
     return text;
 }
 
+std::vector<std::string> keys_before_open_notes(const std::vector<ChartNote>& notes) {
+    if (std::none_of(notes.begin(), notes.end(), [](const ChartNote& n) { return n.lane == open_lane; })) return {};
+    std::vector<ChartNote> left_out, as_green;
+    for (const ChartNote& n : notes) {
+        if (n.lane != open_lane) left_out.push_back(n);
+        as_green.push_back(n.lane == open_lane ? ChartNote{n.ms, 0, n.sustain_ms} : n);
+    }
+    // In the reader's order: by time, then lane.
+    std::stable_sort(as_green.begin(), as_green.end(), [](const ChartNote& a, const ChartNote& b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.lane < b.lane;
+    });
+    std::vector<std::string> out;
+    for (const auto* part : {&left_out, &as_green})
+        if (std::string k = notes_key(*part); !k.empty()) out.push_back(std::move(k));
+    return out;
+}
+
 std::string SongFolder::title() const { return info.name.empty() ? folder_name(dir) : info.name; }
 
 std::optional<Difficulty> SongFolder::hardest() const {
@@ -161,7 +179,10 @@ SongFolder load_song_folder(const std::string& dir) {
         s.error = folder_name(s.chart_path) + ": " + s.chart.error;
         return s;
     }
-    for (size_t d = 0; d < 4; ++d) s.level_keys[d] = notes_key(s.chart.parts[d]);
+    for (size_t d = 0; d < 4; ++d) {
+        s.level_keys[d] = notes_key(s.chart.parts[d]);
+        s.earlier_level_keys[d] = keys_before_open_notes(s.chart.parts[d]);
+    }
     // song.ini's names first; the chart's own where song.ini has none.
     const SongInfo& c = s.chart.names;
     for (auto [mine, chart] : {std::pair{&s.info.name, &c.name}, {&s.info.artist, &c.artist}, {&s.info.album, &c.album},

@@ -37,6 +37,9 @@ std::string content_key(std::string_view bytes);
 // bytes: a re-save of the chart with other line endings or another order of its sections keeps
 // it. 16 hex digits; empty for a level without notes.
 std::string notes_key(const std::vector<ChartNote>& notes);
+// The keys a level holding open notes had before the game read them as such: the open notes left
+// out (.chart fret 7, note 95) or played as green (a sysex open phrase). Empty without open notes.
+std::vector<std::string> keys_before_open_notes(const std::vector<ChartNote>& notes);
 
 struct SongFolder {
     std::string dir;
@@ -44,6 +47,7 @@ struct SongFolder {
     std::string chart_path;
     std::string key;                // content_key of the chart file
     std::array<std::string, 4> level_keys;  // notes_key of each level (by Difficulty): its bests' key
+    std::array<std::vector<std::string>, 4> earlier_level_keys;  // keys_before_open_notes of each level
     ReadChart chart;
     std::vector<AudioFile> audio;
     std::string error;              // why the folder cannot be played; empty when it can
