@@ -164,6 +164,9 @@ target_link_options(tavlorin_web PRIVATE
   "--pre-js=${web_dir}/pre.js"
   "--preload-file=${TAVLORIN_WEB_DATA}@/data"
   "--exclude-file=${TAVLORIN_WEB_DATA}/stamp"
+  # The atlas of the characters beyond the game's fonts is fetched when a text first needs it.
+  "--exclude-file=${TAVLORIN_WEB_DATA}/fonts/fallback.txt"
+  "--exclude-file=${TAVLORIN_WEB_DATA}/fonts/fallback.png"
   ${song_excludes})
 if(TAVLORIN_WEB_THREADS)
   # Two workers made before main(): SDL's audio thread starts at once when the game opens its

@@ -34,6 +34,7 @@ struct BackgroundInfo {
 struct FontInfo {
     std::string name;
     int pixel_size = 16;
+    double vertical_scale = 1.0;  // < 1: baked squashed, for text drawn in the stretched overlay
 };
 
 // A sound is DATA/sounds/NAME.ogg (or .wav). `number` is its place in the game's list of sounds.

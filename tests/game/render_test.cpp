@@ -423,3 +423,46 @@ TEST(Render, TitlesBeyondAsciiAreDrawnNotQuestionMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loading screen's title is drawn in the stretched 640 x 480 overlay with fonts baked at half
+// height: letters from the other source must be squashed alike, or they stand twice as tall and
+// rise off the line. Cyrillic En and Te, Greek Eta look as H and T do, so the titles' ink spans
+// the same rows.
+TEST(Render, LoadingScreenTitlesBeyondAsciiSitOnTheLine) {
+    scenario::TempFolder dir;
+    if (std::string why = why_no_gl(dir); !why.empty()) GTEST_SKIP() << why;
+    const auto ink_rows = [&](const std::string& name, const std::string& title) {
+        const std::string song = dir.path() + "/" + name;
+        library_test::write_file(song + "/song.ini", "[song]\nname = " + title + "\nartist = A\n");
+        library_test::write_file(song + "/notes.chart", "[Song]\n{\n  Resolution = 192\n}\n[SyncTrack]\n{\n  0 = B 120000\n}\n"
+                                                        "[ExpertSingle]\n{\n  768 = N 0 0\n  960 = N 1 0\n}\n");
+        const std::string png = dir.path() + "/" + name + ".png";
+        const scenario::Outcome out = scenario::run_binary_args(
+            {"--headless", "--storage", dir.path() + "/st-" + name, "--song", song, "--frames", "21", "--screenshot", "20:" + png});
+        EXPECT_EQ(out.exit_code, 0) << out.errors;
+        Picture p;
+        int n = 0;
+        p.px.reset(stbi_load(png.c_str(), &p.w, &p.h, &n, 4));
+        std::pair<int, int> rows{-1, -1};
+        if (!p.px) return rows;
+        // The panel's own colour beside the title, then the rows where the title's letters show.
+        const auto panel = p.around(70, 345, 2);
+        for (int y = 328; y < 420; ++y)
+            for (int x = 80; x < 560; ++x) {
+                const unsigned char* c = p.px.get() + 4 * (static_cast<size_t>(y) * p.w + x);
+                if (std::abs(c[0] - panel[0]) + std::abs(c[1] - panel[1]) + std::abs(c[2] - panel[2]) < 120) continue;
+                if (rows.first < 0) rows.first = y;
+                rows.second = y;
+            }
+        return rows;
+    };
+    const auto ascii = ink_rows("ascii", "HHHH TTTT HHHH");
+    ASSERT_GE(ascii.first, 0) << "no title drawn";
+    const auto other = ink_rows("other", "\xD0\x9D\xD0\x9D\xCE\x97\xCE\x97 \xD0\xA2\xD0\xA2\xD0\xA2\xD0\xA2 \xCE\x97\xCE\x97\xD0\x9D\xD0\x9D");
+    EXPECT_NEAR(other.first, ascii.first, 2) << "the letters' tops (display rows " << ascii.first << "-" << ascii.second << ")";
+    EXPECT_NEAR(other.second, ascii.second, 2) << "the letters' feet (display rows " << ascii.first << "-" << ascii.second << ")";
+}
+
+}  // namespace

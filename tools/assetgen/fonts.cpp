@@ -1,5 +1,7 @@
-// TrueType text for the generator: glyph atlases for the game's fonts (DATA/fonts/NAME.png + .txt)
-// and text masks for the labels drawn into buttons and other art.
+// TrueType text for the generator: glyph atlases for the game's fonts (DATA/fonts/NAME.png + .txt),
+// the atlas of the characters beyond them for builds without the system's fonts (the page), and
+// text masks for the labels drawn into buttons and other art.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,10 @@
 #include <stb_truetype.h>
 
 #include "game/core/art.hpp"
+#if defined(TAVLORIN_HAVE_FREETYPE)
+#include "runtime/gfx/freetype_glyph.hpp"
+#include "runtime/gfx/system_glyphs.hpp"
+#endif
 #include "image.hpp"
 #include "jobs.hpp"
 #include "output.hpp"
@@ -174,12 +180,98 @@ void bake(const std::string& root, const art::ArtFont& font) {
     out::write_file(root + "/fonts/" + font.name + ".txt", txt);
 }
 
+#if defined(TAVLORIN_HAVE_FREETYPE)
+// The characters a title in a European script is made of, beyond the game's ASCII: Latin-1,
+// Latin Extended-A, Greek, Cyrillic, the punctuation of typeset text and the euro sign.
+constexpr std::pair<char32_t, char32_t> fallback_ranges[] = {
+    {0x00A0, 0x00FF}, {0x0100, 0x017F}, {0x0370, 0x03FF}, {0x0400, 0x04FF},
+    {0x2010, 0x2027}, {0x2030, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122}, {0xFFFD, 0xFFFD}};
+
+// DATA/fonts/fallback.txt + .png: those characters at every size and vertical scale of the game's
+// fonts, rasterised by FreeType from DejaVu Sans as the desktop draws them from the system's
+// fonts, so that a build without FreeType and fontconfig (the page) draws them alike. One grey
+// channel: the coverage.
+void bake_fallback(const std::string& root) {
+    FT_Library ft = nullptr;
+    if (FT_Init_FreeType(&ft) != 0) throw std::runtime_error("FreeType cannot start");
+    const std::string path = img::font_dir() + "/DejaVuSans.ttf";
+    FT_Face face = nullptr;
+    if (FT_New_Face(ft, path.c_str(), 0, &face) != 0) {
+        FT_Done_FreeType(ft);
+        throw std::runtime_error("cannot read the font " + path + " (install fonts-dejavu-core)");
+    }
+    std::vector<std::pair<int, int>> sizes;  // pixel size, scale per mille
+    for (const art::ArtFont& f : art::fonts) {
+        if (f.own_words_only) continue;
+        const std::pair<int, int> s{f.pixel_size, rt::gfx::scale_per_mille(f.vertical_scale)};
+        if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
+    }
+    struct G {
+        char32_t cp;
+        rt::gfx::BakedGlyph at;
+        std::vector<unsigned char> bits;
+    };
+    std::vector<std::vector<G>> glyphs(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        for (const auto& [first, last] : fallback_ranges)
+            for (char32_t cp = first; cp <= last; ++cp) {
+                rt::gfx::RasterGlyph r;
+                if (FT_Get_Char_Index(face, cp) == 0 ||
+                    !rt::gfx::rasterise_glyph(face, cp, sizes[i].first, sizes[i].second / 1000.0, r) || r.pitch < 0)
+                    continue;
+                G g{cp, {0, 0, r.w, r.h, r.left, r.top, r.advance}, {}};
+                g.bits.resize(static_cast<size_t>(r.w) * r.h);
+                for (int y = 0; y < r.h; ++y)
+                    std::copy_n(r.coverage + static_cast<size_t>(y) * r.pitch, r.w, g.bits.begin() + static_cast<size_t>(y) * r.w);
+                glyphs[i].push_back(std::move(g));
+            }
+    FT_Done_Face(face);
+    FT_Done_FreeType(ft);
+
+    // Shelf packing, size after size, one texel of space around each glyph.
+    const int atlas_w = 1024;
+    int x = 1, y = 1, shelf = 0;
+    for (auto& of_size : glyphs)
+        for (G& g : of_size) {
+            if (x + g.at.w + 1 > atlas_w) {
+                x = 1;
+                y += shelf + 1;
+                shelf = 0;
+            }
+            g.at.x = x;
+            g.at.y = y;
+            x += g.at.w + 1;
+            shelf = std::max(shelf, g.at.h);
+        }
+    const int atlas_h = y + shelf + 1;
+    std::vector<uint8_t> grey(static_cast<size_t>(atlas_w) * atlas_h, 0);
+    std::string txt = "fallback " + std::to_string(atlas_w) + " " + std::to_string(atlas_h) + "\n";
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        txt += "size " + std::to_string(sizes[i].first) + " " + std::to_string(sizes[i].second) + "\n";
+        for (const G& g : glyphs[i]) {
+            for (int yy = 0; yy < g.at.h; ++yy)
+                std::copy_n(g.bits.begin() + static_cast<size_t>(yy) * g.at.w, g.at.w,
+                            grey.begin() + static_cast<size_t>(g.at.y + yy) * atlas_w + g.at.x);
+            char line[128];
+            std::snprintf(line, sizeof line, "%u %d %d %d %d %d %d %d\n", static_cast<unsigned>(g.cp), g.at.x, g.at.y,
+                          g.at.w, g.at.h, g.at.left, g.at.top, g.at.advance);
+            txt += line;
+        }
+    }
+    out::write_grey_png(root + "/fonts/fallback.png", atlas_w, atlas_h, grey);
+    out::write_file(root + "/fonts/fallback.txt", txt);
+}
+#endif
+
 }  // namespace
 
 std::vector<Job> font_jobs(const std::string& root) {
     std::vector<Job> jobs;
     for (const art::ArtFont& f : art::fonts)
         jobs.push_back({std::string("font ") + f.name, 0.3, [root, f] { bake(root, f); }});
+#if defined(TAVLORIN_HAVE_FREETYPE)
+    jobs.push_back({"font fallback", 0.5, [root] { bake_fallback(root); }});
+#endif
     return jobs;
 }
 

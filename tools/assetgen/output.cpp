@@ -80,6 +80,14 @@ void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>
     write_file(path, bytes);
 }
 
+void write_grey_png(const std::string& path, int w, int h, const std::vector<uint8_t>& grey) {
+    if (grey.size() != static_cast<size_t>(w) * h) throw std::runtime_error("image size mismatch for " + path);
+    std::string bytes;
+    if (!stbi_write_png_to_func(append_bytes, &bytes, w, h, 1, grey.data(), w))
+        throw std::runtime_error("cannot encode " + path);
+    write_file(path, bytes);
+}
+
 namespace {
 
 [[maybe_unused]] std::string wav_bytes(int rate, const std::vector<float>& l, const std::vector<float>& r) {

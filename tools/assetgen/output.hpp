@@ -15,6 +15,8 @@ void write_file(const std::string& path, const std::string& bytes);
 
 // RGBA, 8 bits per channel, rows top to bottom.
 void write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+// One grey channel (a coverage mask), 8 bits, rows top to bottom.
+void write_grey_png(const std::string& path, int w, int h, const std::vector<uint8_t>& grey);
 
 // Float samples in [-1, 1]; one or two channels (right may be empty for mono). Writes
 // `stem`.ogg when Ogg Vorbis is available, else `stem`.wav; returns the path written. `quality` is

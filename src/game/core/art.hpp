@@ -47,11 +47,14 @@ struct ArtBackground {
     int width, height;
 };
 // vertical_scale < 1: the glyphs are baked squashed, for text drawn in the stretched overlay.
+// own_words_only: the font draws only the game's own words and figures, never a song's names or
+// what a player types, so the page's atlas of other characters leaves its size out.
 struct ArtFont {
     const char* name;
     const char* ttf;
     int pixel_size;
     double vertical_scale = 1.0;
+    bool own_words_only = false;
 };
 struct ArtSound {
     int number;
@@ -144,7 +147,7 @@ inline constexpr ArtFont fonts[] = {
     {"font4", "DejaVuSans.ttf", 22},             // best-score lines
     {"font_level", "DejaVuSans-Bold.ttf", 12},   // the song list's level tabs beside the best scores
     {"font5", "DejaVuSans-Bold.ttf", 28},        // settings ON / OFF labels
-    {"font_title", "DejaVuSans-Bold.ttf", 64},   // screen titles
+    {"font_title", "DejaVuSans-Bold.ttf", 64, 1.0, true},   // screen titles
     {"font_menu", "DejaVuSans-Bold.ttf", 36},    // menu texts
     // Overlay fonts, baked at half height so that the stretched overlay shows them upright.
     {"font6", "DejaVuSans-Bold.ttf", 26, 0.5},       // results numbers
@@ -154,7 +157,7 @@ inline constexpr ArtFont fonts[] = {
     {"font9", "DejaVuSansMono-Bold.ttf", 34, 0.5},   // HUD score
     {"debug", "DejaVuSansMono-Bold.ttf", 26, 0.5},   // HUD counters, bonus labels
     {"font_loading", "DejaVuSans-Bold.ttf", 26, 0.5},  // "Loading . . ."
-    {"font_count_in", "DejaVuSans-Bold.ttf", 120, 0.5},  // the 3, 2, 1 before a timed song resumes
+    {"font_count_in", "DejaVuSans-Bold.ttf", 120, 0.5, true},  // the 3, 2, 1 before a timed song resumes
 };
 
 inline constexpr ArtSound sounds[] = {

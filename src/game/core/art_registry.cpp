@@ -68,7 +68,7 @@ void register_art(rt::Assets& assets) {
         std::fprintf(stderr, "tavlorin: %s lacks %d sprites; using the built-in values for them\n", path.c_str(),
                      missing);
     for (const art::ArtBackground& b : art::backgrounds) assets.add_background({b.name, b.width, b.height});
-    for (const art::ArtFont& f : art::fonts) assets.add_font({f.name, f.pixel_size});
+    for (const art::ArtFont& f : art::fonts) assets.add_font({f.name, f.pixel_size, f.vertical_scale});
     for (const art::ArtSound& s : art::sounds) assets.add_sound({s.number, s.name});
     for (const char* s : art::unnumbered_sounds) assets.add_sound({-1, s});
 }

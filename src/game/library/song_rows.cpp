@@ -83,10 +83,7 @@ std::string minutes(double ms) {
 std::string fitted(rt::Renderer& d, const std::string& text, double px) {
     if (d.text_width(text) <= px) return text;
     std::string t = text;
-    while (!t.empty() && d.text_width(t + "...") > px) {
-        t.pop_back();
-        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();  // whole UTF-8 characters
-    }
+    while (!t.empty() && d.text_width(t + "...") > px) drop_last_character(t);
     return t + "...";
 }
 

@@ -30,6 +30,13 @@ inline bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Takes the last whole UTF-8 character off the end (its continuation bytes and its first byte),
+// so that a text cut to fit never ends in half a character.
+inline void drop_last_character(std::string& s) {
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty()) s.pop_back();
+}
+
 inline std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -8,6 +8,7 @@
 #include "game/core/depths.hpp"
 #include "game/core/song_ops.hpp"
 #include "game/core/song_table.hpp"
+#include "game/library/text.hpp"
 #include "game/settings/settings.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/engine/world.hpp"
@@ -369,10 +370,7 @@ void register_results(rt::World& w, Game& g) {
 std::string fitted_title(rt::Renderer& d, const std::string& text, double px) {
     if (d.text_width(text) <= px) return text;
     std::string t = text;
-    while (!t.empty() && d.text_width(t + "...") > px) {
-        t.pop_back();
-        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-    }
+    while (!t.empty() && d.text_width(t + "...") > px) library::drop_last_character(t);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t + "...";
 }

@@ -18,6 +18,7 @@ struct Glyph {
     int x = 0, y = 0, w = 0, h = 0;  // in the atlas, pixels
     int xoff = 0, yoff = 0;          // from the pen
     int advance = 0;
+    bool box = false;  // a stand-in for a character no source has
 };
 
 struct FontMetrics {

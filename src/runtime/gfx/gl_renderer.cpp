@@ -203,6 +203,7 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
     batch_.clear();
     batch_replicated_quads_ = 0;
     stats_ = {};
+    texts_.clear();
     frame_open_ = true;
     frame_done_ = false;
 
@@ -240,6 +241,10 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
 void GlRendererImpl::end_frame() {
     flush();
     last_stats_ = stats_;
+    if (keep_texts_) {
+        last_texts_.swap(texts_);
+        texts_.clear();
+    }
     frame_open_ = false;
     frame_done_ = true;
     const GLenum err = glGetError();

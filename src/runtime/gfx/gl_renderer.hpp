@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/assets.hpp"
 #include "runtime/gfx/basic_renderer.hpp"
@@ -16,10 +17,22 @@ struct FrameStats {
     int quads = 0;
 };
 
+// A text a frame drew, and how each of its characters came out, one letter per code point: 'a'
+// from the font's own atlas, 'f' from the atlas of the characters beyond it (the system's fonts
+// or the pre-rasterised one), 'b' as a box (no source has it), '?' as the font's '?', '-' not
+// drawn at all, '\n' for a line break.
+struct DrawnText {
+    std::string text;
+    std::string looks;
+};
+
 class GlRenderer : public BasicRenderer {
 public:
     // What the last finished frame cost.
     virtual FrameStats last_frame_stats() const = 0;
+    // The texts the last finished frame drew, in order. They are kept from the first call on (a
+    // page's test reads them; nothing else pays for them), so the first call returns none.
+    virtual std::vector<DrawnText> last_frame_texts() const = 0;
     // Where frames land in the drawable: 640 x 960 scaled to fit, centred, bars around it.
     virtual void viewport(int& x, int& y, int& w, int& h) const = 0;
 };

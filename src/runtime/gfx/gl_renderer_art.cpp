@@ -45,10 +45,14 @@ const FontMetrics& GlRendererImpl::font_metrics(const std::string& name) {
                 warn_once("font:" + name, path + ": " + message);
         }
     }
-    if (system_glyphs_ && f.metrics.atlas_w > 0) {
+    if (f.metrics.atlas_w > 0) {
+        if (!system_glyphs_) system_glyphs_ = std::make_unique<SystemGlyphs>(data_path("fonts/fallback"));
         const int pixel_size = f.metrics.pixel_size, ascent = f.metrics.ascent;
+        const double vertical_scale = info ? info->vertical_scale : 1.0;
         SystemGlyphs* glyphs = system_glyphs_.get();
-        f.metrics.extra = [glyphs, pixel_size, ascent](char32_t cp) { return &glyphs->glyph(cp, pixel_size, ascent); };
+        f.metrics.extra = [glyphs, pixel_size, ascent, vertical_scale](char32_t cp) {
+            return &glyphs->glyph(cp, pixel_size, ascent, vertical_scale);
+        };
     }
     return fonts_.emplace(name, std::move(f)).first->second.metrics;
 }
@@ -89,6 +93,15 @@ void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
     Texture& t = texture_file("fonts/" + font_ + ".png", TextureUse::glyphs);
     const Rgba c = shaded(colour_, alpha_);
     const auto placed = layout_text(m, x, y, halign_, text);
+    if (keep_texts_) {
+        DrawnText drawn{text, {}};
+        const Glyph* mark = m.has_own(U'?') ? m.find(U'?') : nullptr;
+        for (const char32_t cp : decode_utf8(text)) {
+            const Glyph* g = cp == U'\n' ? nullptr : m.find(cp);
+            drawn.looks += cp == U'\n' ? '\n' : m.has_own(cp) ? 'a' : !g ? '-' : g->box ? 'b' : g == mark ? '?' : 'f';
+        }
+        texts_.push_back(std::move(drawn));
+    }
     if (system_glyphs_ && system_glyphs_->changed()) {
         // New characters from the system's fonts: the quads batched so far keep their texels (the
         // atlas only grows), and the texture takes the new ones before this text is batched.

@@ -113,6 +113,10 @@ public:
     bool screenshot(const std::string& path, std::string& error) override;
 
     FrameStats last_frame_stats() const override { return last_stats_; }
+    std::vector<DrawnText> last_frame_texts() const override {
+        keep_texts_ = true;
+        return last_texts_;
+    }
     void viewport(int& x, int& y, int& w, int& h) const override {
         x = vp_.x;
         y = vp_.y;
@@ -229,8 +233,9 @@ private:
     std::unordered_map<std::string, Texture> textures_;
     Texture white_;
     std::unordered_map<std::string, Font> fonts_;
-    // What the fonts' own atlases lack, from the system's fonts (none where FreeType is not built in).
-    std::unique_ptr<SystemGlyphs> system_glyphs_ = SystemGlyphs::available() ? std::make_unique<SystemGlyphs>() : nullptr;
+    // What the fonts' own atlases lack: from the system's fonts, else the pre-rasterised atlas
+    // (made with the first font read).
+    std::unique_ptr<SystemGlyphs> system_glyphs_;
     Texture system_texture_;
     std::unordered_set<std::string> warned_;
 
@@ -238,6 +243,8 @@ private:
     bool frame_open_ = false;
     bool frame_done_ = false;
     FrameStats stats_, last_stats_;
+    mutable bool keep_texts_ = false;
+    std::vector<DrawnText> texts_, last_texts_;
 };
 
 }  // namespace rt::gfx::detail
