@@ -149,6 +149,21 @@ file(WRITE "${songs_files_js}.tmp" "// Made by cmake/web.cmake: the sound files 
 file(COPY_FILE "${songs_files_js}.tmp" "${songs_files_js}" ONLY_IF_DIFFERENT)
 file(REMOVE "${songs_files_js}.tmp")
 add_custom_target(tavlorin_web_songs ALL DEPENDS ${song_copies})
+# The atlas of the letters beyond the game's fonts, fetched from fonts/ beside the page when a text
+# first needs it (web/pre.js).
+set(glyph_copies "")
+foreach(file fallback.txt fallback.png)
+  if(EXISTS "${TAVLORIN_WEB_DATA}/fonts/${file}")
+    list(APPEND glyph_copies "${CMAKE_BINARY_DIR}/fonts/${file}")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/fonts/${file}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+      COMMAND ${CMAKE_COMMAND} -E copy "${TAVLORIN_WEB_DATA}/fonts/${file}" "${CMAKE_BINARY_DIR}/fonts/${file}"
+      DEPENDS "${TAVLORIN_WEB_DATA}/fonts/${file}")
+  else()
+    message(WARNING "the game's data has no fonts/${file} (an asset generator without FreeType): the page draws the letters beyond its fonts as boxes")
+  endif()
+endforeach()
+add_custom_target(tavlorin_web_glyphs ALL DEPENDS ${glyph_copies})
 target_link_options(tavlorin_web PRIVATE
   -fexceptions
   "@${TAVLORIN_WEB_RSP}"

@@ -768,6 +768,41 @@
     return state.holding;
   };
 
+  // --- the letters beyond the game's fonts, fetched when a text first needs them -----------------
+  // The atlas the asset generator rasterised (Latin-1, Latin Extended-A, Greek, Cyrillic and
+  // typeset punctuation at the game fonts' sizes) is not in the page's data file (cmake/web.cmake):
+  // the game asks for it the first time it draws such a character, shows boxes meanwhile, and
+  // reads it once its two files are in /data/fonts. The service worker keeps it from then on.
+  var GLYPH_FILES = ["fallback.txt", "fallback.png"];
+  state.fallbackGlyphs = "none";  // then "fetching", and "here" or "failed"
+  Module.tavlorinFallbackGlyphs = function () {
+    if (state.fallbackGlyphs === "none") {
+      var paths = GLYPH_FILES.map(function (f) { return "/data/fonts/" + f; });
+      if (paths.every(function (p) { return FS.analyzePath(p).exists; })) {
+        state.fallbackGlyphs = "here";
+      } else {
+        state.fallbackGlyphs = "fetching";
+        Promise.all(GLYPH_FILES.map(function (f) {
+          return fetch(Module.locateFile("fonts/" + f, "")).then(function (response) {
+            if (!response.ok) throw new Error(f + ": HTTP " + response.status);
+            return response.arrayBuffer();
+          });
+        })).then(function (bodies) {
+          // Whole, then renamed into place: the game never reads half a file.
+          bodies.forEach(function (b, i) {
+            FS.writeFile(paths[i] + ".part", new Uint8Array(b));
+            FS.rename(paths[i] + ".part", paths[i]);
+          });
+          state.fallbackGlyphs = "here";
+        }).catch(function (e) {
+          console.warn("tavlorin: the letters beyond the game's fonts could not be fetched: " + (e && e.message || e));
+          state.fallbackGlyphs = "failed";
+        });
+      }
+    }
+    return state.fallbackGlyphs === "fetching" ? 0 : state.fallbackGlyphs === "here" ? 1 : 2;
+  };
+
   // --- the player's own songs: ADD SONGS on the song list ----------------------------------------
   // A song folder (or several files, or a .zip of one or more folders) is copied into the storage's
   // songs folder, where the game's library finds song folders as it does on a desktop, and kept in
@@ -1153,6 +1188,12 @@
                callbacks: soundOut.callbacks, times: soundOut.times.slice(), late: soundOut.late,
                worklet: soundOut.worklet ? JSON.parse(JSON.stringify(soundOut.worklet)) : null };
     },
+    // The atlas of the letters beyond the game's fonts: "none" (not needed yet), "fetching",
+    // "here" or "failed".
+    get fallbackGlyphs() { return state.fallbackGlyphs; },
+    // The texts the game's last frame drew, each with a letter per character for how it came out:
+    // "a" the font's own, "f" from the atlas above, "b" a box, "?" the font's '?'.
+    drawnTexts: function () { return state.started ? JSON.parse(UTF8ToString(Module._tavlorin_drawn_texts())) : []; },
     // What a tap presses on the screen now, as the game's kinds and display boxes.
     tapTargets: function () { return state.started ? tapTargets() : []; },
     // The titles of the songs added on the page (ADD SONGS), as the game lists them.

@@ -48,7 +48,8 @@ done
 page=$web/page
 "$native/assetgen" --icons "$page"
 cp "$here/web/manifest.webmanifest" "$page/manifest.webmanifest"
-build_id=$(cat "$page"/index.{js,wasm,data} "$page"/index-mt.{js,wasm,worker.js} "$page"/songs/* "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
+glyph_files=$(find "$page/fonts" -maxdepth 1 -name 'fallback.*' ! -name '*.gz' 2>/dev/null | sort)
+build_id=$(cat "$page"/index.{js,wasm,data} "$page"/index-mt.{js,wasm,worker.js} "$page"/songs/* $glyph_files "$here/web/sw.js" "$here/web/manifest.webmanifest" "$page"/icon-*.png |
            sha256sum | cut -c1-16)
 sed "s/^const BUILD = \".*\";/const BUILD = \"$build_id\";/" "$here/web/sw.js" > "$page/sw.js.tmp"
 mv "$page/sw.js.tmp" "$page/sw.js"
@@ -62,6 +63,11 @@ mv "$page/index.html.tmp" "$page/index.html"
 for f in index.html index.js index.wasm index.data index-mt.js index-mt.wasm index-mt.worker.js sw.js manifest.webmanifest; do
   gzip -9 -n -c "$page/$f" > "$page/$f.gz.tmp" && mv "$page/$f.gz.tmp" "$page/$f.gz"
 done
+# The description of the atlas of the letters beyond the game's fonts (its picture is compressed
+# already); there is none where the asset generator had no FreeType.
+if [ -f "$page/fonts/fallback.txt" ]; then
+  gzip -9 -n -c "$page/fonts/fallback.txt" > "$page/fonts/fallback.txt.gz.tmp" && mv "$page/fonts/fallback.txt.gz.tmp" "$page/fonts/fallback.txt.gz"
+fi
 
 size=$(du -cb "$page"/index.{html,js,wasm,data} | tail -1 | cut -f1)
 gz=$(du -cb "$page"/index.{html,js,wasm,data}.gz | tail -1 | cut -f1)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Serves the web build's page over HTTP: only the page's own files (index.html, index.js,
 index.wasm, index.data, the threaded build's index-mt.js, index-mt.wasm and index-mt.worker.js,
-the service worker sw.js, manifest.webmanifest, the icons and the songs' music in songs/); anything
+the service worker sw.js, manifest.webmanifest, the icons, the songs' music in songs/ and the
+atlas of the letters beyond the game's fonts in fonts/); anything
 else in the folder, such as the build's CMakeCache.txt or its libraries, answers 404.
 
 A file with a precompressed NAME.gz beside it (scripts/web/build.sh makes them) is sent as that,
@@ -32,12 +33,13 @@ PAGE_FILES = {"index.html", "index.js", "index.wasm", "index.data", "sw.js", "ma
 VERSIONED_FILES = {"index.js", "index.wasm", "index.data", "index-mt.js", "index-mt.wasm", "index-mt.worker.js"}
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
          ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
-         ".png": "image/png", ".ogg": "audio/ogg", ".wav": "audio/wav"}
+         ".png": "image/png", ".ogg": "audio/ogg", ".wav": "audio/wav", ".txt": "text/plain; charset=utf-8"}
 YEAR_SECONDS = 365 * 24 * 3600
 
 
-# A song's sounds, fetched when the song is first chosen (and the recording rooms'): songs/NAME.ogg.
-SONG_FILE = re.compile(r"songs/[a-z0-9_]+\.(ogg|wav)")
+# A song's sounds, fetched when the song is first chosen (and the recording rooms'): songs/NAME.ogg;
+# and the atlas of the letters beyond the game's fonts, fetched when a text first needs it.
+SONG_FILE = re.compile(r"songs/[a-z0-9_]+\.(ogg|wav)|fonts/fallback\.(txt|png)")
 
 
 def page_file(request_path):

@@ -278,6 +278,21 @@ public:
         w.end_array();
         return out;
     }
+    // The texts the last frame drew, as [{"text", "looks"}, ...]: each character's look as the
+    // renderer tells it (own atlas, the other characters' atlas, a box, '?').
+    std::string drawn_texts() const {
+        std::string out;
+        rt::JsonWriter w(out);
+        w.begin_array();
+        if (kit_ && kit_->renderer)
+            for (const rt::gfx::DrawnText& t : kit_->renderer->last_frame_texts()) {
+                w.begin_object();
+                w.field("text", std::string_view(t.text)).field("looks", std::string_view(t.looks));
+                w.end_object();
+            }
+        w.end_array();
+        return out;
+    }
 
 private:
     static double now_s() { return emscripten_get_now() / 1000.0; }
@@ -408,6 +423,12 @@ EMSCRIPTEN_KEEPALIVE const char* tavlorin_tap_targets() {
 EMSCRIPTEN_KEEPALIVE const char* tavlorin_found_songs() {
     static std::string text;
     text = app::the_game ? app::the_game->found_songs() : std::string("[]");
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavlorin_drawn_texts() {
+    static std::string text;
+    text = app::the_game ? app::the_game->drawn_texts() : std::string("[]");
     return text.c_str();
 }
 

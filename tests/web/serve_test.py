@@ -21,12 +21,14 @@ class ServeOnlyThePage(unittest.TestCase):
         page = os.path.join(cls.dir.name, "page")
         os.makedirs(os.path.join(page, "CMakeFiles"))
         os.makedirs(os.path.join(page, "songs"))
+        os.makedirs(os.path.join(page, "fonts"))
         files = {"index.html": b"<html>page</html>", "index.js": b"js", "index.wasm": b"\0asm",
                  "index.data": b"data", "sw.js": b"sw", "manifest.webmanifest": b"{}",
                  "icon-192.png": b"\x89PNG", "icon-512.png": b"\x89PNG",
                  "index-mt.js": b"mt", "index-mt.wasm": b"\0asm-mt", "index-mt.worker.js": b"worker",
                  "index.wasm.gz": gzip.compress(b"\0asm"), "songs/ini_cinta.ogg": b"OggS", "songs/x.txt": b"no", "CMakeCache.txt": b"secret", "compile_commands.json": b"[]",
-                 "libtavlorin_game.a": b"!<arch>", "CMakeFiles/x.log": b"log"}
+                 "libtavlorin_game.a": b"!<arch>", "CMakeFiles/x.log": b"log",
+                 "fonts/fallback.txt": b"fallback 1 1\n", "fonts/fallback.png": b"\x89PNG", "fonts/font2.txt": b"font"}
         for name, body in files.items():
             with open(os.path.join(page, name), "wb") as f:
                 f.write(body)
@@ -73,7 +75,9 @@ class ServeOnlyThePage(unittest.TestCase):
                  ("/songs/ini_cinta.ogg?v=abc123", "audio/ogg", b"OggS"),
                  ("/index-mt.js?v=abc123", "text/javascript", b"mt"),
                  ("/index-mt.wasm?v=abc123", "application/wasm", b"\0asm-mt"),
-                 ("/index-mt.worker.js?v=abc123", "text/javascript", b"worker")]
+                 ("/index-mt.worker.js?v=abc123", "text/javascript", b"worker"),
+                 ("/fonts/fallback.txt?v=abc123", "text/plain", b"fallback 1 1\n"),
+                 ("/fonts/fallback.png?v=abc123", "image/png", b"\x89PNG")]
         for path, kind, body in cases:
             with self.subTest(path=path):
                 status, ctype, got = self.fetch(path)
@@ -85,7 +89,8 @@ class ServeOnlyThePage(unittest.TestCase):
         for path in ["/CMakeCache.txt", "/compile_commands.json", "/libtavlorin_game.a", "/CMakeFiles/",
                      "/CMakeFiles/x.log", "/%43MakeCache.txt", "/../outside.txt", "/%2e%2e/outside.txt",
                      "/index.html/../CMakeCache.txt", "/nothing", "/index.wasm.gz",
-                     "/songs/x.txt", "/songs/../CMakeCache.txt", "/songs/", "/songs/none.ogg"]:
+                     "/songs/x.txt", "/songs/../CMakeCache.txt", "/songs/", "/songs/none.ogg",
+                     "/fonts/font2.txt", "/fonts/", "/fonts/fallback.txt/../../CMakeCache.txt"]:
             with self.subTest(path=path):
                 self.assertEqual(self.fetch(path)[0], 404)
 
@@ -109,6 +114,7 @@ class ServeOnlyThePage(unittest.TestCase):
                  ("/index.data?v=abc123", "immutable"), ("/index-mt.wasm?v=abc123", "immutable"),
                  ("/index-mt.worker.js?v=abc123", "immutable"), ("/index-mt.js", "no-cache"),
                  ("/songs/ini_cinta.ogg?v=abc123", "immutable"), ("/songs/ini_cinta.ogg", "no-cache"), ("/index.wasm", "no-cache"), ("/index.wasm?v=", "no-cache"),
+                 ("/fonts/fallback.png?v=abc123", "immutable"), ("/fonts/fallback.txt", "no-cache"),
                  ("/", "no-cache"), ("/index.html?v=abc123", "no-cache"), ("/sw.js", "no-cache")]
         for path, want in cases:
             with self.subTest(path=path):

@@ -241,10 +241,8 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
 void GlRendererImpl::end_frame() {
     flush();
     last_stats_ = stats_;
-    if (keep_texts_) {
-        last_texts_.swap(texts_);
-        texts_.clear();
-    }
+    last_texts_.swap(texts_);
+    texts_.clear();
     frame_open_ = false;
     frame_done_ = true;
     const GLenum err = glGetError();

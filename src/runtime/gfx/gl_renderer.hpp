@@ -30,8 +30,8 @@ class GlRenderer : public BasicRenderer {
 public:
     // What the last finished frame cost.
     virtual FrameStats last_frame_stats() const = 0;
-    // The texts the last finished frame drew, in order. They are kept from the first call on (a
-    // page's test reads them; nothing else pays for them), so the first call returns none.
+    // The texts the last finished frame drew, in order: what the screen shows (a screen that
+    // stands still is not drawn again). A few short strings a frame, kept for a page's test.
     virtual std::vector<DrawnText> last_frame_texts() const = 0;
     // Where frames land in the drawable: 640 x 960 scaled to fit, centred, bars around it.
     virtual void viewport(int& x, int& y, int& w, int& h) const = 0;

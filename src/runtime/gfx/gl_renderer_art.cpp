@@ -93,7 +93,7 @@ void GlRendererImpl::draw_text(double x, double y, const std::string& text) {
     Texture& t = texture_file("fonts/" + font_ + ".png", TextureUse::glyphs);
     const Rgba c = shaded(colour_, alpha_);
     const auto placed = layout_text(m, x, y, halign_, text);
-    if (keep_texts_) {
+    {
         DrawnText drawn{text, {}};
         const Glyph* mark = m.has_own(U'?') ? m.find(U'?') : nullptr;
         for (const char32_t cp : decode_utf8(text)) {

@@ -113,10 +113,7 @@ public:
     bool screenshot(const std::string& path, std::string& error) override;
 
     FrameStats last_frame_stats() const override { return last_stats_; }
-    std::vector<DrawnText> last_frame_texts() const override {
-        keep_texts_ = true;
-        return last_texts_;
-    }
+    std::vector<DrawnText> last_frame_texts() const override { return last_texts_; }
     void viewport(int& x, int& y, int& w, int& h) const override {
         x = vp_.x;
         y = vp_.y;
@@ -243,7 +240,6 @@ private:
     bool frame_open_ = false;
     bool frame_done_ = false;
     FrameStats stats_, last_stats_;
-    mutable bool keep_texts_ = false;
     std::vector<DrawnText> texts_, last_texts_;
 };
 
