@@ -102,10 +102,14 @@ TEST(PracticeScenario, ASlowedSongLastsLongerByItsSpeedAndKeepsNoBest) {
         EXPECT_EQ((*p[0])["speed"].num(), c.factor * 100);
         EXPECT_TRUE((*p[0])["section"].is_null());
         ASSERT_FALSE(slow.lines_of("sound").empty());
-        bool slowed = false;
-        for (const scenario::Json* l : slow.lines_of("sound"))
-            slowed = slowed || ((*l)["op"].str() == "speed" && (*l)["value"].num() == c.factor);
-        EXPECT_TRUE(slowed);
+        // Both of the song's files, the rest of its music and its charted part, are slowed: a
+        // part left at full speed would run off the beat the highway shows.
+        for (const std::string& sound : {std::string(music3.sound), std::string(music3.sound) + "_charted"}) {
+            bool slowed = false;
+            for (const scenario::Json* l : slow.lines_of("sound"))
+                slowed = slowed || ((*l)["op"].str() == "speed" && (*l)["sound"].str() == sound && (*l)["value"].num() == c.factor);
+            EXPECT_TRUE(slowed) << sound;
+        }
         EXPECT_FALSE(stored_any_best(slow));
         EXPECT_EQ(kept_replays(slow).size(), 1u);
     }
@@ -135,11 +139,15 @@ TEST(PracticeScenario, ASectionGoesRoundWithItsNotes) {
         EXPECT_EQ((*p[0])["section"].str(), verse.name);
         for (size_t k = 2; k < p.size(); ++k)
             EXPECT_NEAR((*p[k])["f"].num() - (*p[k - 1])["f"].num(), round_s * 30, 1.5) << "round " << k;
+        // The round moves both of the song's files back, to the same place.
+        std::vector<std::string> moved;
         for (const scenario::Json* l : o.lines_of("sound")) {
             if ((*l)["op"].str() == "seek" && (*l)["f"].num() == (*p[1])["f"].num()) {
                 EXPECT_NEAR((*l)["value"].num(), std::max(0.0, verse.start_s - 2) / 0.75, 0.01);
+                moved.push_back((*l)["sound"].str());
             }
         }
+        EXPECT_EQ(moved, (std::vector<std::string>{music3.sound, std::string(music3.sound) + "_charted"}));
         EXPECT_EQ(o.room_line(music3.end_room), nullptr);  // a looping section never ends the song
         EXPECT_EQ(final_global(o, frames - 1, "tinggal"), 0);
         const double hits = final_global(o, frames - 1, "dapat");

@@ -43,28 +43,31 @@ double chart_end_seconds(std::string_view text) {
     return layout::seconds_for_note_x(far_x);
 }
 
-// The sounds the song's music is made of.
+// The sounds the song's music is made of: a song folder's stems, or one of the five songs' rest
+// and its charted part, which must be slowed and moved together or the part runs off the beat.
 std::vector<rt::SoundRef> music_of(const Game& g, const SongEntry& song) {
     if (&song == &imported_song) return g.songs().chosen().sounds;
-    return {g.names.song(song.id).sound};
+    const SongNames& names = g.names.song(song.id);
+    std::vector<rt::SoundRef> out{names.sound};
+    if (names.charted) out.push_back(names.charted);
+    return out;
 }
 
-// The highway's moving parts, with how far each moves for a pixel of the tabs' travel: all
-// alike, the camera too (it is handed a tenth more speed than the tabs, which its friction takes
-// back every frame, so it keeps its distance to them).
-std::vector<Refs::Moving> moving_parts(rt::World& w) {
-    std::vector<Refs::Moving> out{{w.kind_ref("obj_player"), 1},
-                                  {w.kind_ref("object46"), 1},
-                                  {w.kind_ref("batas_akhir"), 1}};
+// The highway's moving parts: the camera, the activation window, the highway's far edge and every
+// lane's tabs. A jump moves them all by the same distance: the camera too, which glides with a
+// tenth more speed than the tabs that its friction takes back every frame, so it keeps its
+// distance to them.
+std::vector<rt::KindRef> moving_parts(rt::World& w) {
+    std::vector<rt::KindRef> out{w.kind_ref("obj_player"), w.kind_ref("object46"), w.kind_ref("batas_akhir")};
     for (const Lane& lane : lane_table)
-        for (const char* k : {lane.released, lane.pressed, lane.flash}) out.push_back({w.kind_ref(k), 1});
+        for (const char* k : {lane.released, lane.pressed, lane.flash}) out.push_back(w.kind_ref(k));
     return out;
 }
 
 void move_highway(rt::World& w, const Refs& r, double tab_pixels) {
-    for (const Refs::Moving& m : r.moving)
-        w.each_instance(m.kind, [&](rt::Instance& inst) {
-            inst.x += tab_pixels * m.per_tab_pixel;
+    for (const rt::KindRef& kind : r.moving)
+        w.each_instance(kind, [&](rt::Instance& inst) {
+            inst.x += tab_pixels;
             inst.prev_x = inst.x;  // a jump, not a glide
         });
 }
@@ -106,7 +109,7 @@ void go_round(rt::Frame& f, Game& g) {
     for (const LoopNote& n : p.notes) f.create(n.kind, n.x, n.y);
     if (g.timed_run) timed::restart_notes(f, g);
     const double at = start / p.speed + replays::audio_delay_ms(f, g) / 1000;
-    for (const rt::SoundRef& sound : music_of(g, *p.song)) f.audio().seek(sound, std::max(0.0, at), sound_priority);
+    f.audio().seek_together(music_of(g, *p.song), std::max(0.0, at), sound_priority);
     ++p.rounds;
     f.trace().event("practice", [&](rt::JsonWriter& j) {
         j.field("op", "round");

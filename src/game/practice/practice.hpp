@@ -49,11 +49,7 @@ struct Choice {
 
 // What practice plays move, clear and lay, taken as the kinds are defined.
 struct Refs {
-    struct Moving {
-        rt::KindRef kind;
-        double per_tab_pixel;  // how far it moves for a pixel of the tabs' travel
-    };
-    std::vector<Moving> moving;                            // the highway's moving parts
+    std::vector<rt::KindRef> moving;                       // the highway's moving parts, which jump as one
     std::array<rt::KindRef, note_kinds.size()> notes{};    // every kind of note
     rt::KindRef window, end_marker, run;                   // the activation window, the chart's end, the play
     rt::RoomRef chooser;
