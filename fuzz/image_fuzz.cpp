@@ -1,4 +1,4 @@
-// The PNG reader on any bytes.
+// The picture reader (PNG and JPEG) on any bytes, and the thumbnail made of what it reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) __builtin_trap();
         rt::gfx::coverage_to_alpha(image);
         rt::gfx::bleed_transparent_edges(image);
+        const rt::gfx::Image thumb = rt::gfx::square_thumbnail(image, 7);
+        if (thumb.rgba.size() != 7u * 7u * 4u) __builtin_trap();
     }
     return 0;
 }

@@ -186,3 +186,47 @@ TEST(CompressedSounds, DamagedFilesAreRefusedWithAReasonOrPlayedAsFarAsTheyGo) {
 }
 
 }  // namespace
+
+// A damaged Ogg file is told as what it was meant to be: the first page's codec where it still
+// names one, else the file's name. A broken .opus stem is not "not Ogg Vorbis".
+TEST(CompressedSounds, ADamagedOggFileIsToldByTheCodecItWasMeantToHold) {
+    audio_test::DataDir dir("codec-damaged-kind");
+    enc::write_opus(dir.sound("good.opus"), silence_then_tone(48000, 1.0, 0.1));
+    enc::write_vorbis(dir.sound("good.ogg"), silence_then_tone(44100, 1.0, 0.1), 44100);
+    const std::string opus = bytes_of(dir.sound("good.opus"));
+    const std::string vorbis = bytes_of(dir.sound("good.ogg"));
+    // The first packet starts right after the first page's header and its one-byte segment table.
+    const auto packet_gone = [](std::string b) {
+        const size_t body = 27 + static_cast<unsigned char>(b[26]);
+        for (size_t i = body; i < body + 8 && i < b.size(); ++i) b[i] = 'x';
+        return b;
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        sf::Kind kind;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"an Opus file cut after its first 40 bytes", "cut.opus", opus.substr(0, 40), sf::Kind::opus,
+         "a damaged Opus file"},
+        {"an Opus file cut inside its page header", "short.opus", opus.substr(0, 20), sf::Kind::opus,
+         "a damaged Opus file"},
+        {"an Opus file whose first packet is overwritten", "overwritten.opus", packet_gone(opus), sf::Kind::opus,
+         "a damaged Opus file"},
+        {"the same named .ogg goes to the Vorbis reader", "overwritten.ogg", packet_gone(opus), sf::Kind::ogg,
+         "not Ogg Vorbis"},
+        {"a Vorbis file named .opus is still Vorbis", "vorbis.opus", vorbis, sf::Kind::ogg, ""},
+        {"a damaged Vorbis file named .opus: its codec is still named", "vorbis_cut.opus",
+         vorbis.substr(0, vorbis.size() / 40), sf::Kind::ogg, "a damaged Vorbis file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.sound(c.file);
+        enc::write_bytes(path, c.bytes);
+        const sf::Kind kind = sf::kind_of_file(path.string());
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(sf::decode_problem(path.string(), kind), c.problem);
+    }
+}
