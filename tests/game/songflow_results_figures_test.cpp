@@ -67,14 +67,15 @@ struct BlindRun {
     std::unique_ptr<testing_support::GameFixture> fx;
     std::set<std::string> texts;  // drawn on the results screen once its way out shows
 
-    explicit BlindRun(const char* play_ini) {
+    explicit BlindRun(const char* play_ini, int speed_percent = 100) {
         if (play_ini) std::ofstream(storage.path + "/play.ini") << play_ini;
         game::Options o;
+        o.speed_percent = speed_percent;
         o.start_room = "room_halvik";  // through the boot, which loads the play options
         fx = std::make_unique<testing_support::GameFixture>(o, TAVLORIN_DATA_DIR, storage.path);
         for (int i = 0; i < 20 && fx->room() != "room_halvik"; ++i) fx->frame();
         const int keys[] = {rt::key::A, rt::key::S, rt::key::D, rt::key::F, rt::key::G};
-        for (long i = 0; i < 6000 && fx->room() == "room_halvik"; ++i) {
+        for (long i = 0; i < 12000 && fx->room() == "room_halvik"; ++i) {
             if (i % 8 == 0)
                 for (int k : keys) fx->key_down(k);
             if (i % 8 == 4)
@@ -86,6 +87,17 @@ struct BlindRun {
         for (const auto& t : fx->renderer->texts) texts.insert(t.text);
     }
     bool shows(const std::string& t) const { return texts.count(t) > 0; }
+    // WATCH (W) on the results: the run plays again to its results, whose texts are taken anew.
+    void watch() {
+        fx->key_down('W');
+        fx->frame();
+        fx->key_up('W');
+        for (int i = 0; i < 20 && fx->room() != "room_halvik"; ++i) fx->frame();
+        for (long i = 0; i < 12000 && fx->room() == "room_halvik"; ++i) fx->frame();
+        fx->run(65);
+        texts.clear();
+        for (const auto& t : fx->renderer->texts) texts.insert(t.text);
+    }
     void leave() {
         fx->key_down(rt::key::backspace);
         fx->frame();
@@ -106,6 +118,27 @@ int chart_notes(const std::string& file) {
             ++n;
     }
     return n;
+}
+
+// A watched replay stores no best and a practice play (slowed) is no best: neither says NEW BEST,
+// even where it beats the best the storage holds.
+TEST(ResultsFigures, AWatchedRunOrAPracticePlaySaysNoNewBest) {
+    BlindRun plain(nullptr);
+    ASSERT_EQ(plain.fx->room(), "berakhir_halvik");
+    EXPECT_TRUE(plain.shows("NEW BEST")) << "the first run beats no best";
+    // Watched in a storage that has forgotten the best, so that the score would beat it again.
+    std::filesystem::remove(plain.storage.path + "/jalan.ini");
+    plain.fx->state().song(game::SongId::jalan).best = 0;
+    plain.fx->game.figures.best_before = 0;
+    plain.watch();
+    ASSERT_EQ(plain.fx->room(), "berakhir_halvik");
+    EXPECT_TRUE(plain.shows("FULL COMBO")) << "the same run's results";
+    EXPECT_FALSE(plain.shows("NEW BEST"));
+
+    BlindRun slowed(nullptr, 75);
+    ASSERT_EQ(slowed.fx->room(), "berakhir_halvik");
+    EXPECT_TRUE(slowed.shows("FULL COMBO"));
+    EXPECT_FALSE(slowed.shows("NEW BEST"));
 }
 
 TEST(ResultsFigures, BlindPressingIsAFullComboUnlessStrict) {

@@ -32,6 +32,7 @@ struct RunFigures {
     bool retry = false;      // RETRY on the results asked for the same song again
     double best_before = 0;  // the best score to beat, as it stood when the song started
     bool best_not_saved = false;  // the run's new best could not be stored
+    bool may_be_best = true;      // false for a watched replay or a practice play, which are no bests
     // For every hit of a note or a long-note head: how far the note stood from the tab's centre,
     // in ms; negative is early (the tab had not reached the note yet), positive late.
     std::vector<double> offsets_ms;

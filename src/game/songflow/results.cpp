@@ -181,7 +181,8 @@ void define_results_builder(rt::World& w, Game& g, const SongEntry& song, const 
                       // practice play keeps its replay, as an ordinary run.
                       const bool watched = replays::watching(g);
                       const bool practised = g.practice.active;
-                      const bool best = !watched && !practised && new_best(g.state.row(song).score, g.figures);
+                      g.figures.may_be_best = !watched && !practised;
+                      const bool best = g.figures.may_be_best && new_best(g.state.row(song).score, g.figures);
                       if (!watched && !practised) store_new_best(f, g, song);
                       replays::song_ends(f, g, song, best);
                       self.set_timer(show_score, 10);

@@ -180,7 +180,7 @@ void draw_run_figures(rt::Frame& f, const Game& g, double score, bool badges) {
              "STRICT MODE");
 
     if (badges) {
-        const bool fc = full_combo(s, r), best = new_best(score, r);
+        const bool fc = full_combo(s, r), best = r.may_be_best && new_best(score, r);
         if (fc && best) {
             badge(d, n, 180, "FULL COMBO");
             best_badge(d, n, 460, r);
