@@ -39,8 +39,6 @@ file(GLOB_RECURSE RUNTIME_SOURCES CONFIGURE_DEPENDS src/runtime/*.cpp)
 # The page draws on its canvas (gl_context.cpp); the offscreen SDL and EGL paths are not part of it.
 list(FILTER RUNTIME_SOURCES EXCLUDE REGEX "/src/runtime/gfx/gl_offscreen\\.cpp$")
 add_library(tavlorin_runtime STATIC ${RUNTIME_SOURCES})
-# As on the desktop: stb_image's arithmetic on a damaged JPEG wraps.
-set_source_files_properties(src/runtime/gfx/image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
 target_include_directories(tavlorin_runtime PUBLIC src /usr/include/stb)
 target_link_libraries(tavlorin_runtime PUBLIC SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
 
