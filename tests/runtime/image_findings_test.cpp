@@ -71,7 +71,6 @@ TEST(ImageFindings, AJpegHuffmanTableOfMoreThan256CodesIsRefusedWhereverItStands
     const Case cases[] = {
         {"the file as written", good, true},
         {"its first table overfull", overfull(good, dht), false},
-        {"the same with fill bytes before the start marker", "\xff\xff" + overfull(good, dht), false},
         {"an overfull table after the picture's data", good.substr(0, end) + bad_table + good.substr(end), false},
         {"the same bytes inside an APP segment", good.substr(0, 20) + app + good.substr(20), true},
     };

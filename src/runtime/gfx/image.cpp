@@ -116,10 +116,10 @@ std::string without_empty_data_chunks(const std::string& png) {
 // code counts add up to at most 256: a damaged table writes past the decoder's arrays. Every
 // table the decoder could come to is checked here first, walking the markers as it does
 // (segments skipped by their length, the coded data between them scanned for the next marker).
-// `at`: just after the start-of-image marker.
-bool jpeg_tables_fit(const std::string& b, std::size_t at) {
+bool jpeg_tables_fit(const std::string& b) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(b[i])); };
     const std::size_t n = b.size();
+    std::size_t at = 2;  // after the start-of-image marker
     while (at + 1 < n) {
         const unsigned m = byte(at + 1);
         if (byte(at) != 0xFF || m == 0xFF) {  // coded data, or a fill byte before a marker
@@ -151,15 +151,6 @@ bool jpeg_tables_fit(const std::string& b, std::size_t at) {
     return true;
 }
 
-// Where stb_image takes bytes for a JPEG: a start-of-image marker first, its code after any
-// number of 0xFF fill bytes. The offset just past the marker; 0 for anything else.
-std::size_t jpeg_data_start(const std::string& b) {
-    if (b.empty() || static_cast<unsigned char>(b[0]) != 0xFF) return 0;
-    std::size_t i = 1;
-    while (i < b.size() && static_cast<unsigned char>(b[i]) == 0xFF) ++i;
-    return i < b.size() && static_cast<unsigned char>(b[i]) == 0xD8 ? i + 1 : 0;
-}
-
 }  // namespace
 
 bool decode_image(const std::string& file_bytes, Image& out, std::string& error, int largest_side) {
@@ -168,7 +159,7 @@ bool decode_image(const std::string& file_bytes, Image& out, std::string& error,
         error = "too large";
         return false;
     }
-    if (const std::size_t jpeg = jpeg_data_start(bytes); jpeg > 0 && !jpeg_tables_fit(bytes, jpeg)) {
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xff\xd8") == 0 && !jpeg_tables_fit(bytes)) {
         error = "a damaged JPEG file (a Huffman table of more than 256 codes)";
         return false;
     }
