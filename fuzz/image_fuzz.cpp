@@ -1,4 +1,4 @@
-// The picture reader (PNG and JPEG) on any bytes, and the thumbnail made of what it reads.
+// The PNG reader on any bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) __builtin_trap();
         rt::gfx::coverage_to_alpha(image);
         rt::gfx::bleed_transparent_edges(image);
-        const rt::gfx::Image thumb = rt::gfx::square_thumbnail(image, 7);
-        if (thumb.rgba.size() != 7u * 7u * 4u) __builtin_trap();
     }
     return 0;
 }

@@ -206,47 +206,4 @@ TEST_F(SdlSeekTest, ASeekWithNothingPlayingStartsTheSongThere) {
     EXPECT_EQ(lines_, (std::vector<std::string>{R"({"f":3,"ev":"sound","op":"seek","sound":"numbered","value":2})"}));
 }
 
-// Sounds seeked together (the music kept in step): a stem that was not playing starts anew from
-// its file, and a short one decoded whole starts again; either is made ready before the device
-// is locked, so that opening a file on a slow disk holds up no buffer of the sounds that play.
-TEST_F(SdlSeekTest, SoundsSeekedTogetherAreMadeReadyWithTheDeviceFree) {
-    write_numbered_wav(data_->sound("short.wav"), 2.0);
-    Mix_SetPostMix(nullptr, nullptr);
-    audio_.reset();
-    std::vector<std::pair<std::string, bool>> prepared;
-    rt::AudioBufferPlan plan;
-    plan.on_copy_prepared = [&prepared](const std::string& sound, bool locked) { prepared.push_back({sound, locked}); };
-    std::string error;
-    audio_ = rt::make_sdl_audio(trace_, assets_, error, plan);
-    ASSERT_TRUE(audio_) << error;
-    audio_->play("numbered", 10, false);
-    wait(100);
-    lines_.clear();
-    prepared.clear();
-    trace_.set_frame(5);
-    const std::vector<std::string> both = {"numbered", "short"};
-    audio_->seek_together(both, 0.5, 10);
-    // The streamed song moves where it plays (no new copy); the short sound starts from its file.
-    EXPECT_EQ(prepared, (std::vector<std::pair<std::string, bool>>{{"short", false}}));
-    EXPECT_TRUE(audio_->is_playing("numbered"));
-    EXPECT_TRUE(audio_->is_playing("short"));
-    prepared.clear();
-    audio_->seek_together(both, 1.0, 10);
-    EXPECT_EQ(prepared, (std::vector<std::pair<std::string, bool>>{{"short", false}})) << "the short one starts again";
-    EXPECT_TRUE(audio_->is_playing("short"));
-    EXPECT_EQ(lines_, (std::vector<std::string>{
-                          R"({"f":5,"ev":"sound","op":"seek","sound":"numbered","value":0.5})",
-                          R"({"f":5,"ev":"sound","op":"seek","sound":"short","value":0.5})",
-                          R"({"f":5,"ev":"sound","op":"seek","sound":"numbered","value":1})",
-                          R"({"f":5,"ev":"sound","op":"seek","sound":"short","value":1})",
-                      }));
-    // Playing both from the start locks the device only once both are ready too.
-    audio_->stop("numbered");
-    audio_->stop("short");
-    prepared.clear();
-    audio_->play_together(both, 10);
-    EXPECT_EQ(prepared, (std::vector<std::pair<std::string, bool>>{{"numbered", false}, {"short", false}}));
-}
-
 }  // namespace
-

@@ -4,7 +4,6 @@
 // includes this header and says so.
 #pragma once
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,7 +11,6 @@
 
 #include "game/practice/sections.hpp"
 #include "runtime/engine/world.hpp"
-#include "runtime/gfx/image.hpp"
 #include "runtime/storage/storage.hpp"
 
 namespace game {
@@ -109,9 +107,6 @@ public:
     // Makes the song folder at `dir` the one chosen, at `difficulty`, as a replay of it asks:
     // empty, or why it cannot be read (then nothing is chosen).
     virtual std::string choose_folder(rt::World& w, const std::string& dir, int difficulty) = 0;
-    // The chosen song's album art for its loading screen, once read (asked for by the first call;
-    // on a thread of its own in a window); null while it is read and where it has none.
-    virtual std::shared_ptr<const rt::gfx::Image> chosen_art() = 0;
     virtual rt::BestStore store_best(rt::World& w, double best) = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "game/library/song_folder.hpp"
 #include "game/library/text.hpp"
@@ -322,40 +321,6 @@ bool take_over_old_bests(rt::Storage& storage, const std::vector<ChartKeys>& cha
     return changed && storage.store(best_file, bests);
 }
 
-namespace {
-
-constexpr std::string_view art_line_mark = ": album art ";
-
-// The art lines of the log before whose songs are still found.
-std::map<std::string, std::string> old_art_lines(const std::string& old_log, const std::vector<LibrarySong>& songs) {
-    std::map<std::string, std::string> out;
-    std::unordered_set<std::string> found;
-    for (const LibrarySong& s : songs) found.insert(s.dir);
-    size_t pos = 0;
-    while (pos < old_log.size()) {
-        size_t nl = old_log.find('\n', pos);
-        if (nl == std::string::npos) nl = old_log.size();
-        const std::string line = old_log.substr(pos, nl - pos);
-        pos = nl + 1;
-        const size_t mark = line.find(art_line_mark);
-        if (mark == std::string::npos || !found.count(line.substr(0, mark))) continue;
-        out[line.substr(0, mark)] = line + "\n";
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string art_log_line(const std::string& dir, const std::string& file, const std::string& problem) {
-    return dir + std::string(art_line_mark) + file + " cannot be shown: " + problem + "\n";
-}
-
-std::string log_text(const Library& lib) {
-    std::string text = lib.found_log;
-    for (const auto& [dir, line] : lib.art_lines) text += line;
-    return text;
-}
-
 void store_library_files(Library& lib, rt::Storage& storage) {
     take_over_old_bests(storage, lib.read_keys);
     lib.read_keys.clear();
@@ -413,11 +378,9 @@ Library scan_library(const std::vector<std::string>& roots, rt::Storage* storage
             text += cache_line(dir, e);
     }
     if (text != old_cache) lib.cache_to_store = std::move(text);
-    for (const Unreadable& l : lib.limits) lib.found_log += "limit: " + l.reason + " (the first: " + l.dir + ")\n";
-    for (const Unreadable& u : lib.unreadable) lib.found_log += u.dir + ": " + u.reason + "\n";
-    for (const Unreadable& u : lib.cut) lib.found_log += u.dir + ": " + u.reason + "\n";
-    lib.art_lines = old_art_lines(old_log, lib.songs);
-    lib.log_to_store = log_text(lib);
+    for (const Unreadable& l : lib.limits) lib.log_to_store += "limit: " + l.reason + " (the first: " + l.dir + ")\n";
+    for (const Unreadable& u : lib.unreadable) lib.log_to_store += u.dir + ": " + u.reason + "\n";
+    for (const Unreadable& u : lib.cut) lib.log_to_store += u.dir + ": " + u.reason + "\n";
     lib.log_changed = lib.log_to_store != old_log;
     if (store_now) store_library_files(lib, *storage);
     return lib;

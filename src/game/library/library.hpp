@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <atomic>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -66,16 +65,7 @@ struct Library {
     // What the search has to store (the cache, the log), empty where they are as stored.
     std::string cache_to_store, log_to_store;
     bool log_changed = false;
-    // The log's lines: the search's own, and one for each song whose album art could not be
-    // shown (by its folder; kept from the log before for the songs still found, as the art is
-    // read only when its row is shown).
-    std::string found_log;
-    std::map<std::string, std::string> art_lines;
 };
-
-// songs_log.txt's line for a song's album art that could not be shown, and the log's whole text.
-std::string art_log_line(const std::string& dir, const std::string& file, const std::string& problem);
-std::string log_text(const Library& lib);
 
 constexpr const char* cache_file = "songs_cache.txt";
 constexpr const char* log_file = "songs_log.txt";

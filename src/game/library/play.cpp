@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "game/charts/loaders.hpp"
 #include "game/core/song_table.hpp"
@@ -156,28 +155,6 @@ bool LibrarySongs::take_in_search(rt::World& w) {
 bool LibrarySongs::take_in(rt::World& w, Library lib, bool store) {
     const Library& was = rows_.lib;
     const bool changed = lib.songs != was.songs || lib.unreadable != was.unreadable || lib.limits != was.limits;
-    // What this run's reading of the art found stands over the log the search read (a search on
-    // its own thread may have read it before the last art line was stored).
-    if (lib.searched && !art_read_.empty()) {
-        std::unordered_set<std::string> found;
-        for (const LibrarySong& s : lib.songs) found.insert(s.dir);
-        bool art_changed = false;
-        for (const auto& [dir, line] : art_read_) {
-            if (!found.count(dir)) continue;
-            auto it = lib.art_lines.find(dir);
-            if (line.empty() && it != lib.art_lines.end()) {
-                lib.art_lines.erase(it);
-                art_changed = true;
-            } else if (!line.empty() && (it == lib.art_lines.end() || it->second != line)) {
-                lib.art_lines[dir] = line;
-                art_changed = true;
-            }
-        }
-        if (art_changed) {
-            lib.log_to_store = log_text(lib);
-            lib.log_changed = true;
-        }
-    }
     rows_.lib = std::move(lib);
     rows_.arrange();
     set_hint(w);
@@ -270,40 +247,6 @@ std::string LibrarySongs::choose_folder(rt::World& w, const std::string& dir, in
     if (difficulty < 0 || difficulty >= static_cast<int>(difficulty_names.size())) return "no such level";
     if (!choose(w, song, static_cast<Difficulty>(difficulty))) return "it has no chart to play";
     return "";
-}
-
-void LibrarySongs::make_art() {
-    const bool background = game_.options.search_in_background;
-    rows_.art = std::make_unique<AlbumArt>(background, thumbnail_read_px, thumbnails_kept);
-    loading_art_ = std::make_unique<AlbumArt>(background, loading_art_read_px, 2);
-}
-
-std::shared_ptr<const rt::gfx::Image> LibrarySongs::chosen_art() {
-    if (!loading_art_ || chosen_.dir.empty()) return nullptr;
-    loading_art_->want({chosen_.dir});
-    return loading_art_->picture(chosen_.dir);
-}
-
-void LibrarySongs::log_art_problems(rt::World& w) {
-    if (!rows_.art) return;
-    Library& lib = rows_.lib;
-    bool changed = false;
-    for (const AlbumArt::Read& r : rows_.art->take_reads()) {
-        const std::string line = r.problem.empty() ? std::string() : art_log_line(r.dir, r.file, r.problem);
-        art_read_[r.dir] = line;
-        auto it = lib.art_lines.find(r.dir);
-        if (line.empty() && it != lib.art_lines.end()) {
-            lib.art_lines.erase(it);
-            changed = true;
-        } else if (!line.empty() && (it == lib.art_lines.end() || it->second != line)) {
-            lib.art_lines[r.dir] = line;
-            changed = true;
-        }
-    }
-    // One store a frame at most, only where a line came or went.
-    if (!changed) return;
-    lib.log_to_store = log_text(lib);
-    w.storage().store_text(log_file, lib.log_to_store);
 }
 
 rt::BestStore LibrarySongs::store_best(rt::World& w, double best) {

@@ -6,12 +6,10 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "game/core/game.hpp"
 #include "game/core/player_songs.hpp"
-#include "game/library/album_art.hpp"
 #include "game/library/song_folder.hpp"
 #include "game/library/song_rows.hpp"
 
@@ -27,9 +25,6 @@ int imported_stars(double best, double flawless);
 // The key of a level's best in its song's section of the bests file: timed runs keep theirs beside
 // the classic ones, under the difficulty's name and "_timed".
 std::string best_key(Difficulty d, bool timed);
-
-// The loading screen's art is read at this size (drawn at about 200 display pixels).
-constexpr int loading_art_read_px = 256;
 
 class LibrarySongs final : public PlayerSongs {
 public:
@@ -69,12 +64,6 @@ public:
     std::vector<std::pair<std::string, std::string>> found_songs() const override;
     const ImportedPlay& chosen() const override { return chosen_; }
     std::string choose_folder(rt::World& w, const std::string& dir, int difficulty) override;
-    std::shared_ptr<const rt::gfx::Image> chosen_art() override;
-    // The list's rows' art (made once the options are known), and the loading screen's.
-    void make_art();
-    // What the art's reading could not show, told in songs_log.txt (stored when that adds or takes
-    // away a line).
-    void log_art_problems(rt::World& w);
     rt::BestStore store_best(rt::World& w, double best) override;
 
 private:
@@ -91,9 +80,6 @@ private:
     bool rows_in_list_room_ = false;
     // A search running on its own thread, and the flag that ends it early when the game ends.
     std::future<Library> pending_;
-    std::unique_ptr<AlbumArt> loading_art_;
-    // Each song folder whose list art was read in this run: its log line, empty where it showed.
-    std::unordered_map<std::string, std::string> art_read_;
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 

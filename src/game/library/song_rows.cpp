@@ -31,17 +31,13 @@ constexpr double heading_y = 650;
 constexpr double unreadable_line_dy = 44;
 constexpr double row_pitch = 150;
 constexpr double plate_height = 140;
-constexpr double card_left = 72;  // the best score's and the level tabs' lines, under the thumbnail
-// The thumbnail stands level with the level tabs' boxes, beside the title and artist lines, which
-// move right of it; the best score's line keeps its room for the stars beside it.
-constexpr double thumb_x = card_left - 6, thumb_dy = 8;
-constexpr double title_x = thumb_x + thumbnail_px + 12;
+constexpr double title_x = 72;
 constexpr double title_dy = 10, artist_dy = 46, best_dy = 78, difficulty_dy = 108;
 constexpr double play_dy = 60;
 constexpr double play_half_width = 70, play_half_height = 36;
 constexpr double difficulty_slot_px = 110, difficulty_box_height = 28;
 constexpr double star_x0 = 300, star_step = 30, star_scale = 0.7;
-constexpr double shown_title_px = 432 - title_x, shown_artist_px = 432 - title_x;
+constexpr double shown_title_px = 360, shown_artist_px = 360;
 constexpr double tap_slop_px = 12;
 constexpr double list_end_margin = 240;
 
@@ -51,8 +47,6 @@ const int chosen_colour = rt::make_colour(90, 60, 170);
 const int choice_colour = rt::make_colour(150, 140, 190);
 const int heading_colour = rt::make_colour(90, 60, 170);
 const int notice_colour = rt::make_colour(190, 70, 60);
-const int no_art_colour = rt::make_colour(0x2c, 0x1e, 0x5e);  // the loading screen's dark panel
-const int no_art_rim_colour = rt::make_colour(0x8d, 0x7b, 0xd0);
 
 // Under the heading: a line for the folders that could not be read, and one for each bound the
 // search reached.
@@ -109,21 +103,6 @@ practice::ButtonBox practice_box(double top) {
             menu_layout::song_button_x + practice_right_dx, top + practice_bottom_dy};
 }
 
-// The row's album art, else (none, or not read yet) a dark sleeve with the game's star on it.
-void draw_thumbnail(rt::Renderer& d, const Names& n, const SongRows& rows, const LibrarySong& s, double top, double a) {
-    const double x0 = thumb_x, y0 = top + thumb_dy, x1 = x0 + thumbnail_px, y1 = y0 + thumbnail_px;
-    d.set_alpha(a);
-    if (std::shared_ptr<const rt::gfx::Image> art = rows.art ? rows.art->picture(s.dir) : nullptr) {
-        d.draw_picture(art, x0, y0, thumbnail_px, thumbnail_px);
-        return;
-    }
-    d.set_colour(no_art_colour);
-    d.draw_rectangle(x0, y0, x1, y1, false);
-    d.set_colour(no_art_rim_colour);
-    d.draw_rectangle(x0 + 4, y0 + 4, x1 - 4, y1 - 4, true);
-    d.draw_sprite_ext(n.sprites.spr_star_empty, 0, (x0 + x1) / 2, (y0 + y1) / 2, 1.0, 1.0, 0, rt::colour_white, a);
-}
-
 // `timed`: the row shows the timed play's best and its stars, as the five songs' rows do.
 void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i, bool timed) {
     const LibrarySong& s = rows.song(i);
@@ -132,7 +111,6 @@ void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i, bool timed
     if (a <= 0) return;
     rt::Renderer& d = f.gfx();
     menus::draw_row_card(d, top, top + plate_height, a, f.view().y + menu_layout::list_rows_end);
-    draw_thumbnail(d, n, rows, s, top, a);
 
     d.set_halign(rt::HAlign::left);
     d.set_font(n.fonts.font2);
@@ -151,7 +129,7 @@ void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i, bool timed
 
     const int chosen = rows.chosen(i);
     const double best = rows.best(i, chosen, timed);
-    d.draw_text(card_left, top + best_dy, (timed ? "Timed Best : " : "Best : ") + rt::IniFile::format_real(best));
+    d.draw_text(title_x, top + best_dy, (timed ? "Timed Best : " : "Best : ") + rt::IniFile::format_real(best));
     const int stars = imported_stars(best, (timed ? s.timed_flawless : s.flawless)[static_cast<size_t>(chosen)]);
     for (int k = 0; k < 5; ++k)
         d.draw_sprite_ext(k < stars ? n.sprites.spr_star_full : n.sprites.spr_star_empty, 0, star_x0 + star_step * k,
@@ -159,7 +137,7 @@ void draw_row(rt::Frame& f, const Names& n, SongRows& rows, size_t i, bool timed
 
     const std::vector<int> ds = present(s);
     for (size_t k = 0; k < ds.size(); ++k) {
-        const double x = card_left + difficulty_slot_px * static_cast<double>(k);
+        const double x = title_x + difficulty_slot_px * static_cast<double>(k);
         const bool on = ds[k] == chosen;
         d.set_colour(on ? chosen_colour : choice_colour);
         d.set_alpha(a);
@@ -266,7 +244,7 @@ void tap(rt::Frame& f, Game& g, LibrarySongs& songs, double display_x, double di
     }
     if (y >= top + difficulty_dy - 8 && y <= top + difficulty_dy + difficulty_box_height + 4) {
         const std::vector<int> ds = present(rows.song(i));
-        const double k = std::floor((display_x - card_left + 6) / difficulty_slot_px);
+        const double k = std::floor((display_x - title_x + 6) / difficulty_slot_px);
         if (k >= 0 && k < static_cast<double>(ds.size())) {
             rows.choose(i, ds[static_cast<size_t>(k)]);
             play_sound(f, n.sounds.button_sound);
@@ -359,25 +337,12 @@ ListRow list_row_of(const SongRows& rows, size_t row) {
     r.items.push_back({p.left, p.top, p.right, p.bottom});
     const std::vector<int> ds = present(rows.song(row));
     for (size_t k = 0; k < ds.size(); ++k) {
-        const double x = card_left + difficulty_slot_px * static_cast<double>(k);
+        const double x = title_x + difficulty_slot_px * static_cast<double>(k);
         r.items.push_back({x - 6, top + difficulty_dy - 3, x + difficulty_slot_px - 16, top + difficulty_dy + difficulty_box_height - 3});
     }
     r.items.push_back({menu_layout::song_button_x - play_half_width, top + play_dy - play_half_height,
                        menu_layout::song_button_x + play_half_width, top + play_dy + play_half_height});
     return r;
-}
-
-std::vector<std::string> art_wanted(const rt::World& w, const SongRows& rows) {
-    std::vector<std::string> dirs;
-    const auto [from, to] = shown_rows(w, rows);
-    if (from >= to) return dirs;
-    const size_t n = rows.shown.size();
-    for (size_t i = from; i < to; ++i) dirs.push_back(rows.song(i).dir);
-    for (size_t k = 0; k < art_rows_beyond; ++k) {
-        if (to + k < n) dirs.push_back(rows.song(to + k).dir);
-        if (from >= k + 1) dirs.push_back(rows.song(from - k - 1).dir);
-    }
-    return dirs;
 }
 
 double rows_heading_top() { return heading_y; }
@@ -394,7 +359,6 @@ void add_row_cards(const rt::World& w, const SongRows& rows, std::vector<std::pa
 }
 
 void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
-    songs.make_art();
     SongRows* rows = &songs.rows();
     w.define({.name = "daftar_impor",
               .depth = 0,
@@ -412,10 +376,6 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
               .on_step =
                   [rows, &songs, &g](rt::Frame& f, rt::Instance&) {
                       rows->play_frame = std::fmod(rows->play_frame + 0.1, 4);
-                      if (rows->art) {
-                          rows->art->want(art_wanted(f, *rows));
-                          songs.log_art_problems(f);
-                      }
                       const rt::World::Touch& t = f.touch(0);
                       if (t.pressed) {
                           rows->pressed = true;
@@ -439,23 +399,23 @@ void register_song_rows(rt::World& w, Game& g, LibrarySongs& songs) {
                           d.set_font(g.names.fonts.font2);
                           d.set_colour(heading_colour);
                           d.set_halign(rt::HAlign::left);
-                          d.draw_text(card_left, heading_y, "YOUR SONGS");
+                          d.draw_text(title_x, heading_y, "YOUR SONGS");
                           if (rows->shown.empty() && !rows->filter.empty()) {
                               d.set_font(g.names.fonts.font4);
                               d.set_colour(detail_colour);
-                              d.draw_text(card_left, rows_top(*rows) + 10, "No song's title, artist or album holds that");
+                              d.draw_text(title_x, rows_top(*rows) + 10, "No song's title, artist or album holds that");
                           }
                           double line_y = heading_y + unreadable_line_dy + 4;
                           d.set_font(g.names.fonts.font4);
                           d.set_colour(detail_colour);
                           if (!rows->lib.unreadable.empty()) {
                               const size_t n = rows->lib.unreadable.size();
-                              d.draw_text(card_left, line_y,
+                              d.draw_text(title_x, line_y,
                                           std::to_string(n) + (n == 1 ? " folder" : " folders") + " could not be read");
                               line_y += unreadable_line_dy;
                           }
                           for (const Unreadable& l : rows->lib.limits) {
-                              d.draw_text(card_left, line_y, l.reason);
+                              d.draw_text(title_x, line_y, l.reason);
                               line_y += unreadable_line_dy;
                           }
                           d.set_alpha(1);

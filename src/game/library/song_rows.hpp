@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/core/game.hpp"
-#include "game/library/album_art.hpp"
 #include "game/library/library.hpp"
 #include "runtime/storage/ini.hpp"
 
@@ -28,8 +27,6 @@ struct SongRows {
     bool pressed = false;
     double press_x = 0, press_y = 0, press_view_y = 0;
     double play_frame = 0;
-    // The rows' album art: read for the rows on the display and a few either side of them.
-    std::unique_ptr<AlbumArt> art;
 
     // Of the row shown at `row`.
     const LibrarySong& song(size_t row) const { return lib.songs[shown[row]]; }
@@ -47,17 +44,6 @@ std::string played_text(const std::unordered_map<std::string, long>& played);
 
 // The row's level tabs and PLAY button, in room pixels.
 ListRow list_row_of(const SongRows& rows, size_t row);
-// The folders whose art the list wants now: the rows on the display, then those just below and
-// above them.
-std::vector<std::string> art_wanted(const rt::World& w, const SongRows& rows);
-// The thumbnail's side as drawn, and as read (larger, for a window larger than the display).
-constexpr double thumbnail_px = 64;
-constexpr int thumbnail_read_px = 128;
-// The art kept: the rows on the display and either side many times over, so that scrolling back
-// and forth reads nothing again.
-constexpr size_t thumbnails_kept = 96;
-constexpr size_t art_rows_beyond = 4;
-
 // The room y of the rows' heading.
 double rows_heading_top();
 

@@ -1,7 +1,6 @@
 // The loading screen of a song room and the start of the song: the overlay objects, each song's
 // loading controller and its starter.
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "game/replays/replays.hpp"
 #include "game/songflow/songflow.hpp"
 #include "runtime/audio/audio.hpp"
-#include "runtime/gfx/image.hpp"
 #include "runtime/gfx/renderer.hpp"
 
 namespace game::songflow {
@@ -92,21 +90,6 @@ std::vector<std::string> about_song(const ImportedPlay& p) {
     return lines;
 }
 
-// A song folder's album art above the panel, square on the display (the overlay's space is
-// stretched to twice its height), framed in the panel's rim.
-constexpr double art_display_px = 200;
-constexpr double art_bottom = 150;  // overlay y, a little above the panel
-void draw_album_art(rt::Renderer& d, const std::shared_ptr<const rt::gfx::Image>& art) {
-    if (!art) return;
-    const double w = art_display_px, h = art_display_px / 2;
-    const double x = 320 - w / 2, y = art_bottom - h;
-    const int colour = d.colour();
-    d.set_colour(coming_rim_colour);
-    d.draw_rectangle(x - 2, y - 1, x + w + 2, y + h + 1, false);
-    d.set_colour(colour);
-    d.draw_picture(art, x, y, w, h);
-}
-
 // In the dark middle of the loading screen: what is about to play, and how it is played.
 void draw_coming_song(rt::Renderer& d, const Game& g, rt::OsKind os) {
     const SongEntry* song = active_song(g.state);
@@ -123,7 +106,6 @@ void draw_coming_song(rt::Renderer& d, const Game& g, rt::OsKind os) {
     d.set_alpha(alpha);
     d.set_colour(coming_rim_colour);
     d.draw_rectangle(60, 160, 580, bottom, true);
-    if (imported) draw_album_art(d, g.songs().chosen_art());
     d.set_halign(rt::HAlign::center);
     d.set_font(g.names.fonts.font7);
     d.set_colour(coming_title_colour);

@@ -114,9 +114,6 @@ struct AudioBufferPlan {
     UnderrunWatchRules rules;
     // For tests: the clock, in seconds, the mixing callbacks are timed by; a steady clock when empty.
     std::function<double()> clock_seconds;
-    // For tests: called as a copy of a sound is made ready to start (its file opened, or read and
-    // decoded whole), with whether the device was locked then (no buffer can be mixed meanwhile).
-    std::function<void(const std::string& sound, bool device_locked)> on_copy_prepared;
 };
 std::unique_ptr<Audio> make_sdl_audio(Trace& trace, const Assets& assets, std::string& error,
                                       const AudioBufferPlan& plan);

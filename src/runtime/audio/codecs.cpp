@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -44,17 +42,6 @@ const char* opus_error(int code) {
         case OP_EIMPL: return "an Opus feature this reader does not have";
         default: return "a damaged Opus stream";
     }
-}
-
-// An Ogg file in which the Opus reader finds no Opus stream, though its name or its first page
-// says Opus: it is damaged, not something else.
-bool starts_as_ogg(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char magic[4] = {};
-    const bool ogg = std::fread(magic, 1, sizeof magic, f) == sizeof magic && std::memcmp(magic, "OggS", 4) == 0;
-    std::fclose(f);
-    return ogg;
 }
 
 // Opus always decodes at 48 kHz; every layout is mixed down to stereo, so that no later link of
@@ -98,7 +85,7 @@ std::unique_ptr<Decoder> open_opus(const std::string& path, std::string* error) 
     int code = 0;
     OggOpusFile* f = op_open_file(path.c_str(), &code);
     if (!f) {
-        if (error) *error = code == OP_ENOTFORMAT && starts_as_ogg(path) ? "a damaged Opus file" : opus_error(code);
+        if (error) *error = opus_error(code);
         return nullptr;
     }
     return std::make_unique<OpusDecoder>(f);

@@ -51,12 +51,10 @@ SDL_AudioDeviceID open_device_id() {
 // Holds the device's mixing while commands are given that must reach the same buffer.
 class DeviceLock {
 public:
-    DeviceLock(SDL_AudioDeviceID id, int& held) : id_(id), held_(held) {
+    explicit DeviceLock(SDL_AudioDeviceID id) : id_(id) {
         if (id_) SDL_LockAudioDevice(id_);
-        ++held_;
     }
     ~DeviceLock() {
-        --held_;
         if (id_) SDL_UnlockAudioDevice(id_);
     }
     DeviceLock(const DeviceLock&) = delete;
@@ -64,7 +62,6 @@ public:
 
 private:
     SDL_AudioDeviceID id_;
-    int& held_;
 };
 
 }  // namespace
@@ -136,61 +133,15 @@ void SdlAudio::play_together(const std::vector<std::string>& sounds, int priorit
     std::vector<Ready> ready;
     ready.reserve(sounds.size());
     for (const std::string& sound : sounds) ready.push_back(prepare_copy(sound, false, state(sound).offset_seconds));
-    DeviceLock lock(device_id_, device_locks_);
+    DeviceLock lock(device_id_);
     for (size_t i = 0; i < sounds.size(); ++i)
         if (ready[i].sound) start_prepared(sounds[i], ready[i], priority, false, ready[i].sound->offset_seconds);
 }
 
-// The streamed copies take their seeks up in the device's next buffer, all in the same one. A
-// sound with no copy playing starts anew from its file there: that file is opened (a short sound
-// read and decoded) before the device is locked, as play_together does, so that a slow disk does
-// not hold up the buffers of every channel meanwhile.
+// The streamed copies take their seeks up in the device's next buffer, all in the same one.
 void SdlAudio::seek_together(const std::vector<std::string>& sounds, double seconds, int priority) {
-    for (const std::string& sound : sounds) trace_sound(trace_, "seek", sound, seconds);
-    reconcile();
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    struct Move {
-        std::vector<int> streams, restarts;  // the channels of its copies, streamed and decoded whole
-        std::vector<Ready> restarted;        // each restarted copy made ready again
-        Ready fresh;                         // where no copy plays
-    };
-    std::vector<Move> moves(sounds.size());
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        Move& m = moves[i];
-        bool any = false;
-        for (int c = 0; c < channel_count; ++c) {
-            const Slot& slot = slots_[c];
-            if (!slot.busy || slot.sound != sounds[i]) continue;
-            any = true;
-            if (slot.stream) m.streams.push_back(c);
-            else if (!slot.paused) m.restarts.push_back(c);
-        }
-        for (int c : m.restarts) m.restarted.push_back(prepare_copy(sounds[i], slots_[c].loop, seconds));
-        if (!any) m.fresh = prepare_copy(sounds[i], false, seconds);
-    }
-    bool restarted = false;
-    {
-        DeviceLock lock(device_id_, device_locks_);
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            Move& m = moves[i];
-            for (int c : m.streams) {
-                slots_[c].stream->seek_target.store(seconds);
-                slots_[c].stream->seek_pending.store(true);
-            }
-            std::vector<bool> loops;
-            for (int c : m.restarts) {
-                loops.push_back(slots_[c].loop);
-                halt(c);
-            }
-            for (size_t k = 0; k < m.restarted.size(); ++k)
-                if (m.restarted[k].sound) {
-                    start_prepared(sounds[i], m.restarted[k], priority, loops[k], seconds);
-                    restarted = true;
-                }
-            if (m.fresh.sound) start_prepared(sounds[i], m.fresh, priority, false, seconds);
-        }
-    }
-    if (restarted) release_idle_memory();
+    DeviceLock lock(device_id_);
+    for (const std::string& sound : sounds) seek(sound, seconds, priority);
 }
 
 void SdlAudio::stop(const std::string& sound) {

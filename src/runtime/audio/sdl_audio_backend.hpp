@@ -119,7 +119,6 @@ private:
     bool mixer_open_ = false;
     int rate_ = 0;
     SDL_AudioDeviceID device_id_ = 0;
-    int device_locks_ = 0;  // DeviceLocks held now (by the game's thread, which alone takes them)
     Uint16 format_ = 0;
     int channels_ = 0;
     int frame_bytes_ = 0;

@@ -94,7 +94,6 @@ SdlAudio::Ready SdlAudio::prepare_copy(const std::string& sound, bool loop, doub
     if (!mixer_open_) return ready;  // the device was lost when it was opened anew
     Sound& s = state(sound);
     if (s.info.kind == sound_file::Kind::missing || s.unplayable) return ready;
-    if (plan_.on_copy_prepared) plan_.on_copy_prepared(sound, device_locks_ > 0);
     if (s.streamed) {
         ready.stream = make_stream(s, loop, offset_seconds);
         if (!ready.stream) {

@@ -32,20 +32,17 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The codec an Ogg file's first page names: its first packet begins "OpusHead" for Opus and
-// "\x01vorbis" for Vorbis. A page too damaged to name either goes by the file's name, so that a
-// damaged .opus file is told as a damaged Opus file rather than as something that is not Vorbis;
-// anything else goes to the Vorbis reader, which tells why it cannot read it.
-Kind ogg_codec(std::FILE* f, Kind by_name) {
+// The codec an Ogg file's first page names: its first packet begins "OpusHead" for Opus; anything
+// else (Vorbis's "\x01vorbis" or a damaged page) goes to the Vorbis reader, which tells why it
+// cannot read it.
+Kind ogg_codec(std::FILE* f) {
     unsigned char page[27 + 255 + 8] = {};
     const size_t n = std::fread(page + 4, 1, sizeof page - 4, f) + 4;
-    const Kind unnamed = by_name == Kind::opus ? Kind::opus : Kind::ogg;
-    if (n < 27) return unnamed;
+    if (n < 27) return Kind::ogg;
     const size_t segments = page[26];
     const size_t body = 27 + segments;
     if (body + 8 <= n && std::memcmp(page + body, "OpusHead", 8) == 0) return Kind::opus;
-    if (body + 7 <= n && std::memcmp(page + body, "\x01vorbis", 7) == 0) return Kind::ogg;
-    return unnamed;
+    return Kind::ogg;
 }
 
 // What the file's first bytes say it is; `fallback` when they say neither Ogg nor RIFF.
@@ -55,7 +52,7 @@ Kind kind_by_content(const std::string& path, Kind fallback) {
     char magic[4] = {};
     const size_t n = std::fread(magic, 1, sizeof magic, f);
     Kind kind = fallback == Kind::wav ? Kind::other : fallback;  // a .wav that is not RIFF is not read as one
-    if (n == 4 && std::memcmp(magic, "OggS", 4) == 0) kind = ogg_codec(f, fallback);
+    if (n == 4 && std::memcmp(magic, "OggS", 4) == 0) kind = ogg_codec(f);
     else if (n == 4 && std::memcmp(magic, "RIFF", 4) == 0) kind = Kind::wav;
     std::fclose(f);
     return kind;
@@ -227,14 +224,6 @@ long file_tell(void* source) { return std::ftell(static_cast<std::FILE*>(source)
 const ov_callbacks memory_callbacks = {memory_read, memory_seek, nullptr, memory_tell};
 const ov_callbacks file_callbacks = {file_read, file_seek, nullptr, file_tell};
 
-// Whether the bytes are an Ogg stream whose first packet names Vorbis: such a file that cannot be
-// opened is a damaged Vorbis file, not something else.
-bool names_vorbis(const std::vector<unsigned char>& b) {
-    if (b.size() < 27 || std::memcmp(b.data(), "OggS", 4) != 0) return false;
-    const size_t body = 27 + static_cast<size_t>(b[26]);
-    return body + 7 <= b.size() && std::memcmp(b.data() + body, "\x01vorbis", 7) == 0;
-}
-
 const char* vorbis_error(int code) {
     switch (code) {
         case OV_EREAD: return "a read failed";
@@ -267,7 +256,7 @@ std::unique_ptr<OggDecoder> OggDecoder::open(std::shared_ptr<const std::vector<u
     impl->reader.bytes = impl->bytes.get();
     int code = ov_open_callbacks(&impl->reader, &impl->file, nullptr, 0, memory_callbacks);
     if (code != 0) {
-        if (error) *error = code == OV_ENOTVORBIS && names_vorbis(*impl->bytes) ? "a damaged Vorbis file" : vorbis_error(code);
+        if (error) *error = vorbis_error(code);
         return nullptr;
     }
     impl->open = true;

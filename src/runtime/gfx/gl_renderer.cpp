@@ -18,7 +18,6 @@ namespace rt::gfx::detail {
 GlRendererImpl::~GlRendererImpl() {
     if (!ctx_.make_current()) return;
     for (auto& [path, t] : textures_) glDeleteTextures(1, &t.id);
-    for (auto& [picture, p] : pictures_) glDeleteTextures(1, &p.texture.id);
     glDeleteTextures(1, &white_.id);
     if (system_texture_.id) glDeleteTextures(1, &system_texture_.id);
     glDeleteBuffers(1, &vbo_);
@@ -241,7 +240,6 @@ void GlRendererImpl::begin_frame(int clear_colour, double view_x, double view_y,
 
 void GlRendererImpl::end_frame() {
     flush();
-    let_go_of_gone_pictures();
     last_stats_ = stats_;
     last_texts_.swap(texts_);
     texts_.clear();

@@ -1,5 +1,4 @@
-// The OpenGL ES 3 renderer's art: textures and fonts read on first use, sprites, text, rectangles and
-// the game's own pictures.
+// The OpenGL ES 3 renderer's art: textures and fonts read on first use, sprites, text and rectangles.
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -152,48 +151,6 @@ void GlRendererImpl::draw_rectangle(double x1, double y1, double x2, double y2, 
     append_rect(batch_, l, b - 1, r, b, {}, c);
     append_rect(batch_, l, t + 1, l + 1, b - 1, {}, c);
     append_rect(batch_, r - 1, t + 1, r, b - 1, {}, c);
-}
-
-Texture& GlRendererImpl::picture_texture(const std::shared_ptr<const Image>& picture) {
-    PictureTexture& p = pictures_[picture.get()];
-    // A live entry under this address is this picture (two live pictures cannot share one); an
-    // expired one was another picture that stood there before.
-    if (p.texture.id != 0 && !p.source.expired()) return p.texture;
-    if (p.texture.id != 0) glDeleteTextures(1, &p.texture.id);
-    p.source = picture;
-    Texture& t = p.texture;
-    t = Texture{};
-    t.width = picture->width;
-    t.height = picture->height;
-    t.opaque = true;
-    for (std::size_t i = 3; i < picture->rgba.size() && t.opaque; i += 4) t.opaque = picture->rgba[i] == 255;
-    t.parts = {{0, 0, picture->width, picture->height}};
-    t.id = detail::upload(*picture, false, false);
-    return t;
-}
-
-void GlRendererImpl::let_go_of_gone_pictures() {
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (!it->second.source.expired()) {
-            ++it;
-            continue;
-        }
-        if (batch_texture_ == &it->second.texture) batch_texture_ = nullptr;
-        glDeleteTextures(1, &it->second.texture.id);
-        it = pictures_.erase(it);
-    }
-}
-
-void GlRendererImpl::draw_picture(const std::shared_ptr<const Image>& picture, double x, double y, double w, double h) {
-    if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        picture->rgba.size() < static_cast<std::size_t>(picture->width) * picture->height * 4 || w <= 0 || h <= 0)
-        return;
-    if (picture->width > max_texture_size_ || picture->height > max_texture_size_) {
-        warn_once("picture-size", "a picture larger than this GPU's textures is left out");
-        return;
-    }
-    Texture& t = picture_texture(picture);
-    draw_texels(t, 0, 0, t.width, t.height, x, y, w / t.width, h / t.height, w, h);
 }
 
 }  // namespace rt::gfx::detail

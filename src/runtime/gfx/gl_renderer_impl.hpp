@@ -108,7 +108,6 @@ public:
     }
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
-    void draw_picture(const std::shared_ptr<const Image>& picture, double x, double y, double w, double h) override;
     double text_width(const std::string& text) override { return gfx::text_width(font_metrics(font_), text); }
 
     bool screenshot(const std::string& path, std::string& error) override;
@@ -229,14 +228,6 @@ private:
     std::size_t batch_replicated_quads_ = 0;
 
     std::unordered_map<std::string, Texture> textures_;
-    // The game's own pictures, each uploaded once and let go of once the picture is gone.
-    struct PictureTexture {
-        std::weak_ptr<const Image> source;
-        Texture texture;
-    };
-    std::unordered_map<const Image*, PictureTexture> pictures_;
-    Texture& picture_texture(const std::shared_ptr<const Image>& picture);
-    void let_go_of_gone_pictures();
     Texture white_;
     std::unordered_map<std::string, Font> fonts_;
     // What the fonts' own atlases lack: from the system's fonts, else the pre-rasterised atlas

@@ -1,5 +1,4 @@
-// PNG and JPEG in, PNG out, and pictures scaled down. The runtime's one copy of stb_image and
-// stb_image_write lives here.
+// PNG in and out. The runtime's one copy of stb_image and stb_image_write lives here.
 #include "runtime/gfx/image.hpp"
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "runtime/storage/storage.hpp"
 
@@ -31,7 +29,6 @@ void* capped_realloc(void* p, std::size_t n) { return n > largest_image_block ? 
 #define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 // Larger than any art of the game; a damaged or hostile header cannot ask for gigabytes.
 #define STBI_MAX_DIMENSIONS 8192
 #define STBI_FAILURE_USERMSG
@@ -112,77 +109,20 @@ std::string without_empty_data_chunks(const std::string& png) {
     return out;
 }
 
-// stb_image (2.27, as Debian has it) builds a JPEG's Huffman tables without checking that their
-// code counts add up to at most 256: a damaged table writes past the decoder's arrays. Every
-// table the decoder could come to is checked here first, walking the markers as it does
-// (segments skipped by their length, the coded data between them scanned for the next marker).
-bool jpeg_tables_fit(const std::string& b) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(b[i])); };
-    const std::size_t n = b.size();
-    std::size_t at = 2;  // after the start-of-image marker
-    while (at + 1 < n) {
-        const unsigned m = byte(at + 1);
-        if (byte(at) != 0xFF || m == 0xFF) {  // coded data, or a fill byte before a marker
-            ++at;
-            continue;
-        }
-        // A stuffed 0xFF, restart markers, start and end of image, TEM: no length follows.
-        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD9)) {
-            at += 2;
-            continue;
-        }
-        if (at + 4 > n) break;
-        const std::size_t length = byte(at + 2) << 8 | byte(at + 3);
-        if (m == 0xC4) {
-            std::size_t p = at + 4;
-            long left = static_cast<long>(length) - 2;
-            while (left > 0 && p < n) {
-                const unsigned q = byte(p);
-                if ((q >> 4) > 1 || (q & 15) > 3) break;  // a header stb_image refuses itself
-                unsigned codes = 0;
-                for (std::size_t i = 0; i < 16 && p + 1 + i < n; ++i) codes += byte(p + 1 + i);
-                if (codes > 256) return false;
-                p += 17 + codes;
-                left -= 17 + static_cast<long>(codes);
-            }
-        }
-        at += 2 + length;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool decode_image(const std::string& file_bytes, Image& out, std::string& error, int largest_side) {
+bool decode_image(const std::string& file_bytes, Image& out, std::string& error) {
     const std::string bytes = without_empty_data_chunks(file_bytes);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "too large";
         return false;
     }
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xff\xd8") == 0 && !jpeg_tables_fit(bytes)) {
-        error = "a damaged JPEG file (a Huffman table of more than 256 codes)";
-        return false;
-    }
     int w = 0, h = 0, n = 0;
-    // The header is read first: a picture larger than asked for is refused before its pixels are.
-    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
-                              &n) &&
-        (w > largest_side || h > largest_side)) {
-        error = std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than " + std::to_string(largest_side) +
-                " x " + std::to_string(largest_side);
-        return false;
-    }
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                             &w, &h, &n, 4);
     if (!pixels) {
-        // stb_image tries each format in turn and tells why the last one refused: a damaged JPEG
-        // would read "Not a PNG". Say what the file is by its own first bytes.
         const char* why = stbi_failure_reason();
-        const std::string stb = why ? why : "unknown error";
-        if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) error = "a damaged PNG file (" + stb + ")";
-        else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xff\xd8\xff") == 0)
-            error = "a damaged JPEG file" + (stb.find("JPEG") != std::string::npos ? " (" + stb + ")" : std::string());
-        else error = "neither a PNG nor a JPEG file";
+        error = why ? why : "unknown error";
         return false;
     }
     out.width = w;
@@ -202,41 +142,6 @@ bool load_image(const std::string& path, Image& out, std::string& error) {
         return false;
     }
     return true;
-}
-
-Image square_thumbnail(const Image& src, int side) {
-    Image out;
-    if (side <= 0 || src.width <= 0 || src.height <= 0 ||
-        src.rgba.size() < static_cast<std::size_t>(src.width) * src.height * 4)
-        return out;
-    // The middle square of the picture (a wide or tall one loses its edges, as a sleeve would).
-    const int crop = std::min(src.width, src.height);
-    const int x0 = (src.width - crop) / 2, y0 = (src.height - crop) / 2;
-    out.width = out.height = side;
-    out.source_channels = 4;
-    out.rgba.resize(static_cast<std::size_t>(side) * side * 4);
-    // Each pixel is the mean of the source pixels under it (at least one): a large picture keeps
-    // its detail's average instead of shimmering, a small one is blown up pixel by pixel.
-    const auto span = [&](int i, int origin) {
-        const long long a = static_cast<long long>(i) * crop / side, b = static_cast<long long>(i + 1) * crop / side;
-        return std::pair<int, int>{origin + static_cast<int>(a), origin + static_cast<int>(std::max(b, a + 1))};
-    };
-    for (int y = 0; y < side; ++y) {
-        const auto [sy0, sy1] = span(y, y0);
-        for (int x = 0; x < side; ++x) {
-            const auto [sx0, sx1] = span(x, x0);
-            std::uint64_t sum[4] = {0, 0, 0, 0};
-            for (int sy = sy0; sy < sy1; ++sy) {
-                const std::uint8_t* p = &src.rgba[(static_cast<std::size_t>(sy) * src.width + sx0) * 4];
-                for (int sx = sx0; sx < sx1; ++sx, p += 4)
-                    for (int k = 0; k < 4; ++k) sum[k] += p[k];
-            }
-            const std::uint64_t count = static_cast<std::uint64_t>(sy1 - sy0) * static_cast<std::uint64_t>(sx1 - sx0);
-            std::uint8_t* d = &out.rgba[(static_cast<std::size_t>(y) * side + x) * 4];
-            for (int k = 0; k < 4; ++k) d[k] = static_cast<std::uint8_t>((sum[k] + count / 2) / count);
-        }
-    }
-    return out;
 }
 
 void coverage_to_alpha(Image& image) {

@@ -1,5 +1,4 @@
-// Reading PNG and JPEG images and writing PNG ones (stb_image, stb_image_write), and scaling a
-// picture down to a thumbnail.
+// Reading and writing PNG images (stb_image, stb_image_write) for the drawing backends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +16,9 @@ struct Image {
 
 // False with a message when the file is missing or unreadable (or not a regular file).
 bool load_image(const std::string& path, Image& out, std::string& error);
-// The PNG or JPEG image in `bytes`; false with the reason when it cannot be decoded or is wider or
-// taller than `largest_side` (told from its header, before any pixel is decoded).
-bool decode_image(const std::string& bytes, Image& out, std::string& error, int largest_side = 8192);
+// The PNG image in `bytes`; false with the reason when it cannot be decoded.
+bool decode_image(const std::string& bytes, Image& out, std::string& error);
 constexpr std::size_t max_image_file_bytes = 64u << 20;
-
-// The middle square of a picture scaled to side x side (each pixel the mean of those under it);
-// empty when the picture or the side is.
-Image square_thumbnail(const Image& src, int side);
 
 // A glyph atlas stored without alpha is a coverage mask: make it white with that coverage as alpha.
 void coverage_to_alpha(Image& image);

@@ -2,7 +2,6 @@
 #include "runtime/gfx/recording_renderer.hpp"
 
 #include <cmath>
-#include <cstdint>
 
 namespace rt::gfx {
 
@@ -78,17 +77,11 @@ void RecordingRenderer::draw_rectangle(double x1, double y1, double x2, double y
     rectangles.push_back({x1, y1, x2, y2, outline, colour_, alpha_});
 }
 
-void RecordingRenderer::draw_picture(const std::shared_ptr<const Image>& picture, double x, double y, double w,
-                                     double h) {
-    if (picture) pictures.push_back({picture, x, y, w, h, alpha_});
-}
-
 void RecordingRenderer::clear() {
     texts.clear();
     sprites.clear();
     backgrounds.clear();
     rectangles.clear();
-    pictures.clear();
     primitives.clear();
     projections.clear();
     clear_colours.clear();
@@ -148,13 +141,6 @@ uint64_t RecordingRenderer::fingerprint(const Assets* catalogue) const {
     h << -3;
     for (const RectangleDraw& r : rectangles) h << r.x1 << r.y1 << r.x2 << r.y2 << r.outline << r.colour << r.alpha;
     h << -4;
-    // A picture by what it is while it lives: art that arrives (or changes) changes the frame.
-    for (const PictureDraw& p : pictures) {
-        const auto id = reinterpret_cast<std::uintptr_t>(p.picture.get());
-        h.bytes(&id, sizeof id);
-        h << p.picture->width << p.picture->height << p.x << p.y << p.w << p.h << p.alpha;
-    }
-    if (!pictures.empty()) h << -7;
     for (const PrimitiveDraw& p : primitives) {
         h << static_cast<int>(p.kind) << p.x1 << p.y1 << p.z1 << p.x2 << p.y2 << p.z2 << p.texture << p.hrepeat
           << p.vrepeat << static_cast<int>(p.blend) << p.colour << p.alpha << p.switches;

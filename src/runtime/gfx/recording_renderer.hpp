@@ -3,12 +3,10 @@
 // for the window, which learns from it whether a frame would show anything new.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/gfx/basic_renderer.hpp"
-#include "runtime/gfx/image.hpp"
 
 namespace rt::gfx {
 
@@ -45,12 +43,6 @@ struct RectangleDraw {
     double x1, y1, x2, y2;
     bool outline;
     int colour;
-    double alpha;
-};
-
-struct PictureDraw {
-    std::shared_ptr<const Image> picture;  // kept, so that a test can read what was drawn
-    double x, y, w, h;
     double alpha;
 };
 
@@ -100,7 +92,6 @@ public:
                               double y) override;
     void draw_text(double x, double y, const std::string& text) override;
     void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) override;
-    void draw_picture(const std::shared_ptr<const Image>& picture, double x, double y, double w, double h) override;
     double text_width(const std::string& text) override { return char_width * static_cast<double>(text.size()); }
 
     // Forgets everything recorded (the state stays).
@@ -116,7 +107,6 @@ public:
     std::vector<SpriteDraw> sprites;
     std::vector<BackgroundDraw> backgrounds;
     std::vector<RectangleDraw> rectangles;
-    std::vector<PictureDraw> pictures;
     std::vector<PrimitiveDraw> primitives;
     std::vector<ProjectionCall> projections;  // begin_frame's reset included
     std::vector<int> clear_colours;           // one per begin_frame

@@ -9,10 +9,6 @@
 
 namespace rt {
 
-namespace gfx {
-struct Image;
-}
-
 // Colours are 24-bit numbers with blue in the high byte and red in the low byte.
 constexpr int colour_white = 16777215;
 // A colour from its red, green and blue parts (colours keep blue in the high byte).
@@ -94,14 +90,6 @@ public:
     virtual void draw_text(double x, double y, const std::string& text) = 0;
     virtual void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) = 0;
     virtual double text_width(const std::string& text) = 0;
-
-    // A picture the game made while it runs (album art), RGBA, stretched over (x, y) to
-    // (x + w, y + h) with the drawing alpha. The backend keeps what it made of it (a texture)
-    // only as long as the picture itself lives.
-    virtual void draw_picture(const std::shared_ptr<const gfx::Image>& picture, double x, double y, double w,
-                              double h) {
-        (void)picture, (void)x, (void)y, (void)w, (void)h;
-    }
 
     // Every colour drawn from now on is multiplied by `factor` (0..1): what a veil of black at
     // opacity 1 - factor drawn over it later would make of it, for the price of nothing. 1 by
